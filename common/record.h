@@ -1,0 +1,92 @@
+// Field types of the fixed record layouts. Every type has alignment 1 and
+// holds its bytes little-endian, so a struct of them is its on-disk table:
+// static_assert its size and copy bytes in and out with memcpy.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace qlx {
+
+template <class T, size_t N>
+struct LittleEndian {
+  unsigned char bytes[N];
+
+  constexpr operator T() const {
+    std::make_unsigned_t<T> v = 0;
+    for (size_t i = N; i-- > 0;) v = static_cast<std::make_unsigned_t<T>>((v << 8) | bytes[i]);
+    return static_cast<T>(v);
+  }
+  constexpr LittleEndian& operator=(T value) {
+    auto v = static_cast<std::make_unsigned_t<T>>(value);
+    for (size_t i = 0; i < N; ++i) {
+      bytes[i] = static_cast<unsigned char>(v & 0xFF);
+      v = static_cast<std::make_unsigned_t<T>>(v >> 8);
+    }
+    return *this;
+  }
+};
+
+using Byte = uint8_t;
+using Char = char;
+using Word = LittleEndian<uint16_t, 2>;     // unsigned 16 bits
+using Integer = LittleEndian<int16_t, 2>;   // signed 16 bits
+using LongInt = LittleEndian<int32_t, 4>;   // signed 32 bits
+using DWord = LittleEndian<uint32_t, 4>;    // unsigned 32 bits (DOS date-time)
+template <size_t N> using Bytes = std::array<unsigned char, N>;
+
+// A counted text of at most N characters: a length byte, then N bytes.
+template <size_t N>
+struct Text {
+  static_assert(N >= 1 && N <= 255);
+  unsigned char length;
+  unsigned char chars[N];
+
+  // The characters the length announces; a length above N (damaged data)
+  // counts as N.
+  std::string str() const {
+    size_t n = length <= N ? length : N;
+    return std::string(reinterpret_cast<const char*>(chars), n);
+  }
+  // Keeps the first N characters; the bytes behind stay as they were.
+  void set(std::string_view s) {
+    size_t n = s.size() <= N ? s.size() : N;
+    length = static_cast<unsigned char>(n);
+    std::memcpy(chars, s.data(), n);
+  }
+  // As set(), and every byte behind the length becomes 0.
+  void set_zero_filled(std::string_view s) {
+    std::memset(chars, 0, N);
+    set(s);
+  }
+  size_t size() const { return length <= N ? length : N; }
+};
+
+// Copies a record out of raw bytes and back.
+template <class Record>
+Record FromBytes(const void* bytes) {
+  static_assert(alignof(Record) == 1);
+  Record r;
+  std::memcpy(&r, bytes, sizeof r);
+  return r;
+}
+template <class Record>
+void ToBytes(const Record& r, void* bytes) {
+  static_assert(alignof(Record) == 1);
+  std::memcpy(bytes, &r, sizeof r);
+}
+// A record of all zero bytes.
+template <class Record>
+Record ZeroRecord() {
+  static_assert(alignof(Record) == 1);
+  Record r;
+  std::memset(&r, 0, sizeof r);
+  return r;
+}
+
+}  // namespace qlx

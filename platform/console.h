@@ -1,0 +1,26 @@
+// The text console. Texts are code page 437 and reach stdout as UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+void ConsoleWrite(std::string_view cp437);
+void ConsoleWriteLine(std::string_view cp437 = {});
+void ConsoleFlush();
+
+// Clears the screen when stdout is a terminal; otherwise does nothing.
+void ClearScreen();
+
+// Reads a whole number typed at a prompt: blanks and empty lines before it
+// are passed over, the number ends at a blank or the line end, the rest of
+// the line is discarded. False at the end of input with no number typed;
+// text that is no number ends the run with error 106.
+bool ConsoleReadNumber(int32_t& value);
+
+// The UTF-8 form of a code page 437 text (the console's transcoding).
+std::string Cp437ToUtf8(std::string_view cp437);
+
+}  // namespace dos

@@ -1,0 +1,55 @@
+// DOS directory services over the Linux file system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+enum Attribute : uint8_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystemFile = 0x04,
+  kVolumeLabel = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
+  kAnyFile = 0x3F,
+};
+
+struct SearchRec {
+  std::string name;     // as the directory holds it
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  uint32_t time = 0;    // DOS date-time: time word low, date word high
+};
+
+// A find-first / find-next search. The last component of the pattern may
+// hold * and ?; entries come back in name order (upper-cased, byte order).
+class DirSearch {
+ public:
+  // 0 when an entry was found, else 2 (no such name), 3 (path not found)
+  // or 18 (no entry matches the wildcards).
+  int First(std::string_view pattern, uint8_t attr_mask);
+  int Next();  // 0 or 18
+  const SearchRec& Found() const { return found_; }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> names_;
+  size_t next_ = 0;
+  uint8_t mask_ = 0;
+  SearchRec found_;
+};
+
+// Creates a directory under the name as spelled; 0 or the DOS error.
+int TryMakeDirectory(std::string_view path);
+// The same, ending the run with the run-time error on failure.
+void MakeDirectory(std::string_view path);
+
+// The POSIX path that a DOS path names, resolved as an open would; 0 or the
+// DOS error. For a missing last component the spelled name is used.
+int ResolvePath(std::string_view path, std::string& posix);
+
+}  // namespace dos

@@ -1,0 +1,23 @@
+// DOS error numbers and the one way a program ends.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kReadPastEnd = 100;
+inline constexpr int kWriteFault = 101;
+inline constexpr int kInvalidNumber = 106;
+
+// Flushes every open file and the console, writes
+// "Runtime error N at <operation> <path>." to stderr and exits with N.
+[[noreturn]] void RunTimeError(int error, std::string_view operation, std::string_view path);
+
+// Flushes every open file and the console and exits with the code.
+[[noreturn]] void Halt(int exit_code);
+
+}  // namespace dos

@@ -1,0 +1,107 @@
+// DOS files: record files and text files, with DOS sharing over
+// open-file-description locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+enum class OpenMode {
+  kReadShared,      // read only, deny none (DOS 0x40)
+  kReadCompat,      // read only, compatibility mode (DOS 0x00)
+  kWriteExclusive,  // write only, deny all (DOS 0x11)
+};
+
+// A file of fixed-size records (record size 1 for byte files). Reads and
+// writes are buffered. Every operation either succeeds or ends the run with
+// the run-time error, except the Try forms, which hand the DOS error back.
+class File {
+ public:
+  explicit File(size_t record_size = 1);
+  ~File();  // closes without reporting; call Close() to have errors checked
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  int TryOpen(std::string_view path, OpenMode mode);
+  int TryCreate(std::string_view path);  // replaces an old file of the name
+  void Open(std::string_view path, OpenMode mode);
+  void Create(std::string_view path);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  size_t RecordSize() const { return record_size_; }
+
+  // Whole records: a read that finds fewer bytes is error 100.
+  void ReadRecord(void* record);
+  void WriteRecord(const void* record);
+  template <class Record> void Read(Record& r) { ReadBytes(&r, sizeof r); }
+  template <class Record> void Write(const Record& r) { WriteBytes(&r, sizeof r); }
+
+  // Byte runs, whatever the record size.
+  void ReadBytes(void* buffer, size_t count);
+  size_t ReadAvailable(void* buffer, size_t count);  // 0 at the end
+  void WriteBytes(const void* buffer, size_t count);
+
+  void SeekRecord(uint64_t record);
+  void SeekEnd();
+  uint64_t Position() const { return position_; }          // in bytes
+  uint64_t Size() const;                                    // in bytes
+  bool AtEnd() const { return position_ >= Size(); }
+
+  // Before this file's buffered bytes reach the disk, those of `first` do
+  // (a message text before the header that points at it).
+  void FlushFirst(File* first) { flush_first_ = first; }
+
+  void Flush();
+  void Close();
+
+  // Flushes every open file, ignoring errors; used on the way out.
+  static void FlushAll();
+
+ private:
+  int OpenFd(std::string_view path, bool create, OpenMode mode);
+  bool FlushWrites();  // false on a failed write
+  void FailWrite();
+  void Fill();
+
+  size_t record_size_;
+  int fd_ = -1;
+  std::string path_;
+  bool writable_ = false;
+  uint64_t position_ = 0;   // logical position in bytes
+  uint64_t size_ = 0;       // logical size in bytes
+  std::vector<unsigned char> buffer_;
+  uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
+  size_t buffer_fill_ = 0;     // valid (read) or pending (write) bytes
+  bool buffer_dirty_ = false;
+  File* flush_first_ = nullptr;
+  File* prev_open_ = nullptr;
+  File* next_open_ = nullptr;
+};
+
+// A DOS text file read line by line. A line ends at CR, CR LF or a lone LF;
+// a byte 0x1A ends the file; characters beyond a line's maximum are passed
+// over.
+class TextFile {
+ public:
+  explicit TextFile(size_t buffer_size = 65536);
+  int TryOpen(std::string_view path);
+  void Open(std::string_view path);
+  bool AtEnd();                            // end of file or 0x1A next
+  std::string ReadLine(size_t max = 255);  // empty at the end
+  void Close();
+  const std::string& Path() const { return file_.Path(); }
+
+ private:
+  int Peek();  // next byte, or -1 at the end of the file
+  File file_;
+  size_t buffer_size_;
+  std::vector<unsigned char> buffer_;
+  size_t pos_ = 0, fill_ = 0;
+};
+
+}  // namespace dos
