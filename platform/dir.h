@@ -52,4 +52,8 @@ void MakeDirectory(std::string_view path);
 // DOS error. For a missing last component the spelled name is used.
 int ResolvePath(std::string_view path, std::string& posix);
 
+// True when both paths name one existing file or directory (any spelling,
+// links followed).
+bool SameFile(std::string_view a, std::string_view b);
+
 }  // namespace dos

@@ -1,0 +1,114 @@
+#include "common/routines.h"
+
+#include <string>
+
+#include "common/config.h"
+#include "common/startup.h"
+#include "platform/dir.h"
+#include "platform/system.h"
+
+namespace qlx {
+
+int SearchError = 0;
+
+std::string Cut255(std::string s) {
+  if (s.size() > 255) s.resize(255);
+  return s;
+}
+
+bool BitIsSet(uint8_t bit, uint16_t value) { return ((value >> bit) & 1) != 0; }
+
+void SetBit(uint8_t bit, bool state, uint8_t& flags) {
+  uint8_t mask = bit < 8 ? static_cast<uint8_t>(1u << bit) : 0;
+  flags = state ? static_cast<uint8_t>(flags | mask) : static_cast<uint8_t>(flags & ~mask);
+}
+
+bool FileExists(std::string_view name) {
+  dos::DirSearch search;
+  SearchError = search.First(name, dos::kAnyFile);
+  return SearchError == 0;
+}
+
+std::string NumberText(int32_t value) { return std::to_string(value); }
+
+std::string ZeroPadNumber(int32_t value, uint8_t width) {
+  std::string s = NumberText(value);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  for (char& c : s)
+    if (c == ' ') c = '0';
+  return s;
+}
+
+std::string UpperText(std::string_view s) {
+  std::string u = Cut255(std::string(s));
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return u;
+}
+
+std::string ConfigFileName(std::string_view name) {
+  std::string a = Cut255(SystemPath + std::string(name) + "." + NumberText(NodeNumber));
+  if (FileExists(a)) return a;
+  std::string b = Cut255(std::string(name) + ".QLX");
+  if (FileExists(b)) return b;
+  return Cut255(SystemPath + std::string(name) + ".QLX");
+}
+
+std::string FindSwitch(std::string_view upper_switch) {
+  for (int i = 1; i <= dos::ParamCount(); ++i) {
+    std::string p = dos::ParamStr(i);
+    size_t pos = UpperText(p).find(upper_switch);
+    if (pos != std::string::npos) return Cut255(p.substr(pos + upper_switch.size()));
+  }
+  return {};
+}
+
+std::string TrimTrailing(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return Cut255(std::string(s.substr(0, n)));
+}
+
+std::string TrimLeading(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return Cut255(std::string(s.substr(i)));
+}
+
+std::string AddBackslash(std::string_view s) {
+  std::string t = TrimTrailing(s);
+  // At 255 characters the text is full; the backslash cannot be added.
+  if (!t.empty() && t.back() != '\\' && t.size() < 255) t.push_back('\\');
+  return t;
+}
+
+std::string RemoveBackslash(std::string_view s) {
+  if (!s.empty() && s.back() == '\\') s.remove_suffix(1);
+  return Cut255(std::string(s));
+}
+
+bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
+  if (month < 1 || month > 12) return false;
+  if (day < 1 || day > DaysInMonth[month]) return false;
+  if (month == 2 && day == 29 && year % 4 != 0) return false;
+  return true;
+}
+
+uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day) {
+  if (!ValidDate(year, month, day) || year < 1980 || year > 2107) return 0xFFFF;
+  return static_cast<uint16_t>(((year - 1980) << 9) + ((month - 1) << 5) + (day - 1));
+}
+
+uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {
+  auto time = static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
+  auto date = static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
+  return (static_cast<uint32_t>(date) << 16) | time;
+}
+
+std::string FileListName(uint16_t area) {
+  std::string d = NumberText((area - 1) / 100 + 1);
+  std::string n = ZeroPadNumber(area, 3).substr(0, 3);
+  return Cut255(FileBasePath() + "AREA" + d + "\\FILE" + n + ".BBS");
+}
+
+}  // namespace qlx

@@ -1,0 +1,62 @@
+#include "common/startup.h"
+
+#include "common/routines.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/number.h"
+#include "platform/system.h"
+
+namespace qlx {
+
+std::string SystemPath;
+uint8_t NodeNumber = 1;
+std::array<unsigned char, kSystemConfigSize> SystemConfig{};
+
+uint8_t NodeNumberFrom(std::string_view text) {
+  std::optional<int32_t> n = dos::ParseNumber(text);
+  if (!n || *n < 1) return 1;
+  if (*n > 250) return 250;
+  return static_cast<uint8_t>(*n);
+}
+
+void ReadSystemConfig() {
+  SystemPath = Cut255(dos::GetEnv("QLX"));
+  if (SystemPath.empty()) SystemPath = Cut255(dos::CurrentDirectory());
+  SystemPath = AddBackslash(UpperText(SystemPath));
+
+  NodeNumber = 1;
+  std::string task = dos::GetEnv("TASK");
+  if (!task.empty()) NodeNumber = NodeNumberFrom(task);
+  std::string node_switch = FindSwitch("-N");
+  if (!node_switch.empty()) NodeNumber = NodeNumberFrom(node_switch);
+
+  std::string name = ConfigFileName("CONFIG");
+  if (!FileExists(name)) {
+    if (SearchError == dos::kPathNotFound) {
+      dos::ConsoleWriteLine("\xFE System Path Invalid.");
+      dos::ConsoleWriteLine("\xFE Please Change QLX Environment Variable.");
+    } else {
+      dos::ConsoleWriteLine("\xFE CONFIG.QLX not found");
+      dos::ConsoleWriteLine("\xFE Use CONFIG.EXE to Create it");
+    }
+    dos::Halt(1);
+  }
+
+  dos::File config(kSystemConfigSize);
+  int error;
+  // Another node may hold the file for a moment: wait it out.
+  while ((error = config.TryOpen(name, dos::OpenMode::kReadShared)) == dos::kAccessDenied)
+    dos::Delay(500);
+  if (error != 0) dos::RunTimeError(error, "open", name);
+  config.ReadRecord(SystemConfig.data());
+  config.Close();
+}
+
+void CommonStartUp() {
+  // The 80x25 text mode, direct writes off and attribute 7 are what a Linux
+  // console already gives; nothing to switch.
+  ReadSystemConfig();
+}
+
+}  // namespace qlx

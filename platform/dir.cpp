@@ -1,0 +1,130 @@
+#include "platform/dir.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+
+namespace dos {
+namespace {
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// One part (name or extension) against its pattern: * takes the rest of the
+// part, ? one character or none at the part's end.
+bool MatchPart(std::string_view pattern, std::string_view name) {
+  size_t i = 0;
+  for (char p : pattern) {
+    if (p == '*') return true;
+    if (p == '?') {
+      if (i < name.size()) ++i;
+      continue;
+    }
+    if (i >= name.size() || p != name[i]) return false;
+    ++i;
+  }
+  return i == name.size();
+}
+
+void SplitAtLastDot(std::string_view s, std::string_view& base, std::string_view& ext) {
+  size_t dot = s.rfind('.');
+  if (dot == std::string_view::npos) {
+    base = s;
+    ext = {};
+  } else {
+    base = s.substr(0, dot);
+    ext = s.substr(dot + 1);
+  }
+}
+
+bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
+  if (upper_pattern == "*.*") return true;
+  std::string_view pb, pe, nb, ne;
+  SplitAtLastDot(upper_pattern, pb, pe);
+  SplitAtLastDot(upper_name, nb, ne);
+  return MatchPart(pb, nb) && MatchPart(pe, ne);
+}
+
+// Fills rec from the entry; false when the mask keeps it out.
+bool Describe(const std::string& dir, const std::string& name, uint8_t mask, SearchRec& rec) {
+  struct stat st;
+  std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+  if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return false;
+  uint8_t attr = 0;
+  if (!name.empty() && name[0] == '.') attr |= kHidden;
+  if (S_ISDIR(st.st_mode)) attr |= kDirectory;
+  else attr |= kArchive;
+  if ((st.st_mode & S_IWUSR) == 0) attr |= kReadOnly;
+  if ((attr & kHidden) && !(mask & kHidden)) return false;
+  if ((attr & kDirectory) && !(mask & kDirectory)) return false;
+  rec.name = name;
+  rec.attr = attr;
+  rec.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  rec.time = fs::DosTime(st.st_mtim);
+  return true;
+}
+
+}  // namespace
+
+int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
+  names_.clear();
+  next_ = 0;
+  mask_ = attr_mask;
+  fs::Resolved r = fs::Resolve(pattern);
+  if (r.error != 0) return r.error;
+  if (!r.has_name) return kPathNotFound;
+  dir_ = r.dir;
+  std::string last = r.name;
+  if (!HasWildcards(last)) {
+    if (r.exists && Describe(dir_, r.name, mask_, found_)) return 0;
+    return kFileNotFound;
+  }
+  int error = 0;
+  const std::vector<fs::Entry>* list = fs::Listing(dir_, error);
+  if (list == nullptr) return error;
+  std::string upper_pattern = fs::Upper(last);
+  for (const fs::Entry& e : *list)
+    if (Matches(upper_pattern, e.upper)) names_.push_back(e.name);
+  return Next();
+}
+
+int DirSearch::Next() {
+  while (next_ < names_.size()) {
+    if (Describe(dir_, names_[next_++], mask_, found_)) return 0;
+  }
+  return kNoMoreFiles;
+}
+
+int TryMakeDirectory(std::string_view path) {
+  fs::Resolved r = fs::Resolve(path);
+  if (r.error != 0) return r.error;
+  if (!r.has_name || r.exists) return kAccessDenied;
+  std::string posix = r.posix();
+  if (mkdir(posix.c_str(), 0777) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return kPathNotFound;
+    return kAccessDenied;
+  }
+  fs::Added(r.dir, r.name, true);
+  return 0;
+}
+
+void MakeDirectory(std::string_view path) {
+  if (int error = TryMakeDirectory(path)) RunTimeError(error, "mkdir", path);
+}
+
+int ResolvePath(std::string_view path, std::string& posix) {
+  fs::Resolved r = fs::Resolve(path);
+  if (r.error != 0) return r.error;
+  posix = r.has_name ? r.posix() : r.dir;
+  return 0;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  std::string pa, pb;
+  struct stat sa, sb;
+  return ResolvePath(a, pa) == 0 && ResolvePath(b, pb) == 0 && stat(pa.c_str(), &sa) == 0 &&
+         stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace dos

@@ -1,0 +1,288 @@
+#include "platform/file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+
+namespace dos {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+File* open_files = nullptr;
+
+int LockWholeFile(int fd, short type) {
+  struct flock lk {};
+  lk.l_type = type;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = 0;
+  lk.l_len = 0;
+  lk.l_pid = 0;
+  if (fcntl(fd, F_OFD_SETLK, &lk) == 0) return 0;
+  return kAccessDenied;
+}
+
+}  // namespace
+
+File::File(size_t record_size) : record_size_(record_size == 0 ? 1 : record_size) {}
+
+File::~File() {
+  if (fd_ < 0) return;
+  FlushWrites();
+  ::close(fd_);
+  fd_ = -1;
+  if (prev_open_) prev_open_->next_open_ = next_open_;
+  else if (open_files == this) open_files = next_open_;
+  if (next_open_) next_open_->prev_open_ = prev_open_;
+}
+
+int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
+  if (fd_ >= 0) Close();
+  fs::Resolved r = fs::Resolve(path);
+  if (r.error != 0) return r.error;
+  if (!r.has_name || r.is_dir) return kAccessDenied;
+  if (!create && !r.exists) return kFileNotFound;
+  std::string posix = r.posix();
+  bool write = create || mode == OpenMode::kWriteExclusive;
+  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd = ::open(posix.c_str(), flags, 0666);
+  if (fd < 0) return fs::OpenError(errno);
+  if (LockWholeFile(fd, write ? F_WRLCK : F_RDLCK) != 0) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  // Only now, with the write lock held, may an old file of the name lose
+  // its contents.
+  if (create && ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fs::OpenError(err);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  if (create && !r.exists) fs::Added(r.dir, r.name, false);
+  fd_ = fd;
+  path_ = std::string(path);
+  writable_ = write;
+  position_ = 0;
+  size_ = static_cast<uint64_t>(st.st_size);
+  buffer_start_ = 0;
+  buffer_fill_ = 0;
+  buffer_dirty_ = false;
+  next_open_ = open_files;
+  prev_open_ = nullptr;
+  if (open_files) open_files->prev_open_ = this;
+  open_files = this;
+  return 0;
+}
+
+int File::TryOpen(std::string_view path, OpenMode mode) { return OpenFd(path, false, mode); }
+int File::TryCreate(std::string_view path) { return OpenFd(path, true, OpenMode::kWriteExclusive); }
+
+void File::Open(std::string_view path, OpenMode mode) {
+  if (int error = TryOpen(path, mode)) RunTimeError(error, "open", path);
+}
+
+void File::Create(std::string_view path) {
+  if (int error = TryCreate(path)) RunTimeError(error, "create", path);
+}
+
+uint64_t File::Size() const { return size_; }
+
+void File::Fill() {
+  if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+  buffer_start_ = position_;
+  buffer_fill_ = 0;
+  while (buffer_fill_ < buffer_.size()) {
+    ssize_t n = ::pread(fd_, buffer_.data() + buffer_fill_, buffer_.size() - buffer_fill_,
+                        static_cast<off_t>(buffer_start_ + buffer_fill_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RunTimeError(kReadPastEnd, "read", path_);
+    if (n == 0) break;
+    buffer_fill_ += static_cast<size_t>(n);
+  }
+}
+
+void File::ReadBytes(void* out, size_t count) {
+  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  auto* dst = static_cast<unsigned char*>(out);
+  while (count > 0) {
+    if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
+      Fill();
+      if (buffer_fill_ == 0) RunTimeError(kReadPastEnd, "read", path_);
+    }
+    size_t offset = static_cast<size_t>(position_ - buffer_start_);
+    size_t n = std::min(count, buffer_fill_ - offset);
+    std::memcpy(dst, buffer_.data() + offset, n);
+    dst += n;
+    count -= n;
+    position_ += n;
+  }
+}
+
+size_t File::ReadAvailable(void* out, size_t count) {
+  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  for (;;) {
+    ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(position_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RunTimeError(kReadPastEnd, "read", path_);
+    position_ += static_cast<uint64_t>(n);
+    return static_cast<size_t>(n);
+  }
+}
+
+void File::ReadRecord(void* record) { ReadBytes(record, record_size_); }
+void File::WriteRecord(const void* record) { WriteBytes(record, record_size_); }
+
+bool File::FlushWrites() {
+  if (!buffer_dirty_ || buffer_fill_ == 0) {
+    buffer_dirty_ = false;
+    buffer_fill_ = 0;
+    buffer_start_ = position_;
+    return true;
+  }
+  if (flush_first_ != nullptr) flush_first_->Flush();
+  size_t done = 0;
+  while (done < buffer_fill_) {
+    ssize_t n = ::pwrite(fd_, buffer_.data() + done, buffer_fill_ - done,
+                         static_cast<off_t>(buffer_start_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Keep whole records only: a record cut by a full disk goes.
+      uint64_t good = buffer_start_ + done;
+      struct stat st;
+      if (fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) <= good) {
+        [[maybe_unused]] int ignored =
+            ftruncate(fd_, static_cast<off_t>(good - good % record_size_));
+      }
+      buffer_dirty_ = false;
+      buffer_fill_ = 0;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  buffer_dirty_ = false;
+  buffer_fill_ = 0;
+  buffer_start_ = position_;
+  return true;
+}
+
+void File::FailWrite() { RunTimeError(kWriteFault, "write", path_); }
+
+void File::WriteBytes(const void* data, size_t count) {
+  if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
+  if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+  if (!buffer_dirty_) {
+    buffer_start_ = position_;
+    buffer_fill_ = 0;
+    buffer_dirty_ = true;
+  }
+  auto* src = static_cast<const unsigned char*>(data);
+  while (count > 0) {
+    if (buffer_fill_ == buffer_.size()) {
+      if (!FlushWrites()) FailWrite();
+      buffer_start_ = position_;
+      buffer_dirty_ = true;
+    }
+    size_t n = std::min(count, buffer_.size() - buffer_fill_);
+    std::memcpy(buffer_.data() + buffer_fill_, src, n);
+    buffer_fill_ += n;
+    src += n;
+    count -= n;
+    position_ += n;
+  }
+  size_ = std::max(size_, position_);
+}
+
+void File::SeekRecord(uint64_t record) {
+  if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
+  if (writable_ && !FlushWrites()) FailWrite();
+  position_ = record * record_size_;
+}
+
+void File::SeekEnd() {
+  if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
+  if (writable_ && !FlushWrites()) FailWrite();
+  position_ = size_;
+}
+
+void File::Flush() {
+  if (fd_ >= 0 && writable_ && !FlushWrites()) FailWrite();
+}
+
+void File::Close() {
+  if (fd_ < 0) return;
+  bool ok = !writable_ || FlushWrites();
+  int fd = fd_;
+  fd_ = -1;
+  if (prev_open_) prev_open_->next_open_ = next_open_;
+  else if (open_files == this) open_files = next_open_;
+  if (next_open_) next_open_->prev_open_ = prev_open_;
+  prev_open_ = next_open_ = nullptr;
+  bool closed = ::close(fd) == 0 || errno == EINTR;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  if (!ok) RunTimeError(kWriteFault, "write", path_);
+  if (!closed) RunTimeError(writable_ ? kWriteFault : kAccessDenied, "close", path_);
+}
+
+void File::FlushAll() {
+  for (File* f = open_files; f != nullptr; f = f->next_open_)
+    if (f->writable_) f->FlushWrites();
+}
+
+// ---- TextFile ----
+
+TextFile::TextFile(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
+
+int TextFile::TryOpen(std::string_view path) {
+  pos_ = fill_ = 0;
+  return file_.TryOpen(path, OpenMode::kReadCompat);
+}
+
+void TextFile::Open(std::string_view path) {
+  if (int error = TryOpen(path)) RunTimeError(error, "open", path);
+}
+
+int TextFile::Peek() {
+  if (pos_ == fill_) {
+    if (buffer_.size() != buffer_size_) buffer_.resize(buffer_size_);
+    fill_ = file_.ReadAvailable(buffer_.data(), buffer_.size());
+    pos_ = 0;
+    if (fill_ == 0) return -1;
+  }
+  return buffer_[pos_];
+}
+
+bool TextFile::AtEnd() {
+  int c = Peek();
+  return c < 0 || c == 0x1A;
+}
+
+std::string TextFile::ReadLine(size_t max) {
+  std::string line;
+  for (;;) {
+    int c = Peek();
+    if (c < 0 || c == 0x1A) break;
+    ++pos_;
+    if (c == '\r') {
+      if (Peek() == '\n') ++pos_;
+      break;
+    }
+    if (c == '\n') break;
+    if (line.size() < max) line.push_back(static_cast<char>(c));
+  }
+  return line;
+}
+
+void TextFile::Close() { file_.Close(); }
+
+}  // namespace dos

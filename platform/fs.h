@@ -1,0 +1,48 @@
+// Inside the platform layer: DOS paths resolved onto the Linux file system
+// through a listing per directory that is kept for the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace dos::fs {
+
+struct Entry {
+  std::string name;   // as the directory holds it
+  std::string upper;  // a-z raised, the key of the name order
+  bool is_dir = false;
+};
+
+// The entries of a directory in name order (upper-cased, byte order), read
+// once and read again only when the directory changed behind our back.
+// Null with the DOS error when the directory cannot be listed.
+const std::vector<Entry>* Listing(const std::string& posix_dir, int& error);
+
+// Records an entry that this program created, so later lookups see it.
+void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
+
+std::string Upper(std::string_view s);
+
+struct Resolved {
+  int error = 0;          // 0, or 3 when a directory on the way is missing
+  std::string dir;        // POSIX directory that holds the last component
+  std::string name;       // the entry's name as stored, or as spelled if absent
+  bool exists = false;    // the last component names an existing entry
+  bool is_dir = false;
+  bool has_name = true;   // false for a path that ends in a separator or is a bare root
+  std::string posix() const { return dir == "/" ? "/" + name : dir + "/" + name; }
+};
+
+// Resolves every component without regard to case, an exact match winning.
+Resolved Resolve(std::string_view dos_path);
+
+// The DOS error for an errno of an open or create.
+int OpenError(int err);
+
+// The DOS date-time of a modification time, in local time.
+uint32_t DosTime(const struct timespec& mtime);
+
+}  // namespace dos::fs

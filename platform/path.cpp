@@ -1,0 +1,219 @@
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <unordered_map>
+
+#include "platform/error.h"
+#include "platform/system.h"
+
+namespace dos::fs {
+namespace {
+
+struct CachedListing {
+  std::vector<Entry> entries;
+  struct timespec mtime {};
+  ino_t inode = 0;
+};
+
+std::unordered_map<std::string, CachedListing>& Cache() {
+  static std::unordered_map<std::string, CachedListing> cache;
+  return cache;
+}
+
+bool Before(const Entry& a, const Entry& b) {
+  return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int ReadDirectory(const std::string& dir, std::vector<Entry>& out) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return errno == EACCES || errno == EPERM ? kAccessDenied : kPathNotFound;
+  out.clear();
+  while (struct dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool is_dir = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+      is_dir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    out.push_back({name, Upper(name), is_dir});
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end(), Before);
+  return 0;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string Parent(const std::string& dir) {
+  size_t slash = dir.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
+}
+
+}  // namespace
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return u;
+}
+
+const std::vector<Entry>* Listing(const std::string& dir, int& error) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = kPathNotFound;
+    return nullptr;
+  }
+  auto& cache = Cache();
+  auto it = cache.find(dir);
+  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim))
+    return &it->second.entries;
+  CachedListing fresh;
+  error = ReadDirectory(dir, fresh.entries);
+  if (error != 0) return nullptr;
+  fresh.mtime = st.st_mtim;
+  fresh.inode = st.st_ino;
+  return &(cache[dir] = std::move(fresh)).entries;
+}
+
+void Added(const std::string& dir, const std::string& name, bool is_dir) {
+  auto it = Cache().find(dir);
+  if (it == Cache().end()) return;
+  Entry e{name, Upper(name), is_dir};
+  auto& v = it->second.entries;
+  auto pos = std::lower_bound(v.begin(), v.end(), e, Before);
+  if (pos != v.end() && pos->name == name) return;
+  v.insert(pos, e);
+  // Our own change moved the directory's time; keep the listing valid.
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) it->second.mtime = st.st_mtim;
+}
+
+Resolved Resolve(std::string_view path) {
+  Resolved r;
+  std::string cur;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    char letter = static_cast<char>(path[0] & ~0x20);
+    std::string root = GetEnv(std::string("QLX_DRIVE_") + letter);
+    if (root.empty()) {
+      r.error = kPathNotFound;
+      return r;
+    }
+    cur = root;
+    path.remove_prefix(2);
+  } else if (!path.empty() && IsSeparator(path[0])) {
+    cur = "/";
+  } else {
+    cur = CurrentDirectory();
+  }
+  while (cur.size() > 1 && cur.back() == '/') cur.pop_back();
+
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    if (j > i) parts.emplace_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  r.has_name = !parts.empty() && !path.empty() && !IsSeparator(path.back());
+
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string& part = parts[k];
+    bool last = k + 1 == parts.size() && r.has_name;
+    if (part == "." || part == "..") {
+      if (last) {
+        r.dir = part == "." ? Parent(cur) : Parent(Parent(cur));
+        std::string target = part == "." ? cur : Parent(cur);
+        r.name = target == "/" ? "" : target.substr(target.find_last_of('/') + 1);
+        r.exists = r.is_dir = true;
+        if (target == "/") r.has_name = false;
+        return r;
+      }
+      if (part == "..") cur = Parent(cur);
+      continue;
+    }
+    int error = 0;
+    const std::vector<Entry>* list = Listing(cur, error);
+    const Entry* match = nullptr;
+    if (list != nullptr) {
+      std::string key = Upper(part);
+      auto lo = std::lower_bound(list->begin(), list->end(), key,
+                                 [](const Entry& e, const std::string& k) { return e.upper < k; });
+      for (auto p = lo; p != list->end() && p->upper == key; ++p) {
+        if (match == nullptr) match = &*p;
+        if (p->name == part) {
+          match = &*p;
+          break;
+        }
+      }
+    } else if (error == kAccessDenied) {
+      // A directory we may pass through but not list: only the spelling we
+      // were given can be tried.
+      struct stat st;
+      if (stat(Join(cur, part).c_str(), &st) == 0) {
+        static Entry direct;
+        direct = {part, Upper(part), S_ISDIR(st.st_mode)};
+        match = &direct;
+      }
+    } else {
+      r.error = kPathNotFound;
+      return r;
+    }
+    if (last) {
+      r.dir = cur;
+      r.exists = match != nullptr;
+      r.name = match != nullptr ? match->name : part;
+      r.is_dir = match != nullptr && match->is_dir;
+      return r;
+    }
+    if (match == nullptr || !match->is_dir) {
+      r.error = kPathNotFound;
+      return r;
+    }
+    cur = Join(cur, match->name);
+  }
+  // No last component: the path names a directory by its separator.
+  r.dir = cur;
+  r.exists = r.is_dir = true;
+  r.has_name = false;
+  return r;
+}
+
+int OpenError(int err) {
+  switch (err) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
+    case ENOSPC: case EFBIG: case EDQUOT: return kWriteFault;
+    case EMFILE: case ENFILE: return 4;
+    default: return kAccessDenied;
+  }
+}
+
+uint32_t DosTime(const struct timespec& mtime) {
+  struct tm tm;
+  time_t t = mtime.tv_sec;
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900, month = tm.tm_mon + 1, day = tm.tm_mday;
+  if (year < 1980) year = 1980, month = 1, day = 1;
+  if (year > 2107) year = 2107, month = 12, day = 31;
+  uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+  uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  return (date << 16) | time;
+}
+
+}  // namespace dos::fs
