@@ -60,15 +60,18 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   }
   // Only now, with the write lock held, may an old file of the name lose
   // its contents.
-  if (create && ftruncate(fd, 0) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fs::OpenError(err);
-  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
     ::close(fd);
     return kAccessDenied;
+  }
+  if (create && st.st_size != 0) {
+    if (ftruncate(fd, 0) != 0) {
+      int err = errno;
+      ::close(fd);
+      return fs::OpenError(err);
+    }
+    st.st_size = 0;
   }
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
