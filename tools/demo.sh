@@ -45,11 +45,16 @@ if [[ -z "$bin" ]]; then
     build=build-demo
     cmake -S . -B build-demo -DBUILD_TESTING=OFF >/dev/null
   fi
-  if [[ "$build" == build ]]; then
-    cmake --build --preset default --target "${programs[@]}" qlxsample qlxdump
-  else
-    cmake --build build-demo -j 4 --target "${programs[@]}" qlxsample qlxdump
-  fi
+  build_targets() {
+    if [[ "$build" == build ]]; then
+      cmake --build --preset default --target "$@"
+    else
+      cmake --build build-demo -j 4 --target "$@"
+    fi
+  }
+  build_targets "${programs[@]}" qlxsample
+  # qlxdump needs nlohmann-json; the demo runs without it.
+  build_targets qlxdump >/dev/null 2>&1 || echo "demo: qlxdump not built (needs nlohmann-json3-dev)"
   bin="$repo/$build/bin"
 fi
 for p in "${programs[@]}" qlxsample; do

@@ -477,7 +477,8 @@ bool Dump(const std::string& path) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return Report(path, "no such file"), false;
+  if (!fs::exists(p, ec)) return Report(path, "no such file"), false;
+  if (!fs::is_regular_file(p, ec)) return Report(path, "is not a file"), false;
 
   if (name == "USERS.BBS") return DumpRecords<qlx::UserRecord>(path, "UserRecord");
   if (name == "USERSEXT.BBS") return DumpRecords<qlx::UserExtRecord>(path, "UserExtRecord");

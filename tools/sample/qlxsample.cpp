@@ -246,7 +246,7 @@ void WriteMasterDir() {
                 MasterLine("ANSIGUID.TXT", 17240, "03-05-98", "A guide to ANSI screen codes", " 12"),
                 MasterLine("HAYESCMD.TXT", 9981, "05-13-03", "Hayes command reference (year 03)", " 12"),
                 MasterLine("ODDBALL.ZIP", 1024, "08-08-95", "Uploaded to a category the board lacks", "ABC"),
-                MasterLine("BADSIZE.ZIP", 0, "10-10-94", "Size field that is not a number", " 10")
+                MasterLine("BADSIZE.ZIP", 0, "02-30-94", "Size that is no number, a day that never was", " 10")
                     .replace(12, 9, "  12 34  "),
             }));
 }
