@@ -5,7 +5,7 @@
 # package and checks that it holds the same.
 #   install_test.sh <build> <man folder of the sources>
 set -euo pipefail
-build="$1" man="$2"
+build="$(cd "$1" && pwd)" man="$(cd "$2" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
