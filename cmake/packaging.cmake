@@ -13,6 +13,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# Without their debug information: the package is for running the programs.
+set(CPACK_STRIP_FILES ON)
 # The programs need only the C and C++ run-time libraries (qlxdump's JSON
 # library is header-only).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
