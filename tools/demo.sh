@@ -38,7 +38,7 @@ if [[ -z "$bin" ]]; then
   cd "$repo"
   echo "== Building the suite"
   build=build
-  if [[ ! -f build/CMakeCache.txt ]] && ! cmake --preset default >/dev/null; then
+  if ! cmake --preset default >/dev/null; then
     # The default preset also builds the tests, which need GoogleTest. The
     # programs do not: build them alone in a folder of their own.
     echo "demo: configuring without the tests (GoogleTest not found)"
