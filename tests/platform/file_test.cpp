@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
+#include "platform/system.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -46,7 +47,9 @@ TEST_F(FileTest, OpenErrors) {
   EXPECT_EQ(f.TryCreate(P("DIR")), 5);
   t.Write("ro.dat", "x");
   t.SetReadOnly("ro.dat");
-  if (geteuid() != 0) EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
+  if (geteuid() != 0) {
+    EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
+  }
   EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
               "Runtime error 2 at open .*none.dat\\.");
 }
@@ -108,17 +111,19 @@ TEST_F(FileTest, LocksConflictBetweenProcesses) {
 // before stay readable.
 TEST_F(FileTest, AFailedWriteIsError101AndKeepsWholeRecords) {
   std::string path = P("BIG.DAT");
-  EXPECT_EXIT(
-      {
-        struct rlimit limit = {1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        dos::File f(128);
-        f.Create(path);
-        char record[128] = {};
-        for (int i = 0; i < 100; ++i) f.WriteRecord(record);
-        f.Close();
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101 at write .*BIG.DAT\\.");
+  auto write_until_full = [&] {
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    dos::InitPlatform(1, argv);  // as every program starts
+    struct rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    dos::File f(128);
+    f.Create(path);
+    char record[128] = {};
+    for (int i = 0; i < 100; ++i) f.WriteRecord(record);
+    f.Close();
+  };
+  EXPECT_EXIT(write_until_full(), ::testing::ExitedWithCode(101), "Runtime error 101 at write .*BIG.DAT\\.");
   EXPECT_EQ(t.Size("BIG.DAT"), 7u * 128);
 }
 

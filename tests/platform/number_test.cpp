@@ -26,7 +26,9 @@ TEST(ParseNumber, FollowsTheCommonRule) {
   for (const NumberCase& c : cases) {
     std::optional<int32_t> n = dos::ParseNumber(c.text);
     EXPECT_EQ(n.has_value(), c.is_number) << '"' << c.text << '"';
-    if (n && c.is_number) EXPECT_EQ(*n, c.value) << '"' << c.text << '"';
+    if (n && c.is_number) {
+      EXPECT_EQ(*n, c.value) << c.text;
+    }
   }
 }
 
