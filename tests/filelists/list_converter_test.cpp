@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -352,6 +354,16 @@ TEST_F(ListConverter, WritesTheRecordBytes) {
   harness::PutU16(expected, 68, ((1995 - 1980) << 9) + (6 << 5) + 3);
   harness::PutText(expected, 72, "Sysop");
   EXPECT_EQ(inst.tree.Read(ListOf(5)), expected);
+}
+
+// A size beyond the signed field keeps the largest size rather than turning negative.
+TEST_F(ListConverter, AFileBeyond2GiBKeepsTheLargestSize) {
+  AddFile("BIG.ISO", 0);
+  ASSERT_EQ(truncate(inst.tree.path("DL/BIG.ISO").c_str(), 3'000'000'000), 0);  // sparse
+  inst.tree.SetMtime("DL/BIG.ISO", 2020, 5, 6);
+  inst.tree.Write("DL/FILES.BBS", "BIG.ISO      image\r\n");
+  ASSERT_EQ(inst.Run("paxtile", {Dl(), "5"}).exit_code, 0);
+  EXPECT_EQ(Entries(5), (std::vector<Entry>{{"BIG.ISO", "image", INT32_MAX, harness::Packed(2020, 5, 6)}}));
 }
 
 // ------------------------------------------------------------------- SULPADE
