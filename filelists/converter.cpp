@@ -11,10 +11,6 @@
 namespace qlx {
 namespace {
 
-bool EndsInSeparator(std::string_view s) {
-  return !s.empty() && (s.back() == '\\' || s.back() == '/');
-}
-
 constexpr int32_t kFirstDescriptionColumn = 14;
 constexpr int32_t kLastDescriptionColumn = 60;
 constexpr uint8_t kDefaultDescriptionColumn = 14;
@@ -27,19 +23,14 @@ std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
   return static_cast<uint16_t>(*n);
 }
 
-std::string WithFinalSeparator(std::string_view directory) {
+std::string WithBackslash(std::string_view directory) {
   std::string s(directory);
-  if (!EndsInSeparator(s)) s += '\\';
+  if (s.empty() || s.back() != '\\') s += '\\';
   return Cut255(s);
 }
 
-std::string WithoutFinalSeparator(std::string_view directory) {
-  if (EndsInSeparator(directory)) directory.remove_suffix(1);
-  return std::string(directory);
-}
-
 bool FileBaseFound() {
-  if (FileExists(WithoutFinalSeparator(FileBasePath()))) return true;
+  if (FileExists(RemoveBackslash(FileBasePath()))) return true;
   Say("Can Not find filebase path");
   return false;
 }
@@ -67,7 +58,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
   if (!FileBaseFound()) return 0;
   CreateAreaDirectories();
 
-  list_directory = WithFinalSeparator(list_directory);
+  list_directory = WithBackslash(list_directory);
 
   uint8_t description_start = kDefaultDescriptionColumn;
   if (arguments == 3) {

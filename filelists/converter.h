@@ -17,13 +17,9 @@ inline constexpr int32_t kLastArea = 400;
 // The argument as an area number of 1 to 400, or nothing.
 std::optional<uint16_t> ReadAreaNumber(std::string_view text);
 
-// A directory text as the command line gives it, ending in a separator: a
-// backslash is appended unless it already ends in "\" or "/".
-std::string WithFinalSeparator(std::string_view directory);
-
-// The directory text without one final "\" or "/", as a directory search
-// for the directory itself needs it.
-std::string WithoutFinalSeparator(std::string_view directory);
+// A directory text as the command line gives it, with a backslash
+// appended when it does not end in one (nothing is trimmed).
+std::string WithBackslash(std::string_view directory);
 
 // True when the file base directory exists; prints the refusal otherwise.
 bool FileBaseFound();

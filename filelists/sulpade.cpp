@@ -42,7 +42,7 @@ int Main() {
   std::optional<uint16_t> area_number = qlx::ReadAreaNumber(dos::ParamStr(2));
   std::string files_directory = arguments == 3 ? dos::ParamStr(3) : dos::ParamStr(1);
 
-  if (!qlx::FileExists(qlx::WithoutFinalSeparator(files_directory))) {
+  if (!qlx::FileExists(qlx::RemoveBackslash(files_directory))) {
     qlx::Say(files_directory + " not found.");
     return 0;
   }
@@ -53,8 +53,8 @@ int Main() {
   if (!qlx::FileBaseFound()) return 0;
   qlx::CreateAreaDirectories();
 
-  list_directory = qlx::WithFinalSeparator(list_directory);
-  files_directory = qlx::WithFinalSeparator(files_directory);
+  list_directory = qlx::WithBackslash(list_directory);
+  files_directory = qlx::WithBackslash(files_directory);
 
   std::string list_file = list_directory + "SFFILES.BBS";
   if (!qlx::FileExists(list_file)) {

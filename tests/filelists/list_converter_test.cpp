@@ -198,12 +198,13 @@ TEST_P(FilesBbsConverter, ReadsTheArgumentsAsNumbersAndTheDirectoryWithOrWithout
   }
 }
 
-// A directory typed with a final "/" is not given a backslash behind it.
-TEST_P(FilesBbsConverter, KeepsAFinalSlashOfTheDirectory) {
+// A directory typed with a final "/" keeps it as typed and gets its
+// backslash; the two separators name the same directory.
+TEST_P(FilesBbsConverter, AcceptsAFinalSlashOfTheDirectory) {
   AddFile("A.ZIP", 1);
   inst.tree.Write("DL/FILES.BBS", "A.ZIP\r\n");
   RunResult r = Run({Dl() + "/", "2"});
-  EXPECT_EQ(r.out, Banner() + Lines({Bullet("Converting " + Dl() + "/FILES.BBS to Area 2"), Bullet("Finished Conversion")}));
+  EXPECT_EQ(r.out, Banner() + Lines({Bullet("Converting " + Dl() + "/\\FILES.BBS to Area 2"), Bullet("Finished Conversion")}));
   EXPECT_EQ(Entries(2).size(), 1u);
 }
 
