@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/error.h"
+#include "platform/fault.h"
 #include "platform/fs.h"
 
 namespace dos {
@@ -43,6 +44,7 @@ File::~File() {
 
 int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   if (fd_ >= 0) Close();
+  if (int injected = fault::Check(create ? "create" : "open", path)) return injected;
   fs::Resolved r = fs::Resolve(path);
   if (r.error != 0) return r.error;
   if (!r.has_name || r.is_dir) return kAccessDenied;
@@ -58,15 +60,18 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   }
   // Only now, with the write lock held, may an old file of the name lose
   // its contents.
-  if (create && ftruncate(fd, 0) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fs::OpenError(err);
-  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
     ::close(fd);
     return kAccessDenied;
+  }
+  if (create && st.st_size != 0) {
+    if (ftruncate(fd, 0) != 0) {
+      int err = errno;
+      ::close(fd);
+      return fs::OpenError(err);
+    }
+    st.st_size = 0;
   }
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
@@ -77,6 +82,7 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   buffer_start_ = 0;
   buffer_fill_ = 0;
   buffer_dirty_ = false;
+  write_failed_ = false;
   next_open_ = open_files;
   prev_open_ = nullptr;
   if (open_files) open_files->prev_open_ = this;
@@ -113,6 +119,7 @@ void File::Fill() {
 
 void File::ReadBytes(void* out, size_t count) {
   if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
   auto* dst = static_cast<unsigned char*>(out);
   while (count > 0) {
     if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
@@ -149,7 +156,14 @@ bool File::FlushWrites() {
     buffer_start_ = position_;
     return true;
   }
-  if (flush_first_ != nullptr) flush_first_->Flush();
+  // Bytes that depend on the first file's never reach the disk without
+  // them: when those could not be written, these are dropped as well.
+  if (!FlushFirstFile()) {
+    buffer_dirty_ = false;
+    buffer_fill_ = 0;
+    write_failed_ = true;
+    return false;
+  }
   size_t done = 0;
   while (done < buffer_fill_) {
     ssize_t n = ::pwrite(fd_, buffer_.data() + done, buffer_fill_ - done,
@@ -165,6 +179,7 @@ bool File::FlushWrites() {
       }
       buffer_dirty_ = false;
       buffer_fill_ = 0;
+      write_failed_ = true;
       return false;
     }
     done += static_cast<size_t>(n);
@@ -175,10 +190,24 @@ bool File::FlushWrites() {
   return true;
 }
 
-void File::FailWrite() { RunTimeError(kWriteFault, "write", path_); }
+// Flushes directly, never through Flush(): a failure here is reported by the
+// caller, so that the way out (FlushAll) cannot recurse.
+bool File::FlushFirstFile() {
+  File* first = flush_first_;
+  if (first == nullptr) return true;
+  if (first->fd_ >= 0 && first->writable_) first->FlushWrites();
+  return !first->write_failed_;
+}
+
+// Names the file whose write failed, which may be the one flushed first.
+void File::FailWrite() {
+  const File* failed = flush_first_ != nullptr && flush_first_->write_failed_ ? flush_first_ : this;
+  RunTimeError(kWriteFault, "write", failed->path_);
+}
 
 void File::WriteBytes(const void* data, size_t count) {
   if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
+  if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
   if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
   if (!buffer_dirty_) {
     buffer_start_ = position_;
@@ -204,12 +233,14 @@ void File::WriteBytes(const void* data, size_t count) {
 
 void File::SeekRecord(uint64_t record) {
   if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
+  if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = record * record_size_;
 }
 
 void File::SeekEnd() {
   if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
+  if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = size_;
 }
@@ -220,6 +251,7 @@ void File::Flush() {
 
 void File::Close() {
   if (fd_ < 0) return;
+  if (int injected = fault::Check("close", path_)) RunTimeError(injected, "close", path_);
   bool ok = !writable_ || FlushWrites();
   int fd = fd_;
   fd_ = -1;
@@ -230,7 +262,7 @@ void File::Close() {
   bool closed = ::close(fd) == 0 || errno == EINTR;
   buffer_.clear();
   buffer_.shrink_to_fit();
-  if (!ok) RunTimeError(kWriteFault, "write", path_);
+  if (!ok) FailWrite();
   if (!closed) RunTimeError(writable_ ? kWriteFault : kAccessDenied, "close", path_);
 }
 
@@ -268,6 +300,7 @@ bool TextFile::AtEnd() {
 }
 
 std::string TextFile::ReadLine(size_t max) {
+  if (int injected = fault::Check("read", Path())) RunTimeError(injected, "read", Path());
   std::string line;
   for (;;) {
     int c = Peek();
