@@ -1,5 +1,6 @@
 #include "filelists/file_list.h"
 
+#include <cstdint>
 #include <string>
 
 #include "common/config.h"
@@ -26,6 +27,12 @@ bool IsFileEntry(std::string_view line) {
 // A name that reaches into another directory is no file of this one.
 bool IsPlainName(std::string_view name) {
   return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+// FileSize is signed: a file beyond 2 GiB shows the largest size it holds
+// rather than a negative one.
+int32_t FileSizeOf(uint32_t size) {
+  return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
 }
 
 uint16_t PackedDateOf(uint32_t dos_date_time) {
@@ -96,7 +103,7 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
     if (found) {
       const dos::SearchRec& file = search.Found();
       record.FileName.set_zero_filled(file.name);
-      record.FileSize = static_cast<int32_t>(file.size);
+      record.FileSize = FileSizeOf(file.size);
       record.FileDate = PackedDateOf(file.time);
     } else if (keep_missing) {
       record.FileName.set_zero_filled(name);
