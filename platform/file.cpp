@@ -103,12 +103,16 @@ void File::Create(std::string_view path) {
 
 uint64_t File::Size() const { return size_; }
 
+void File::EnsureBuffer() {
+  if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
+}
+
 void File::Fill() {
-  if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+  EnsureBuffer();
   buffer_start_ = position_;
   buffer_fill_ = 0;
-  while (buffer_fill_ < buffer_.size()) {
-    ssize_t n = ::pread(fd_, buffer_.data() + buffer_fill_, buffer_.size() - buffer_fill_,
+  while (buffer_fill_ < kBufferSize) {
+    ssize_t n = ::pread(fd_, buffer_.get() + buffer_fill_, kBufferSize - buffer_fill_,
                         static_cast<off_t>(buffer_start_ + buffer_fill_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) RunTimeError(kReadPastEnd, "read", path_);
@@ -128,7 +132,7 @@ void File::ReadBytes(void* out, size_t count) {
     }
     size_t offset = static_cast<size_t>(position_ - buffer_start_);
     size_t n = std::min(count, buffer_fill_ - offset);
-    std::memcpy(dst, buffer_.data() + offset, n);
+    std::memcpy(dst, buffer_.get() + offset, n);
     dst += n;
     count -= n;
     position_ += n;
@@ -166,7 +170,7 @@ bool File::FlushWrites() {
   }
   size_t done = 0;
   while (done < buffer_fill_) {
-    ssize_t n = ::pwrite(fd_, buffer_.data() + done, buffer_fill_ - done,
+    ssize_t n = ::pwrite(fd_, buffer_.get() + done, buffer_fill_ - done,
                          static_cast<off_t>(buffer_start_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -208,7 +212,7 @@ void File::FailWrite() {
 void File::WriteBytes(const void* data, size_t count) {
   if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
   if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
-  if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+  EnsureBuffer();
   if (!buffer_dirty_) {
     buffer_start_ = position_;
     buffer_fill_ = 0;
@@ -216,13 +220,13 @@ void File::WriteBytes(const void* data, size_t count) {
   }
   auto* src = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    if (buffer_fill_ == buffer_.size()) {
+    if (buffer_fill_ == kBufferSize) {
       if (!FlushWrites()) FailWrite();
       buffer_start_ = position_;
       buffer_dirty_ = true;
     }
-    size_t n = std::min(count, buffer_.size() - buffer_fill_);
-    std::memcpy(buffer_.data() + buffer_fill_, src, n);
+    size_t n = std::min(count, kBufferSize - buffer_fill_);
+    std::memcpy(buffer_.get() + buffer_fill_, src, n);
     buffer_fill_ += n;
     src += n;
     count -= n;
@@ -260,8 +264,6 @@ void File::Close() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
   prev_open_ = next_open_ = nullptr;
   bool closed = ::close(fd) == 0 || errno == EINTR;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
   if (!ok) FailWrite();
   if (!closed) RunTimeError(writable_ ? kWriteFault : kAccessDenied, "close", path_);
 }

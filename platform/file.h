@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,10 @@ class File {
   bool writable_ = false;
   uint64_t position_ = 0;   // logical position in bytes
   uint64_t size_ = 0;       // logical size in bytes
-  std::vector<unsigned char> buffer_;
+  // One buffer for the object's life, reused by every file it opens and
+  // not cleared: only the bytes counted by buffer_fill_ mean anything.
+  void EnsureBuffer();
+  std::unique_ptr<unsigned char[]> buffer_;
   uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_fill_ = 0;     // valid (read) or pending (write) bytes
   bool buffer_dirty_ = false;
