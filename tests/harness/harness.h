@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,12 +32,13 @@ class TempTree {
   bool Exists(std::string_view relative) const;
   uint64_t Size(std::string_view relative) const;
   std::vector<std::string> List(std::string_view relative = "") const;  // sorted names
-  void SetReadOnly(std::string_view relative);
+  void SetReadOnly(std::string_view relative);  // clears every write permission bit
   void SetMtime(std::string_view relative, int year, int month, int day,
                 int hour = 12, int minute = 0, int second = 0);  // local time
 
-  // Every regular file below the root with its bytes and modification time,
-  // to prove after a run that the sources were not touched.
+  // Every regular file below the root (or below the relative directory) with
+  // its bytes and modification time (ns), keyed by its path relative to the
+  // root, to prove after a run that the sources were not touched.
   std::map<std::string, std::pair<Bytes, int64_t>> Snapshot(std::string_view relative = "") const;
 
  private:
@@ -56,6 +58,8 @@ struct Config {
   uint16_t default_ext60 = 0;
   uint8_t default_ext105[5] = {0, 0, 0, 0, 0};
   size_t size = 6144;           // write a shorter or longer file for the error cases
+  // The record: every field at its offset, every other byte 0. A text longer
+  // than its field keeps the characters that fit (VersionText: 207).
   Bytes Encode() const;
 };
 
@@ -66,6 +70,8 @@ struct RunResult {
   std::string out;        // stdout, as written (UTF-8)
   std::string err;        // stderr
 };
+// Prints the exit status and both outputs: EXPECT_EQ(r.exit_code, 0) << r;
+std::ostream& operator<<(std::ostream& os, const RunResult& r);
 
 struct RunOptions {
   std::string cwd;                          // POSIX; default: the tree's root
@@ -77,7 +83,11 @@ struct RunOptions {
 // The path of a built program (build/bin/<name>).
 std::string ProgramPath(std::string_view name);
 
-// Runs a program with the arguments, environment, cwd and stdin given.
+// Runs a program with the arguments, environment, cwd and stdin given. A
+// program without a '/' is a built program's name (ProgramPath). A program
+// that cannot be started, or that reports a sanitizer finding on stderr,
+// fails the test. On a timeout the program is killed (SIGKILL) and the
+// result has timed_out set.
 RunResult Run(std::string_view program, const std::vector<std::string>& args,
               const RunOptions& options);
 
@@ -99,7 +109,13 @@ class Installation {
                 std::string_view stdin_text = "");
 };
 
-// Little-endian readers over a record's bytes.
+// True where permission bits do not stop this process (root, or a file
+// system that ignores them): tests that need a read-only file or directory
+// to refuse a write skip themselves then.
+bool PermissionsBypassed();
+
+// Little-endian readers over a record's bytes; reading past the end fails
+// the test and gives 0.
 uint8_t U8(const Bytes& b, size_t offset);
 uint16_t U16(const Bytes& b, size_t offset);
 uint32_t U32(const Bytes& b, size_t offset);
@@ -111,7 +127,8 @@ std::string CountedText(const Bytes& b, size_t offset);  // the characters its l
 // a whole number of them.
 std::vector<Bytes> Records(const Bytes& file, size_t record_size);
 
-// Little-endian writers for building sources.
+// Little-endian writers for building sources; they grow the bytes with
+// zeros where the field lies beyond the end.
 void PutU8(Bytes& b, size_t offset, uint8_t v);
 void PutU16(Bytes& b, size_t offset, uint16_t v);
 void PutU32(Bytes& b, size_t offset, uint32_t v);
