@@ -77,6 +77,7 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   buffer_start_ = 0;
   buffer_fill_ = 0;
   buffer_dirty_ = false;
+  write_failed_ = false;
   next_open_ = open_files;
   prev_open_ = nullptr;
   if (open_files) open_files->prev_open_ = this;
@@ -149,7 +150,14 @@ bool File::FlushWrites() {
     buffer_start_ = position_;
     return true;
   }
-  if (flush_first_ != nullptr) flush_first_->Flush();
+  // Bytes that depend on the first file's never reach the disk without
+  // them: when those could not be written, these are dropped as well.
+  if (!FlushFirstFile()) {
+    buffer_dirty_ = false;
+    buffer_fill_ = 0;
+    write_failed_ = true;
+    return false;
+  }
   size_t done = 0;
   while (done < buffer_fill_) {
     ssize_t n = ::pwrite(fd_, buffer_.data() + done, buffer_fill_ - done,
@@ -165,6 +173,7 @@ bool File::FlushWrites() {
       }
       buffer_dirty_ = false;
       buffer_fill_ = 0;
+      write_failed_ = true;
       return false;
     }
     done += static_cast<size_t>(n);
@@ -175,7 +184,20 @@ bool File::FlushWrites() {
   return true;
 }
 
-void File::FailWrite() { RunTimeError(kWriteFault, "write", path_); }
+// Flushes directly, never through Flush(): a failure here is reported by the
+// caller, so that the way out (FlushAll) cannot recurse.
+bool File::FlushFirstFile() {
+  File* first = flush_first_;
+  if (first == nullptr) return true;
+  if (first->fd_ >= 0 && first->writable_) first->FlushWrites();
+  return !first->write_failed_;
+}
+
+// Names the file whose write failed, which may be the one flushed first.
+void File::FailWrite() {
+  const File* failed = flush_first_ != nullptr && flush_first_->write_failed_ ? flush_first_ : this;
+  RunTimeError(kWriteFault, "write", failed->path_);
+}
 
 void File::WriteBytes(const void* data, size_t count) {
   if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
@@ -230,7 +252,7 @@ void File::Close() {
   bool closed = ::close(fd) == 0 || errno == EINTR;
   buffer_.clear();
   buffer_.shrink_to_fit();
-  if (!ok) RunTimeError(kWriteFault, "write", path_);
+  if (!ok) FailWrite();
   if (!closed) RunTimeError(writable_ ? kWriteFault : kAccessDenied, "close", path_);
 }
 

@@ -53,7 +53,9 @@ class File {
   bool AtEnd() const { return position_ >= Size(); }
 
   // Before this file's buffered bytes reach the disk, those of `first` do
-  // (a message text before the header that points at it).
+  // (a message text before the header that points at it). Once a write of
+  // `first` has failed, this file's buffered bytes are dropped, never
+  // written. `first` must outlive this file's last flush.
   void FlushFirst(File* first) { flush_first_ = first; }
 
   void Flush();
@@ -65,6 +67,7 @@ class File {
  private:
   int OpenFd(std::string_view path, bool create, OpenMode mode);
   bool FlushWrites();  // false on a failed write
+  bool FlushFirstFile();  // false when `flush_first_` could not write
   void FailWrite();
   void Fill();
 
@@ -78,6 +81,7 @@ class File {
   uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_fill_ = 0;     // valid (read) or pending (write) bytes
   bool buffer_dirty_ = false;
+  bool write_failed_ = false;  // a write of this open file failed
   File* flush_first_ = nullptr;
   File* prev_open_ = nullptr;
   File* next_open_ = nullptr;
