@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using harness::Installation;
+using harness::RunResult;
+
+std::string Field(const std::string& out, const std::string& name) {
+  size_t p = out.find(name + "=");
+  if (p == std::string::npos) return "<none>";
+  size_t e = out.find('\n', p);
+  return out.substr(p + name.size() + 1, e - p - name.size() - 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+TEST(StartUp, SystemPathFromQlxOrTheCurrentDirectory) {
+  Installation inst;
+  inst.WriteConfig();
+  harness::RunOptions o = inst.Options();
+  std::string sys = inst.system_dir();
+
+  RunResult r = harness::Run("startup_probe", {}, o);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Field(r.out, "SystemPath"), Upper(sys) + "\\");
+  EXPECT_EQ(Field(r.out, "VersionText"), "1.00");
+
+  o.env["QLX"] = sys + "/  ";  // lower case with trailing blanks
+  r = harness::Run("startup_probe", {}, o);
+  EXPECT_EQ(Field(r.out, "SystemPath"), Upper(sys) + "/\\");
+  EXPECT_EQ(r.exit_code, 0);
+
+  // Unset or empty: the current directory, where CONFIG.QLX is found too.
+  for (bool set_empty : {false, true}) {
+    harness::RunOptions here = o;
+    here.env.erase("QLX");
+    if (set_empty) here.env["QLX"] = "";
+    here.cwd = sys;
+    r = harness::Run("startup_probe", {}, here);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Field(r.out, "SystemPath"), Upper(sys) + "\\");
+  }
+}
+
+TEST(StartUp, NodeNumberFromTaskAndTheSwitch) {
+  Installation inst;
+  inst.WriteConfig();
+  struct Case {
+    const char* task;  // nullptr: unset
+    std::vector<std::string> args;
+    const char* node;
+  } cases[] = {
+      {nullptr, {}, "1"},         {"7", {}, "7"},          {"7", {"-n3"}, "3"},
+      {nullptr, {"D:\\X-N2"}, "2"}, {"7", {"-Nxyz"}, "1"}, {"0", {}, "1"},
+      {"abc", {}, "1"},           {"251", {}, "250"},      {nullptr, {"-N999"}, "250"},
+      {"-5", {}, "1"},            {"$A", {}, "10"},        {nullptr, {"-N0"}, "1"},
+      {"7", {"-N"}, "7"},         {"7", {"a", "-n4", "-n5"}, "4"},
+  };
+  for (const Case& c : cases) {
+    harness::RunOptions o = inst.Options();
+    if (c.task) o.env["TASK"] = c.task;
+    RunResult r = harness::Run("startup_probe", c.args, o);
+    EXPECT_EQ(Field(r.out, "NodeNumber"), c.node) << (c.task ? c.task : "-") << ' ' << testing::PrintToString(c.args);
+  }
+}
+
+TEST(StartUp, FindsTheNodesConfigurationFirst) {
+  Installation inst;
+  inst.WriteConfig();
+  harness::Config node = inst.config;
+  node.version_text = "node seven";
+  inst.tree.Write("QLX/CONFIG.7", node.Encode());
+  harness::Config here = inst.config;
+  here.version_text = "current directory";
+  inst.tree.Write("CONFIG.QLX", here.Encode());
+
+  harness::RunOptions o = inst.Options();
+  o.env["TASK"] = "7";
+  EXPECT_EQ(Field(harness::Run("startup_probe", {}, o).out, "VersionText"), "node seven");
+  o.env["TASK"] = "3";  // no CONFIG.3: the current directory's CONFIG.QLX
+  EXPECT_EQ(Field(harness::Run("startup_probe", {}, o).out, "VersionText"), "current directory");
+  inst.tree.Write("CONFIG.QLX", "");
+  std::remove(inst.tree.path("CONFIG.QLX").c_str());
+  EXPECT_EQ(Field(harness::Run("startup_probe", {}, o).out, "VersionText"), "1.00");
+}
+
+TEST(StartUp, MissingConfigurationMessages) {
+  Installation inst;
+  harness::RunOptions o = inst.Options();
+  RunResult r = harness::Run("startup_probe", {}, o);  // no CONFIG.QLX written
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\u25A0 CONFIG.QLX not found\n\u25A0 Use CONFIG.EXE to Create it\n");
+
+  o.env["QLX"] = inst.tree.path("NOWHERE");
+  r = harness::Run("startup_probe", {}, o);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\u25A0 System Path Invalid.\n\u25A0 Please Change QLX Environment Variable.\n");
+}
+
+TEST(StartUp, ConfigurationSize) {
+  Installation inst;
+  struct Case {
+    size_t size;
+    int exit_code;
+  } cases[] = {{6144, 0}, {6143, 100}, {7000, 0}, {0, 100}};
+  for (const Case& c : cases) {
+    inst.config.size = c.size;
+    RunResult r = inst.Run("startup_probe", {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.size;
+    if (c.exit_code == 100) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("Runtime error 100 at read "), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(StartUp, WaitsWhileAnotherProcessHoldsTheConfiguration) {
+  Installation inst;
+  inst.WriteConfig();
+  std::string config = inst.tree.path("QLX/CONFIG.QLX");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    dos::File f;
+    if (f.TryOpen(config, dos::OpenMode::kWriteExclusive) != 0) _exit(1);
+    [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
+    usleep(1200 * 1000);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  auto start = std::chrono::steady_clock::now();
+  RunResult r = harness::Run("startup_probe", {}, inst.Options());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GE(seconds, 1.0);
+  EXPECT_EQ(Field(r.out, "VersionText"), "1.00");
+}
+
+}  // namespace

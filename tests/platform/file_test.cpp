@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "platform/system.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+  std::string P(const std::string& rel) { return t.root() + "/" + rel; }
+  harness::TempTree t;
+};
+
+TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
+  dos::File out(4);
+  out.Create(P("REC.DAT"));
+  out.WriteRecord("abcd");
+  out.WriteRecord("efgh");
+  out.WriteBytes("ij", 2);
+  out.Close();
+  EXPECT_EQ(t.Read("REC.DAT"), "abcdefghij");
+
+  dos::File in(4);
+  ASSERT_EQ(in.TryOpen(P("rec.dat"), dos::OpenMode::kReadShared), 0);
+  char rec[4];
+  std::string got;
+  in.SeekRecord(1);
+  in.ReadRecord(rec);
+  got.assign(rec, 4);
+  EXPECT_EQ(got, "efgh");
+  EXPECT_FALSE(in.AtEnd());
+  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat\\.");
+}
+
+TEST_F(FileTest, OpenErrors) {
+  t.MakeDir("dir");
+  dos::File f;
+  EXPECT_EQ(f.TryOpen(P("none.dat"), dos::OpenMode::kReadShared), 2);
+  EXPECT_EQ(f.TryOpen(P("nodir/none.dat"), dos::OpenMode::kReadShared), 3);
+  EXPECT_EQ(f.TryOpen(P("dir"), dos::OpenMode::kReadShared), 5);
+  EXPECT_EQ(f.TryCreate(P("nodir/x.dat")), 3);
+  EXPECT_EQ(f.TryCreate(P("DIR")), 5);
+  t.Write("ro.dat", "x");
+  t.SetReadOnly("ro.dat");
+  if (geteuid() != 0) {
+    EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
+  }
+  EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
+              "Runtime error 2 at open .*none.dat\\.");
+}
+
+TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
+  t.Write("Files.Qlx", "old contents");
+  dos::File f;
+  f.Create(P("FILES.QLX"));
+  f.WriteBytes("new", 3);
+  f.Close();
+  EXPECT_EQ(t.List(), std::vector<std::string>{"Files.Qlx"});
+  EXPECT_EQ(t.Read("Files.Qlx"), "new");
+}
+
+TEST_F(FileTest, AppendAtTheEnd) {
+  t.Write("LIST.BBS", "1234");
+  dos::File f(2);
+  f.Open(P("list.bbs"), dos::OpenMode::kWriteExclusive);
+  f.SeekEnd();
+  EXPECT_EQ(f.Position(), 4u);
+  f.WriteRecord("56");
+  f.Close();
+  EXPECT_EQ(t.Read("LIST.BBS"), "123456");
+}
+
+// Another process holds the file; every open that conflicts is denied.
+TEST_F(FileTest, LocksConflictBetweenProcesses) {
+  t.Write("SHARED.DAT", "data");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dos::File holder;
+    if (holder.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive) != 0) _exit(1);
+    [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
+    sleep(30);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  dos::File f;
+  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 5);
+  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 5);
+  EXPECT_EQ(f.TryCreate(P("SHARED.DAT")), 5);
+  EXPECT_EQ(t.Read("SHARED.DAT"), "data");  // a denied create truncates nothing
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 0);
+  f.Close();
+
+  // Readers share; a writer is kept out while they read.
+  dos::File r1, r2, w;
+  ASSERT_EQ(r1.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 0);
+  EXPECT_EQ(r2.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadCompat), 0);
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 5);
+}
+
+// A full disk: the write fails with 101 and the whole records written
+// before stay readable.
+TEST_F(FileTest, AFailedWriteIsError101AndKeepsWholeRecords) {
+  std::string path = P("BIG.DAT");
+  auto write_until_full = [&] {
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    dos::InitPlatform(1, argv);  // as every program starts
+    struct rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    dos::File f(128);
+    f.Create(path);
+    char record[128] = {};
+    for (int i = 0; i < 100; ++i) f.WriteRecord(record);
+    f.Close();
+  };
+  EXPECT_EXIT(write_until_full(), ::testing::ExitedWithCode(101), "Runtime error 101 at write .*BIG.DAT\\.");
+  EXPECT_EQ(t.Size("BIG.DAT"), 7u * 128);
+}
+
+// Buffered bytes of the text go to disk before the header that points at them.
+TEST_F(FileTest, FlushFirstOrdersTheWrites) {
+  dos::File text, header;
+  text.Create(P("T.BBS"));
+  header.Create(P("H.BBS"));
+  header.FlushFirst(&text);
+  text.WriteBytes("hello", 5);
+  header.WriteBytes("h", 1);
+  header.Flush();
+  EXPECT_EQ(t.Read("T.BBS"), "hello");
+  EXPECT_EQ(t.Read("H.BBS"), "h");
+  text.Close();
+  header.Close();
+}
+
+}  // namespace

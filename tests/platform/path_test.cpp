@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+#include "platform/dir.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+TEST(ResolvePath, MatchesEveryComponentWithoutRegardToCase) {
+  harness::TempTree t;
+  t.MakeDir("srv/bbs/qlx/files");
+  std::string posix;
+  struct Case {
+    std::string dos;
+    std::string expected;
+  } cases[] = {
+      {t.root() + "/SRV/BBS/QLX/FILES", t.root() + "/srv/bbs/qlx/files"},
+      {t.root() + "\\srv\\Bbs/qLx\\files\\", t.root() + "/srv/bbs/qlx/files"},
+      {t.root() + "//srv///bbs/", t.root() + "/srv/bbs"},
+      {t.root() + "/SRV/BBS/NEW.TXT", t.root() + "/srv/bbs/NEW.TXT"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(dos::ResolvePath(c.dos, posix), 0) << c.dos;
+    EXPECT_EQ(posix, c.expected) << c.dos;
+  }
+  EXPECT_EQ(dos::ResolvePath(t.root() + "/SRV/NONE/X.TXT", posix), 3);
+}
+
+TEST(ResolvePath, ExactNameWinsOverOtherCase) {
+  harness::TempTree t;
+  t.Write("d/Readme", "a");
+  t.Write("d/README", "b");
+  t.Write("d/readme", "c");
+  std::string posix;
+  ASSERT_EQ(dos::ResolvePath(t.root() + "/d/readme", posix), 0);
+  EXPECT_EQ(posix, t.root() + "/d/readme");
+  // No exact match: the first in name order (upper-cased, then byte order).
+  ASSERT_EQ(dos::ResolvePath(t.root() + "/d/ReadMe", posix), 0);
+  EXPECT_EQ(posix, t.root() + "/d/README");
+}
+
+TEST(ResolvePath, DriveLettersMapToTheirFolders) {
+  harness::TempTree t;
+  t.MakeDir("srv/bbs/qlx/files");
+  setenv("QLX_DRIVE_C", (t.root() + "/srv/bbs").c_str(), 1);
+  std::string posix;
+  ASSERT_EQ(dos::ResolvePath("C:\\QLX\\FILES\\", posix), 0);
+  EXPECT_EQ(posix, t.root() + "/srv/bbs/qlx/files");
+  ASSERT_EQ(dos::ResolvePath("c:\\qlx", posix), 0);
+  EXPECT_EQ(posix, t.root() + "/srv/bbs/qlx");
+  unsetenv("QLX_DRIVE_C");
+  EXPECT_EQ(dos::ResolvePath("C:\\QLX", posix), 3);
+  EXPECT_EQ(dos::ResolvePath("Q:\\QLX", posix), 3);
+}
+
+TEST(SameFile, SeesThroughSpellings) {
+  harness::TempTree t;
+  t.Write("Menus/MAIN.MNU", "x");
+  t.Write("other/MAIN.MNU", "x");
+  EXPECT_TRUE(dos::SameFile(t.root() + "/menus", t.root() + "\\MENUS\\"));
+  EXPECT_TRUE(dos::SameFile(t.root() + "/MENUS/main.mnu", t.root() + "/Menus/./MAIN.MNU"));
+  EXPECT_FALSE(dos::SameFile(t.root() + "/menus/MAIN.MNU", t.root() + "/other/MAIN.MNU"));
+  EXPECT_FALSE(dos::SameFile(t.root() + "/menus/NONE.MNU", t.root() + "/menus/NONE.MNU"));
+}
+
+}  // namespace
