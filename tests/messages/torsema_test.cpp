@@ -2,7 +2,9 @@
 // the program run as a child, the area files read back byte for byte.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -233,6 +235,26 @@ TEST_F(TorsemaTest, AppendsToExistingAreas) {
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(U32(h[1], 4), old_text.size());
   EXPECT_EQ(Headers(2).size(), 2u);
+}
+
+// An existing pair is opened exclusively: while another program reads the
+// header file, the run ends with error 5 and the area stays as it was.
+TEST_F(TorsemaTest, OpensAnExistingAreaExclusively) {
+  base.Add(HudsonMessage{});
+  ASSERT_EQ(Convert().exit_code, 0);
+  const Bytes headers = inst.tree.Read(Area(1, 'H')), text = Text(1);
+
+  int fd = open(inst.tree.path(Area(1, 'H')).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  harness::RunResult r = Convert();
+  close(fd);
+  EXPECT_EQ(r.exit_code, 5) << r;
+  EXPECT_EQ(inst.tree.Read(Area(1, 'H')), headers);
+  EXPECT_EQ(Text(1), text);
 }
 
 TEST_F(TorsemaTest, RefusesWithExitCode1) {
