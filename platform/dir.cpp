@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/error.h"
+#include "platform/fault.h"
 #include "platform/fs.h"
 
 namespace dos {
@@ -71,6 +72,7 @@ int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
   names_.clear();
   next_ = 0;
   mask_ = attr_mask;
+  if (int injected = fault::Check("search", pattern)) return injected;
   fs::Resolved r = fs::Resolve(pattern);
   if (r.error != 0) return r.error;
   if (!r.has_name) return kPathNotFound;
@@ -86,10 +88,15 @@ int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
   std::string upper_pattern = fs::Upper(last);
   for (const fs::Entry& e : *list)
     if (Matches(upper_pattern, e.upper)) names_.push_back(e.name);
-  return Next();
+  return Advance();
 }
 
 int DirSearch::Next() {
+  if (int injected = fault::Check("search", dir_)) return injected;
+  return Advance();
+}
+
+int DirSearch::Advance() {
   while (next_ < names_.size()) {
     if (Describe(dir_, names_[next_++], mask_, found_)) return 0;
   }
@@ -97,6 +104,7 @@ int DirSearch::Next() {
 }
 
 int TryMakeDirectory(std::string_view path) {
+  if (int injected = fault::Check("mkdir", path)) return injected;
   fs::Resolved r = fs::Resolve(path);
   if (r.error != 0) return r.error;
   if (!r.has_name || r.exists) return kAccessDenied;

@@ -36,6 +36,7 @@ class DirSearch {
   const SearchRec& Found() const { return found_; }
 
  private:
+  int Advance();
   std::string dir_;
   std::vector<std::string> names_;
   size_t next_ = 0;

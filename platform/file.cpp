@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/error.h"
+#include "platform/fault.h"
 #include "platform/fs.h"
 
 namespace dos {
@@ -43,6 +44,7 @@ File::~File() {
 
 int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   if (fd_ >= 0) Close();
+  if (int injected = fault::Check(create ? "create" : "open", path)) return injected;
   fs::Resolved r = fs::Resolve(path);
   if (r.error != 0) return r.error;
   if (!r.has_name || r.is_dir) return kAccessDenied;
@@ -58,15 +60,18 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   }
   // Only now, with the write lock held, may an old file of the name lose
   // its contents.
-  if (create && ftruncate(fd, 0) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fs::OpenError(err);
-  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
     ::close(fd);
     return kAccessDenied;
+  }
+  if (create && st.st_size != 0) {
+    if (ftruncate(fd, 0) != 0) {
+      int err = errno;
+      ::close(fd);
+      return fs::OpenError(err);
+    }
+    st.st_size = 0;
   }
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
@@ -114,6 +119,7 @@ void File::Fill() {
 
 void File::ReadBytes(void* out, size_t count) {
   if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
   auto* dst = static_cast<unsigned char*>(out);
   while (count > 0) {
     if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
@@ -220,6 +226,7 @@ void File::FailWrite() {
 
 void File::WriteBytes(const void* data, size_t count) {
   if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
+  if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
   if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
   if (!buffer_dirty_) {
     buffer_start_ = position_;
@@ -241,12 +248,14 @@ void File::WriteBytes(const void* data, size_t count) {
 
 void File::SeekRecord(uint64_t record) {
   if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
+  if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = record * record_size_;
 }
 
 void File::SeekEnd() {
   if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
+  if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = size_;
 }
@@ -257,6 +266,7 @@ void File::Flush() {
 
 void File::Close() {
   if (fd_ < 0) return;
+  if (int injected = fault::Check("close", path_)) RunTimeError(injected, "close", path_);
   bool ok = !writable_ || FlushWrites();
   int fd = fd_;
   fd_ = -1;
@@ -305,6 +315,7 @@ bool TextFile::AtEnd() {
 }
 
 std::string TextFile::ReadLine(size_t max) {
+  if (int injected = fault::Check("read", Path())) RunTimeError(injected, "read", Path());
   std::string line;
   for (;;) {
     int c = Peek();

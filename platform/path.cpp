@@ -102,95 +102,137 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
   if (stat(dir.c_str(), &st) == 0) it->second.mtime = st.st_mtim;
 }
 
-Resolved Resolve(std::string_view path) {
-  Resolved r;
-  std::string cur;
+namespace {
+
+// The entry of a directory that a component names: an exact match wins,
+// otherwise the first in name order. Null when there is none; error set
+// when the directory cannot be read.
+const Entry* Lookup(const std::string& dir, const std::string& part, int& error) {
+  error = 0;
+  const std::vector<Entry>* list = Listing(dir, error);
+  if (list == nullptr) {
+    if (error != kAccessDenied) return nullptr;
+    // A directory we may pass through but not list: only the spelling we
+    // were given can be tried.
+    struct stat st;
+    if (stat(Join(dir, part).c_str(), &st) != 0) return nullptr;
+    static Entry direct;
+    direct = {part, Upper(part), S_ISDIR(st.st_mode)};
+    error = 0;
+    return &direct;
+  }
+  std::string key = Upper(part);
+  auto lo = std::lower_bound(list->begin(), list->end(), key,
+                             [](const Entry& e, const std::string& k) { return e.upper < k; });
+  const Entry* match = nullptr;
+  for (auto p = lo; p != list->end() && p->upper == key; ++p) {
+    if (match == nullptr) match = &*p;
+    if (p->name == part) return &*p;
+  }
+  return match;
+}
+
+// The POSIX directory that a DOS directory text names (every component
+// must exist and be a directory); 0 or error 3.
+int ResolveDirectory(std::string_view path, std::string& cur) {
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
     char letter = static_cast<char>(path[0] & ~0x20);
-    std::string root = GetEnv(std::string("QLX_DRIVE_") + letter);
-    if (root.empty()) {
-      r.error = kPathNotFound;
-      return r;
-    }
-    cur = root;
+    std::string variable = "QLX_DRIVE_";
+    variable.push_back(letter);
+    cur = GetEnv(variable);
+    if (cur.empty()) return kPathNotFound;
     path.remove_prefix(2);
   } else if (!path.empty() && IsSeparator(path[0])) {
-    cur = "/";
+    cur.assign(1, '/');
   } else {
     cur = CurrentDirectory();
   }
   while (cur.size() > 1 && cur.back() == '/') cur.pop_back();
-
-  std::vector<std::string> parts;
   size_t i = 0;
   while (i < path.size()) {
     size_t j = i;
     while (j < path.size() && !IsSeparator(path[j])) ++j;
-    if (j > i) parts.emplace_back(path.substr(i, j - i));
+    std::string part(path.substr(i, j - i));
     i = j + 1;
-  }
-  r.has_name = !parts.empty() && !path.empty() && !IsSeparator(path.back());
-
-  for (size_t k = 0; k < parts.size(); ++k) {
-    const std::string& part = parts[k];
-    bool last = k + 1 == parts.size() && r.has_name;
-    if (part == "." || part == "..") {
-      if (last) {
-        r.dir = part == "." ? Parent(cur) : Parent(Parent(cur));
-        std::string target = part == "." ? cur : Parent(cur);
-        r.name = target == "/" ? "" : target.substr(target.find_last_of('/') + 1);
-        r.exists = r.is_dir = true;
-        if (target == "/") r.has_name = false;
-        return r;
-      }
-      if (part == "..") cur = Parent(cur);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      cur = Parent(cur);
       continue;
     }
-    int error = 0;
-    const std::vector<Entry>* list = Listing(cur, error);
-    const Entry* match = nullptr;
-    if (list != nullptr) {
-      std::string key = Upper(part);
-      auto lo = std::lower_bound(list->begin(), list->end(), key,
-                                 [](const Entry& e, const std::string& k) { return e.upper < k; });
-      for (auto p = lo; p != list->end() && p->upper == key; ++p) {
-        if (match == nullptr) match = &*p;
-        if (p->name == part) {
-          match = &*p;
-          break;
-        }
-      }
-    } else if (error == kAccessDenied) {
-      // A directory we may pass through but not list: only the spelling we
-      // were given can be tried.
-      struct stat st;
-      if (stat(Join(cur, part).c_str(), &st) == 0) {
-        static Entry direct;
-        direct = {part, Upper(part), S_ISDIR(st.st_mode)};
-        match = &direct;
-      }
-    } else {
-      r.error = kPathNotFound;
-      return r;
-    }
-    if (last) {
-      r.dir = cur;
-      r.exists = match != nullptr;
-      r.name = match != nullptr ? match->name : part;
-      r.is_dir = match != nullptr && match->is_dir;
-      return r;
-    }
-    if (match == nullptr || !match->is_dir) {
-      r.error = kPathNotFound;
-      return r;
-    }
+    int error;
+    const Entry* match = Lookup(cur, part, error);
+    if (match == nullptr || !match->is_dir) return kPathNotFound;
     cur = Join(cur, match->name);
   }
-  // No last component: the path names a directory by its separator.
-  r.dir = cur;
-  r.exists = r.is_dir = true;
-  r.has_name = false;
+  return 0;
+}
+
+// Directory texts resolved before. A hit is only a guess: the caller's
+// listing of it proves that it still is a directory.
+std::unordered_map<std::string, std::string>& ResolvedDirectories() {
+  static std::unordered_map<std::string, std::string> cache;
+  return cache;
+}
+
+}  // namespace
+
+Resolved Resolve(std::string_view path) {
+  Resolved r;
+  // "/srv/bbs/" names the same directory as "/srv/bbs"; only a bare root
+  // ("/", "C:\\") keeps its separator.
+  size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  while (path.size() > root + 1 && IsSeparator(path.back())) path.remove_suffix(1);
+  if (path.size() == root + 1 && root == 2 && IsSeparator(path.back())) path.remove_suffix(1);
+  size_t cut = path.find_last_of("\\/");
+  if (cut == std::string_view::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+  std::string_view dir_text = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+  std::string last(cut == std::string_view::npos ? path : path.substr(cut + 1));
+
+  auto& cache = ResolvedDirectories();
+  std::string key(dir_text);
+  auto hit = cache.find(key);
+  bool from_cache = hit != cache.end();
+  if (from_cache) {
+    r.dir = hit->second;
+  } else {
+    r.error = ResolveDirectory(dir_text, r.dir);
+    if (r.error != 0) return r;
+    cache[key] = r.dir;
+  }
+
+  if (last.empty() || last == "." || last == "..") {
+    // The path names a directory by its separator (or by . and ..).
+    if (last == "..") r.dir = Parent(r.dir);
+    struct stat st;
+    if (stat(r.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      cache.erase(key);
+      r.error = kPathNotFound;
+      return r;
+    }
+    r.exists = r.is_dir = true;
+    r.has_name = false;
+    if (!last.empty() && r.dir != "/") {
+      r.name = r.dir.substr(r.dir.find_last_of('/') + 1);
+      r.dir = Parent(r.dir);
+      r.has_name = true;
+    }
+    return r;
+  }
+
+  int error;
+  const Entry* match = Lookup(r.dir, last, error);
+  if (error != 0) {
+    if (from_cache) {  // the directory moved since: resolve it afresh
+      cache.erase(key);
+      return Resolve(path);
+    }
+    r.error = kPathNotFound;
+    return r;
+  }
+  r.exists = match != nullptr;
+  r.name = match != nullptr ? match->name : last;
+  r.is_dir = match != nullptr && match->is_dir;
   return r;
 }
 

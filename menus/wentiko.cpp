@@ -1,0 +1,77 @@
+// WENTIKO: converts every standard menu (*.MNU) of a directory into a
+// Quilex menu of the same name in the menu directory.
+#include <string>
+
+#include "common/config.h"
+#include "common/program.h"
+#include "common/record.h"
+#include "common/routines.h"
+#include "menus/menu.h"
+#include "platform/console.h"
+#include "platform/dir.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace {
+
+using namespace qlx;
+
+// Read-only, hidden, system, volume label and archive: every menu file,
+// hidden ones included, but no directory.
+constexpr uint8_t kMenuSearchMask = 0x2F;
+
+int Wentiko() {
+  dos::ClearScreen();
+  Say("Standard .MNU to Quilex .MNU Converter V" + VersionText());
+  dos::ConsoleWriteLine();
+
+  if (dos::ParamCount() != 1) {
+    Say("Incorrect Command Line Format");
+    Say("Format : WENTIKO <OLDMNUPATH>");
+    return 0;
+  }
+  if (!FileExists(RemoveBackslash(MenuPath()))) {
+    Say("Menu Path Not Found : " + MenuPath());
+    return 1;
+  }
+  const std::string source_dir = AddBackslash(dos::ParamStr(1));
+  const std::string menu_dir = AddBackslash(MenuPath());
+  // Each Quilex menu would be created over the standard menu it is read
+  // from, whatever spelling or link names the folder.
+  if (dos::SameFile(RemoveBackslash(source_dir), RemoveBackslash(MenuPath()))) {
+    Say("Old Menu Path Is The Menu Path : " + source_dir);
+    return 1;
+  }
+
+  StandardMenuRecord standard;
+  MenuRecord quilex = ZeroRecord<MenuRecord>();  // its reserved fields stay 0
+
+  dos::DirSearch search;
+  for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0;
+       error = search.Next()) {
+    const std::string name = search.Found().name;
+    Say("Processing... " + name);
+    dos::File source(sizeof standard);
+    dos::File target(sizeof quilex);
+    source.Open(source_dir + name, dos::OpenMode::kReadShared);
+    target.Create(menu_dir + name);
+
+    source.Read(standard);
+    ConvertMenuRecord(standard, MenuRecordKind::kHeader, quilex);
+    target.Write(quilex);
+    while (!source.AtEnd()) {
+      source.Read(standard);
+      ConvertMenuRecord(standard, MenuRecordKind::kItem, quilex);
+      target.Write(quilex);
+    }
+    source.Close();
+    target.Close();
+  }
+
+  Say("Finished Conversion");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Wentiko); }
