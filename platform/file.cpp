@@ -194,6 +194,25 @@ bool File::FlushWrites() {
   return true;
 }
 
+// A full buffer goes to disk in whole records; the start of a record that
+// the buffer's end cut stays for the next flush. So the file never ends
+// inside a record, whenever the program stops.
+bool File::FlushFullBuffer() {
+  const size_t cut = buffer_fill_ % record_size_;
+  const size_t whole = buffer_fill_ - cut;
+  buffer_fill_ = whole == 0 ? cut : whole;  // a record larger than the buffer goes in parts
+  if (!FlushWrites()) return false;
+  if (whole == 0) {
+    buffer_dirty_ = true;
+    return true;
+  }
+  std::memmove(buffer_.get(), buffer_.get() + whole, cut);
+  buffer_fill_ = cut;
+  buffer_start_ = position_ - cut;
+  buffer_dirty_ = true;
+  return true;
+}
+
 // Flushes directly, never through Flush(): a failure here is reported by the
 // caller, so that the way out (FlushAll) cannot recurse.
 bool File::FlushFirstFile() {
@@ -220,11 +239,7 @@ void File::WriteBytes(const void* data, size_t count) {
   }
   auto* src = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    if (buffer_fill_ == kBufferSize) {
-      if (!FlushWrites()) FailWrite();
-      buffer_start_ = position_;
-      buffer_dirty_ = true;
-    }
+    if (buffer_fill_ == kBufferSize && !FlushFullBuffer()) FailWrite();
     size_t n = std::min(count, kBufferSize - buffer_fill_);
     std::memcpy(buffer_.get() + buffer_fill_, src, n);
     buffer_fill_ += n;

@@ -68,6 +68,7 @@ class File {
  private:
   int OpenFd(std::string_view path, bool create, OpenMode mode);
   bool FlushWrites();  // false on a failed write
+  bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();  // false when `flush_first_` could not write
   void FailWrite();
   void Fill();
