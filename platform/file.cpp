@@ -15,6 +15,7 @@ namespace dos {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kJumpFill = 4 * 1024;
 File* open_files = nullptr;
 
 int LockWholeFile(int fd, short type) {
@@ -81,6 +82,7 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   size_ = static_cast<uint64_t>(st.st_size);
   buffer_start_ = 0;
   buffer_fill_ = 0;
+  fill_size_ = kBufferSize;
   buffer_dirty_ = false;
   write_failed_ = false;
   next_open_ = open_files;
@@ -109,10 +111,15 @@ void File::EnsureBuffer() {
 
 void File::Fill() {
   EnsureBuffer();
+  // Read-ahead that grows while the reading goes on where the last fill
+  // ended, and starts small again after a jump (a message's first block),
+  // so that short runs of records are not paid for with whole buffers.
+  fill_size_ = position_ == buffer_start_ + buffer_fill_ ? std::min(fill_size_ * 2, kBufferSize) : kJumpFill;
+  const size_t want = fill_size_;
   buffer_start_ = position_;
   buffer_fill_ = 0;
-  while (buffer_fill_ < kBufferSize) {
-    ssize_t n = ::pread(fd_, buffer_.get() + buffer_fill_, kBufferSize - buffer_fill_,
+  while (buffer_fill_ < want) {
+    ssize_t n = ::pread(fd_, buffer_.get() + buffer_fill_, want - buffer_fill_,
                         static_cast<off_t>(buffer_start_ + buffer_fill_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) RunTimeError(kReadPastEnd, "read", path_);
