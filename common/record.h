@@ -57,7 +57,7 @@ struct Text {
   void set(std::string_view s) {
     size_t n = s.size() <= N ? s.size() : N;
     length = static_cast<unsigned char>(n);
-    std::memcpy(chars, s.data(), n);
+    if (n > 0) std::memcpy(chars, s.data(), n);  // an empty view may have no data
   }
   // As set(), and every byte behind the length becomes 0.
   void set_zero_filled(std::string_view s) {

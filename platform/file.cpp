@@ -15,6 +15,7 @@ namespace dos {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kJumpFill = 4 * 1024;
 File* open_files = nullptr;
 
 int LockWholeFile(int fd, short type) {
@@ -81,6 +82,7 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   size_ = static_cast<uint64_t>(st.st_size);
   buffer_start_ = 0;
   buffer_fill_ = 0;
+  fill_size_ = kBufferSize;
   buffer_dirty_ = false;
   write_failed_ = false;
   next_open_ = open_files;
@@ -103,12 +105,21 @@ void File::Create(std::string_view path) {
 
 uint64_t File::Size() const { return size_; }
 
+void File::EnsureBuffer() {
+  if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
+}
+
 void File::Fill() {
-  if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+  EnsureBuffer();
+  // Read-ahead that grows while the reading goes on where the last fill
+  // ended, and starts small again after a jump (a message's first block),
+  // so that short runs of records are not paid for with whole buffers.
+  fill_size_ = position_ == buffer_start_ + buffer_fill_ ? std::min(fill_size_ * 2, kBufferSize) : kJumpFill;
+  const size_t want = fill_size_;
   buffer_start_ = position_;
   buffer_fill_ = 0;
-  while (buffer_fill_ < buffer_.size()) {
-    ssize_t n = ::pread(fd_, buffer_.data() + buffer_fill_, buffer_.size() - buffer_fill_,
+  while (buffer_fill_ < want) {
+    ssize_t n = ::pread(fd_, buffer_.get() + buffer_fill_, want - buffer_fill_,
                         static_cast<off_t>(buffer_start_ + buffer_fill_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) RunTimeError(kReadPastEnd, "read", path_);
@@ -128,7 +139,7 @@ void File::ReadBytes(void* out, size_t count) {
     }
     size_t offset = static_cast<size_t>(position_ - buffer_start_);
     size_t n = std::min(count, buffer_fill_ - offset);
-    std::memcpy(dst, buffer_.data() + offset, n);
+    std::memcpy(dst, buffer_.get() + offset, n);
     dst += n;
     count -= n;
     position_ += n;
@@ -166,7 +177,7 @@ bool File::FlushWrites() {
   }
   size_t done = 0;
   while (done < buffer_fill_) {
-    ssize_t n = ::pwrite(fd_, buffer_.data() + done, buffer_fill_ - done,
+    ssize_t n = ::pwrite(fd_, buffer_.get() + done, buffer_fill_ - done,
                          static_cast<off_t>(buffer_start_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -190,6 +201,25 @@ bool File::FlushWrites() {
   return true;
 }
 
+// A full buffer goes to disk in whole records; the start of a record that
+// the buffer's end cut stays for the next flush. So the file never ends
+// inside a record, whenever the program stops.
+bool File::FlushFullBuffer() {
+  const size_t cut = buffer_fill_ % record_size_;
+  const size_t whole = buffer_fill_ - cut;
+  buffer_fill_ = whole == 0 ? cut : whole;  // a record larger than the buffer goes in parts
+  if (!FlushWrites()) return false;
+  if (whole == 0) {
+    buffer_dirty_ = true;
+    return true;
+  }
+  std::memmove(buffer_.get(), buffer_.get() + whole, cut);
+  buffer_fill_ = cut;
+  buffer_start_ = position_ - cut;
+  buffer_dirty_ = true;
+  return true;
+}
+
 // Flushes directly, never through Flush(): a failure here is reported by the
 // caller, so that the way out (FlushAll) cannot recurse.
 bool File::FlushFirstFile() {
@@ -208,7 +238,7 @@ void File::FailWrite() {
 void File::WriteBytes(const void* data, size_t count) {
   if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
   if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
-  if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+  EnsureBuffer();
   if (!buffer_dirty_) {
     buffer_start_ = position_;
     buffer_fill_ = 0;
@@ -216,13 +246,9 @@ void File::WriteBytes(const void* data, size_t count) {
   }
   auto* src = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    if (buffer_fill_ == buffer_.size()) {
-      if (!FlushWrites()) FailWrite();
-      buffer_start_ = position_;
-      buffer_dirty_ = true;
-    }
-    size_t n = std::min(count, buffer_.size() - buffer_fill_);
-    std::memcpy(buffer_.data() + buffer_fill_, src, n);
+    if (buffer_fill_ == kBufferSize && !FlushFullBuffer()) FailWrite();
+    size_t n = std::min(count, kBufferSize - buffer_fill_);
+    std::memcpy(buffer_.get() + buffer_fill_, src, n);
     buffer_fill_ += n;
     src += n;
     count -= n;
@@ -260,8 +286,6 @@ void File::Close() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
   prev_open_ = next_open_ = nullptr;
   bool closed = ::close(fd) == 0 || errno == EINTR;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
   if (!ok) FailWrite();
   if (!closed) RunTimeError(writable_ ? kWriteFault : kAccessDenied, "close", path_);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,7 @@ class File {
  private:
   int OpenFd(std::string_view path, bool create, OpenMode mode);
   bool FlushWrites();  // false on a failed write
+  bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();  // false when `flush_first_` could not write
   void FailWrite();
   void Fill();
@@ -77,9 +79,13 @@ class File {
   bool writable_ = false;
   uint64_t position_ = 0;   // logical position in bytes
   uint64_t size_ = 0;       // logical size in bytes
-  std::vector<unsigned char> buffer_;
+  // One buffer for the object's life, reused by every file it opens and
+  // not cleared: only the bytes counted by buffer_fill_ mean anything.
+  void EnsureBuffer();
+  std::unique_ptr<unsigned char[]> buffer_;
   uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_fill_ = 0;     // valid (read) or pending (write) bytes
+  size_t fill_size_ = 64 * 1024;  // bytes the next read fill asks for
   bool buffer_dirty_ = false;
   bool write_failed_ = false;  // a write of this open file failed
   File* flush_first_ = nullptr;

@@ -179,6 +179,11 @@ std::unordered_map<std::string, std::string>& ResolvedDirectories() {
 
 Resolved Resolve(std::string_view path) {
   Resolved r;
+  // "/srv/bbs/" names the same directory as "/srv/bbs"; only a bare root
+  // ("/", "C:\\") keeps its separator.
+  size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  while (path.size() > root + 1 && IsSeparator(path.back())) path.remove_suffix(1);
+  if (path.size() == root + 1 && root == 2 && IsSeparator(path.back())) path.remove_suffix(1);
   size_t cut = path.find_last_of("\\/");
   if (cut == std::string_view::npos && path.size() >= 2 && path[1] == ':') cut = 1;
   std::string_view dir_text = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);

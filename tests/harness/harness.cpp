@@ -19,7 +19,6 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
@@ -29,8 +28,6 @@
 #ifndef QLX_PROGRAM_DIR
 #error "QLX_PROGRAM_DIR must name the directory of the built programs"
 #endif
-
-extern char** environ;
 
 namespace harness {
 namespace {

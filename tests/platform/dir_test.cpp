@@ -58,6 +58,11 @@ TEST_F(DirSearchTest, ReportsAttributesSizeAndErrors) {
   ASSERT_EQ(s.First(P("d/sub.mnu"), dos::kAnyFile), 0);
   EXPECT_EQ(s.Found().attr, dos::kDirectory);
   EXPECT_EQ(s.First(P("d/sub.mnu"), dos::kReadOnly | dos::kArchive), 2);
+  // A final separator names the same directory.
+  ASSERT_EQ(s.First(P("d/sub.mnu/"), dos::kAnyFile), 0);
+  EXPECT_EQ(s.Found().name, "SUB.MNU");
+  EXPECT_EQ(s.First(P("D\\SUB.MNU\\"), dos::kAnyFile), 0);
+  EXPECT_EQ(s.First("/", dos::kAnyFile), 3);
   EXPECT_EQ(s.First(P("d/.hidden.mnu"), dos::kArchive), 2);
   EXPECT_EQ(s.First(P("d/none.txt"), dos::kAnyFile), 2);
   EXPECT_EQ(s.First(P("d/*.none"), dos::kAnyFile), 18);

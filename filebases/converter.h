@@ -1,0 +1,36 @@
+// What the three file base converters share beside the tables: the usage
+// lines, the directory argument, and the bounded waits for a file that
+// another program holds.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace qlx {
+
+// A file that another program holds is asked for again this often in all,
+// this far apart, before the run gives up with the error of the last try.
+inline constexpr int kBusyAttempts = 20;
+inline constexpr unsigned kBusyDelayMs = 100;
+// Passed as attempts: keep asking for as long as access is denied.
+inline constexpr int kWithoutLimit = 0;
+
+// "Invalid Command Line Format.", "Format..." and then the given lines.
+void SayUsage(std::initializer_list<std::string_view> format_lines);
+
+// A directory argument with a backslash appended when its last character
+// is not one (nothing is trimmed; an empty argument becomes the root).
+std::string WithBackslash(std::string_view argument);
+
+// Opens an existing file write-only and exclusive. While the open is
+// denied (another program holds the file) it is tried again after
+// `delay_ms`, up to `attempts` tries in all (kWithoutLimit: no limit); any
+// other failure, or a denial on the last try, ends the run with the
+// run-time error.
+void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
+                           unsigned delay_ms);
+
+}  // namespace qlx

@@ -1,0 +1,135 @@
+// DEMPRIF: a Remote Access file base into the file area tables and the
+// areas' file lists. Three passes over FILES.RA, one per target: the
+// directories (FILEPATH.QLX), the areas (FILES.QLX), the file lists from
+// each area's FILES.BBS. Area n is the n-th record of FILES.RA.
+#include <cstdint>
+#include <string>
+
+#include "common/config.h"
+#include "common/program.h"
+#include "common/routines.h"
+#include "common/startup.h"
+#include "filebases/converter.h"
+#include "filebases/file_areas.h"
+#include "filebases/remote_access.h"
+#include "filelists/file_list.h"
+#include "platform/console.h"
+#include "platform/dir.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace {
+
+using namespace qlx;
+
+constexpr uint8_t kDefaultDescriptionStart = 14;
+constexpr uint8_t kLastDescriptionStart = 255;
+
+// The directory as the tables keep it: trimmed, upper case, with its
+// backslash, at most 60 characters, and empty when it does not exist.
+std::string TableDirectory(const RaFileAreaRecord& ra) {
+  std::string directory =
+      DirectoryPathText(AddBackslash(UpperText(TrimTrailing(TrimLeading(ra.AreaDirectory.str())))));
+  return FileExists(RemoveBackslash(directory)) ? directory : std::string();
+}
+
+// The column typed at the prompt; nothing typed gives 14, and a number
+// outside the columns 14 to 255 the nearest of them.
+uint8_t AskDescriptionStart() {
+  dos::ConsoleWrite("\xFE Please Enter Description Starting Position (14) : ");
+  int32_t typed = kDefaultDescriptionStart;
+  if (!dos::ConsoleReadNumber(typed)) typed = kDefaultDescriptionStart;
+  if (typed < kDefaultDescriptionStart) return kDefaultDescriptionStart;
+  if (typed > kLastDescriptionStart) return kLastDescriptionStart;
+  return static_cast<uint8_t>(typed);
+}
+
+bool MoreAreas(const dos::File& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
+
+int Main() {
+  dos::ClearScreen();
+  Say("Remote Access to Quilex Files Converter V" + VersionText());
+  dos::ConsoleWriteLine();
+  if (dos::ParamCount() != 1) {
+    SayUsage({"DEMPRIF <RAPATH>"});
+    return 0;
+  }
+  if (!FileExists(RemoveBackslash(FileBasePath()))) {
+    Say("Could Not Find the FileBase Path");
+    return 0;
+  }
+  // Areas 1 to 200 have their file lists here.
+  for (const char* area_directory : {"AREA1", "AREA2"}) {
+    if (!FileExists(FileBasePath() + area_directory)) dos::MakeDirectory(FileBasePath() + area_directory);
+  }
+  const std::string ra_path = WithBackslash(dos::ParamStr(1));
+
+  dos::File ra_file(sizeof(RaFileAreaRecord));
+  if (ra_file.TryOpen(ra_path + "FILES.RA", dos::OpenMode::kReadShared) != 0) {
+    dos::ConsoleWriteLine("Can Not Locate FILES.RA");
+    return 0;
+  }
+  dos::File paths(sizeof(FilePathRecord));
+  if (paths.TryCreate(SystemPath + std::string(kFilePathFileName)) != 0) {
+    dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
+    return 0;
+  }
+  RaFileAreaRecord ra;
+
+  // Pass 1: a directory per area, then place holders numbered 201 to 400.
+  Say("Creating FILEPATH.QLX from FILES.RA");
+  FilePathRecord path = EmptyPathRecord(1);
+  for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
+    ra_file.Read(ra);
+    path.DirectoryPath.set_zero_filled(TableDirectory(ra));
+    path.PathSecurity = ra.AreaSecurity;
+    path.PathFlags = ra.AreaFlags;
+    path.PathArea = n;
+    paths.Write(path);
+  }
+  for (uint16_t k = kRaAreaCount + 1; k <= kFileAreaCount; ++k) paths.Write(EmptyPathRecord(k));
+  paths.Close();
+
+  // Pass 2: always 200 areas; a shorter FILES.RA ends the run when its
+  // end is read.
+  Say("Creating FILES.QLX from FILES.RA");
+  dos::File areas(sizeof(FileAreaRecord));
+  areas.Create(SystemPath + std::string(kFileAreaFileName));
+  ra_file.SeekRecord(0);
+  FileAreaRecord area = EmptyAreaRecord(1);
+  for (uint16_t n = 1; n <= kRaAreaCount; ++n) {
+    ra_file.Read(ra);
+    area.AreaName.set_zero_filled(TrimTrailing(ra.AreaName.str()));
+    area.AreaNumber = n;
+    area.PathNumber = n;
+    area.AreaSecurity = ra.AreaSecurity;
+    area.AreaFlags = ra.AreaFlags;
+    area.SysopSecurity = ra.SysopSecurity;
+    area.SysopFlags = ra.SysopFlags;
+    areas.Write(area);
+  }
+  for (uint16_t k = kRaAreaCount + 1; k <= kFileAreaCount; ++k) areas.Write(EmptyAreaRecord(k));
+  areas.Close();
+
+  // Pass 3: the file list of every named area whose directory holds a
+  // FILES.BBS, found in the directory as FILES.RA writes it.
+  Say("Creating FILESXXX.QLX from FILES.BBS and FILES.RA");
+  const uint8_t description_start = AskDescriptionStart();
+  const ListCreation creation{kBusyAttempts, kBusyDelayMs, false};
+  ra_file.SeekRecord(0);
+  for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
+    ra_file.Read(ra);
+    const std::string directory = AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
+    if (TrimTrailing(ra.AreaName.str()).empty() || directory.empty()) continue;
+    const std::string list_file = directory + "FILES.BBS";
+    if (!FileExists(list_file)) continue;
+    ImportTextFileList(list_file, directory, n, description_start, false, creation);
+  }
+  ra_file.Close();
+  Say("Finished Conversion");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }

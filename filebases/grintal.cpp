@@ -1,0 +1,69 @@
+// GRINTAL: an RBBS-PC master file directory into the areas' file lists.
+// Every line becomes one record appended to the file list of its category;
+// a category that is no area number goes to FILE<category>.QLX in the file
+// base directory. Values come from the line alone: the listed files are not
+// looked for on disk.
+#include <string>
+
+#include "common/config.h"
+#include "common/program.h"
+#include "common/routines.h"
+#include "filebases/converter.h"
+#include "filebases/rbbs_sources.h"
+#include "filelists/file_list.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace {
+
+using namespace qlx;
+
+int Main() {
+  dos::ClearScreen();
+  Say("RBBS MASTER.DIR to Quilex Files Converter V" + VersionText());
+  dos::ConsoleWriteLine();
+  if (dos::ParamCount() != 1) {
+    SayUsage({"GRINTAL <MASTER.DIR>", "eg. GRINTAL C:\\RBBS\\MASTER90.DIR"});
+    return 0;
+  }
+  if (!FileExists(RemoveBackslash(FileBasePath()))) {
+    Say("Can Not find filebase path");
+    return 0;
+  }
+  CreateAreaDirectories();
+  const std::string master_name = dos::ParamStr(1);
+  Say("Creating FILESXXX.QLX from " + master_name);
+
+  if (FileExists(master_name)) {
+    FileListRecord record = NewFileListRecord();
+    dos::TextFile master(kMasterBufferSize);
+    master.Open(master_name);
+    dos::File list(kFileListRecordSize);
+    // Lines of one category need not stand together, and another program
+    // may use a file list meanwhile: each line opens and closes its own.
+    while (!master.AtEnd()) {
+      MasterDirectoryLine line = SplitMasterDirectoryLine(master.ReadLine(kMasterLineLength));
+      if (IsBookkeepingLine(line)) continue;
+      FillFileListRecord(line, record);
+      CategoryTarget target = TargetFileList(line.category);
+      if (!FileExists(target.path)) {
+        list.Create(target.path);
+        Say("Creating " + target.path);
+        if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
+      } else {
+        OpenExclusiveRetrying(list, target.path, kBusyAttempts, kBusyDelayMs);
+        list.SeekEnd();
+      }
+      list.Write(record);
+      list.Close();
+    }
+    master.Close();
+  }
+  Say("Finished Conversion");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }

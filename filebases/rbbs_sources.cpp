@@ -1,0 +1,83 @@
+#include "filebases/rbbs_sources.h"
+
+#include <optional>
+
+#include "common/config.h"
+#include "common/routines.h"
+#include "filebases/file_areas.h"
+#include "platform/number.h"
+
+namespace qlx {
+namespace {
+
+// What follows the first comma and the one character behind it (the
+// opening quote of the next field); without a comma, what follows the
+// first character when `or_first` is set, else everything.
+std::string_view AfterFirstComma(std::string_view s, bool or_first) {
+  size_t comma = s.find(',');
+  size_t cut = comma == std::string_view::npos ? (or_first ? 1 : 0) : comma + 2;
+  return cut < s.size() ? s.substr(cut) : std::string_view();
+}
+
+// What stands before the first double quote; empty when there is none.
+std::string BeforeQuote(std::string_view s) {
+  size_t quote = s.find('"');
+  return quote == std::string_view::npos ? std::string() : std::string(s.substr(0, quote));
+}
+
+std::string_view Field(std::string_view line, size_t first_column, size_t width) {
+  size_t offset = first_column - 1;
+  return offset < line.size() ? line.substr(offset, width) : std::string_view();
+}
+
+int32_t NumberOrZero(std::string_view text) { return dos::ParseNumber(text).value_or(0); }
+
+}  // namespace
+
+DirCatEntry CutDirCatLine(std::string_view line) {
+  DirCatEntry entry;
+  std::string_view rest = AfterFirstComma(line, false);
+  entry.number_text = BeforeQuote(rest);
+  entry.name = BeforeQuote(AfterFirstComma(rest, true));
+  return entry;
+}
+
+MasterDirectoryLine SplitMasterDirectoryLine(std::string_view line) {
+  line = line.substr(0, kMasterLineLength);
+  return {std::string(Field(line, 1, 12)), std::string(Field(line, 13, 9)),
+          std::string(Field(line, 22, 10)), std::string(Field(line, 32, 45)),
+          std::string(Field(line, 77, 3))};
+}
+
+bool IsBookkeepingLine(const MasterDirectoryLine& line) {
+  return line.name.find("\\FMS") != std::string::npos;
+}
+
+uint16_t MasterDirectoryDate(std::string_view date_field) {
+  // Columns 22 and 23 lead the field; 26 and 29 hold the separators.
+  constexpr size_t kFullField = 10;
+  if (date_field.size() < kFullField) return 0xFFFF;
+  int32_t month = NumberOrZero(date_field.substr(2, 2));
+  int32_t day = NumberOrZero(date_field.substr(5, 2));
+  // "19" in front keeps the year to two plain digits, as the list writes it.
+  int32_t year = NumberOrZero("19" + std::string(date_field.substr(8, 2)));
+  if (year != 0) year = year >= 1980 ? year : year + 100;
+  return PackDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
+                  static_cast<uint16_t>(day));
+}
+
+void FillFileListRecord(const MasterDirectoryLine& line, FileListRecord& record) {
+  record.FileName.set_zero_filled(UpperText(TrimTrailing(line.name)));
+  record.Description.set_zero_filled(TrimTrailing(Field(line.description, 3, 43)));
+  record.FileSize = NumberOrZero(line.size);
+  record.FileDate = MasterDirectoryDate(line.date);
+}
+
+CategoryTarget TargetFileList(std::string_view category) {
+  std::optional<int32_t> number = dos::ParseNumber(category);
+  if (number && *number >= 1 && *number <= kFileAreaCount)
+    return {FileListName(static_cast<uint16_t>(*number)), true};
+  return {FileBasePath() + "FILE" + std::string(category) + ".QLX", false};
+}
+
+}  // namespace qlx

@@ -1,0 +1,87 @@
+#include "filelists/converter.h"
+
+#include "common/config.h"
+#include "common/program.h"
+#include "common/routines.h"
+#include "filelists/file_list.h"
+#include "platform/console.h"
+#include "platform/number.h"
+#include "platform/system.h"
+
+namespace qlx {
+namespace {
+
+constexpr int32_t kFirstDescriptionColumn = 14;
+constexpr int32_t kLastDescriptionColumn = 60;
+constexpr uint8_t kDefaultDescriptionColumn = 14;
+
+}  // namespace
+
+std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
+  std::optional<int32_t> n = dos::ParseNumber(text);
+  if (!n || *n < kFirstArea || *n > kLastArea) return std::nullopt;
+  return static_cast<uint16_t>(*n);
+}
+
+std::string WithBackslash(std::string_view directory) {
+  std::string s(directory);
+  if (s.empty() || s.back() != '\\') s += '\\';
+  return Cut255(s);
+}
+
+bool FileBaseFound() {
+  if (FileExists(RemoveBackslash(FileBasePath()))) return true;
+  Say("Can Not find filebase path");
+  return false;
+}
+
+int ConvertFilesBbs(const FilesBbsConverter& converter) {
+  dos::ClearScreen();
+  Say(std::string(converter.banner) + VersionText());
+  dos::ConsoleWriteLine();
+
+  int arguments = dos::ParamCount();
+  if (arguments < 2 || arguments > 3) {
+    dos::ConsoleWriteLine("Invalid Command Line Format.");
+    dos::ConsoleWriteLine("Format...");
+    dos::ConsoleWriteLine(converter.usage_line);
+    return 0;
+  }
+
+  std::string list_directory = dos::ParamStr(1);
+  std::optional<uint16_t> area_number = ReadAreaNumber(dos::ParamStr(2));
+  if (!area_number) {
+    dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
+    return 0;
+  }
+
+  if (!FileBaseFound()) return 0;
+  CreateAreaDirectories();
+
+  list_directory = WithBackslash(list_directory);
+
+  uint8_t description_start = kDefaultDescriptionColumn;
+  if (arguments == 3) {
+    std::optional<int32_t> column = dos::ParseNumber(dos::ParamStr(3));
+    if (!column || *column < kFirstDescriptionColumn || *column > kLastDescriptionColumn) {
+      Say("Invalid Description starting pos.");
+      Say("Must be from 14 to 60.");
+      return 0;
+    }
+    description_start = static_cast<uint8_t>(*column);
+  }
+
+  std::string list_file = list_directory + "FILES.BBS";
+  if (!FileExists(list_file)) {
+    Say("FILES.BBS Not Found");
+    return 0;
+  }
+
+  Say("Converting " + list_file + " to Area " + NumberText(*area_number));
+  ImportTextFileList(list_file, list_directory, *area_number, description_start,
+                     converter.keep_missing);
+  Say("Finished Conversion");
+  return 0;
+}
+
+}  // namespace qlx

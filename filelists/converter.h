@@ -1,0 +1,36 @@
+// What the single-list converters share: the command-line readings, the
+// directory texts, and the whole main routine of the FILES.BBS converters,
+// which differ only in their banner, one usage line and what becomes of a
+// listed file that is not there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qlx {
+
+inline constexpr int32_t kFirstArea = 1;
+inline constexpr int32_t kLastArea = 400;
+
+// The argument as an area number of 1 to 400, or nothing.
+std::optional<uint16_t> ReadAreaNumber(std::string_view text);
+
+// A directory text as the command line gives it, with a backslash
+// appended when it does not end in one (nothing is trimmed).
+std::string WithBackslash(std::string_view directory);
+
+// True when the file base directory exists; prints the refusal otherwise.
+bool FileBaseFound();
+
+struct FilesBbsConverter {
+  std::string_view banner;      // the banner's text up to its final "V"
+  std::string_view usage_line;  // the third usage line
+  bool keep_missing;            // listed files that are not there keep a record
+};
+
+// The main routine of a FILES.BBS converter; the result is the exit code.
+int ConvertFilesBbs(const FilesBbsConverter& converter);
+
+}  // namespace qlx

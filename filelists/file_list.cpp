@@ -1,0 +1,129 @@
+#include "filelists/file_list.h"
+
+#include <cstdint>
+#include <string>
+
+#include "common/config.h"
+#include "common/routines.h"
+#include "platform/dir.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace qlx {
+namespace {
+
+constexpr size_t kNameColumns = 12;
+constexpr size_t kDescriptionLength = 50;
+constexpr size_t kLineLength = 255;
+
+// Comment, header, separator and continuation lines carry no file.
+bool IsFileEntry(std::string_view line) {
+  if (line.empty()) return false;
+  unsigned char first = static_cast<unsigned char>(line[0]);
+  return first >= 0x21 && first <= 0x7E && first != '-';
+}
+
+// A name that reaches into another directory is no file of this one.
+bool IsPlainName(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+// FileSize is signed: a file beyond 2 GiB shows the largest size it holds
+// rather than a negative one.
+int32_t FileSizeOf(uint32_t size) {
+  return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
+}
+
+uint16_t PackedDateOf(uint32_t dos_date_time) {
+  uint16_t date = static_cast<uint16_t>(dos_date_time >> 16);
+  return PackDate(static_cast<uint16_t>((date >> 9) + 1980), (date >> 5) & 0x0F, date & 0x1F);
+}
+
+uint16_t PackedToday() {
+  dos::DateTime now = dos::Now();
+  return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
+                  static_cast<uint16_t>(now.day));
+}
+
+// Creates the file list, trying again as `creation` says; 0 or the error of
+// the last try.
+int CreateFileList(dos::File& list, const std::string& name, const ListCreation& creation) {
+  int attempts = creation.attempts < 1 ? 1 : creation.attempts;
+  int error = list.TryCreate(name);
+  for (int attempt = 2; error != 0 && attempt <= attempts; ++attempt) {
+    dos::Delay(creation.delay_ms);
+    error = list.TryCreate(name);
+  }
+  if (error != 0 && !creation.return_when_spent) dos::RunTimeError(error, "create", name);
+  return error;
+}
+
+}  // namespace
+
+FileListRecord NewFileListRecord() {
+  FileListRecord record = ZeroRecord<FileListRecord>();
+  record.Reserved70 = 0;
+  record.Reserved71 = 0;
+  record.Reserved108 = 0;
+  record.Uploader.set_zero_filled(kFileListUploader);
+  return record;
+}
+
+void CreateAreaDirectories() {
+  for (int k = 1; k <= 4; ++k) {
+    std::string area_directory = FileBasePath() + "AREA" + NumberText(k);
+    if (!FileExists(area_directory)) dos::MakeDirectory(area_directory);
+  }
+}
+
+int ImportTextFileList(std::string_view list_file, std::string_view files_directory,
+                       uint16_t area_number, uint8_t description_start, bool keep_missing,
+                       const ListCreation& creation) {
+  const size_t description_offset = description_start < 1 ? 0 : description_start - 1u;
+
+  dos::TextFile text_list;
+  text_list.Open(list_file);
+
+  dos::File file_list(kFileListRecordSize);
+  if (int error = CreateFileList(file_list, FileListName(area_number), creation)) {
+    text_list.Close();
+    return error;
+  }
+
+  FileListRecord record = NewFileListRecord();
+  dos::DirSearch search;
+  while (!text_list.AtEnd()) {
+    std::string line = text_list.ReadLine(kLineLength);
+    if (!IsFileEntry(line)) continue;
+
+    std::string name = TrimTrailing(std::string_view(line).substr(0, kNameColumns));
+    bool found = IsPlainName(name) &&
+                 search.First(std::string(files_directory) + name, dos::kReadOnly | dos::kArchive) == 0;
+    if (found) {
+      const dos::SearchRec& file = search.Found();
+      record.FileName.set_zero_filled(file.name);
+      record.FileSize = FileSizeOf(file.size);
+      record.FileDate = PackedDateOf(file.time);
+    } else if (keep_missing) {
+      record.FileName.set_zero_filled(name);
+      record.FileSize = 0;
+      record.FileDate = PackedToday();
+    } else {
+      continue;
+    }
+
+    std::string_view description;
+    if (line.size() > description_offset)
+      description = std::string_view(line).substr(description_offset, kDescriptionLength);
+    record.Description.set_zero_filled(description);
+
+    file_list.Write(record);
+  }
+
+  text_list.Close();
+  file_list.Close();
+  return 0;
+}
+
+}  // namespace qlx

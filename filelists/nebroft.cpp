@@ -1,0 +1,19 @@
+// NEBROFT: as PAXTILE, for areas whose files are offline: a listed file
+// that is not in the directory still gets its record, with size 0 and the
+// date of the run.
+#include "common/program.h"
+#include "filelists/converter.h"
+
+namespace {
+
+int Main() {
+  return qlx::ConvertFilesBbs({
+      .banner = "FILES.BBS (Offline Files) to FILEXXX.BBS Converter for Quilex V",
+      .usage_line = "NEBROFT <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]",
+      .keep_missing = true,
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }

@@ -1,0 +1,51 @@
+#include "messages/hudson.h"
+
+#include <optional>
+#include <string_view>
+
+#include "common/routines.h"
+#include "platform/number.h"
+
+namespace qlx {
+namespace {
+
+// The number in two characters of a field, taken by position whatever the
+// field's length says, as an unsigned 16-bit value: a negative number
+// counts as a large one.
+std::optional<uint16_t> PairAt(const unsigned char* chars, size_t position) {
+  std::string_view pair(reinterpret_cast<const char*>(chars) + position, 2);
+  std::optional<int32_t> n = dos::ParseNumber(pair);
+  if (!n) return std::nullopt;
+  return static_cast<uint16_t>(*n);
+}
+
+int InRangeOr(std::optional<uint16_t> value, int low, int high, int fallback) {
+  return value && *value >= low && *value <= high ? *value : fallback;
+}
+
+// Hudson bases stayed in use long after 1999: a two-digit year below 80
+// lies in this century.
+int YearOr(std::optional<uint16_t> two_digits, int fallback) {
+  if (!two_digits) return fallback;
+  int year = *two_digits < 80 ? 2000 + *two_digits : 1900 + *two_digits;
+  return year >= 1980 && year <= 2107 ? year : fallback;
+}
+
+}  // namespace
+
+bool IsConverted(const HudsonHeaderRecord& h) {
+  return h.BoardNumber >= 1 && h.BoardNumber <= 200 && !BitIsSet(kDeletedBit, h.MessageAttr);
+}
+
+uint32_t WrittenDateTime(const HudsonHeaderRecord& h, const dos::DateTime& run) {
+  const unsigned char* time = h.TimeText.chars;
+  const unsigned char* date = h.DateText.chars;
+  int hour = InRangeOr(PairAt(time, 0), 0, 23, run.hour);
+  int minute = InRangeOr(PairAt(time, 3), 0, 59, run.minute);
+  int year = YearOr(PairAt(date, 6), run.year);
+  int month = InRangeOr(PairAt(date, 0), 1, 12, run.month);
+  int day = InRangeOr(PairAt(date, 3), 1, 31, run.day);
+  return PackDosDateTime(year, month, day, hour, minute, 0);
+}
+
+}  // namespace qlx

@@ -1,0 +1,52 @@
+// The Hudson message base: MSGHDR.BBS (one header per message) and
+// MSGTXT.BBS (256-byte text blocks).
+#pragma once
+
+#include <cstdint>
+
+#include "common/record.h"
+#include "platform/system.h"
+
+namespace qlx {
+
+struct HudsonHeaderRecord {
+  Integer MessageNumber;
+  Bytes<6> Unused2;
+  Word FirstBlock;  // from 0
+  Word BlockCount;
+  Word DestNet;
+  Word DestNode;
+  Word OrigNet;
+  Word OrigNode;
+  Byte DestZone;
+  Byte OrigZone;
+  Word Cost;
+  Byte MessageAttr;  // bit 0: deleted
+  Byte NetAttr;
+  Byte BoardNumber;
+  Text<5> TimeText;  // hh:mm
+  Text<8> DateText;  // mm-dd-yy
+  Text<35> ToName;
+  Text<35> FromName;
+  Text<72> Subject;
+};
+static_assert(sizeof(HudsonHeaderRecord) == 187);
+
+// A block of MSGTXT.BBS: a counted text of up to 255 characters.
+struct HudsonTextBlock {
+  Text<255> Characters;
+};
+static_assert(sizeof(HudsonTextBlock) == 256);
+
+inline constexpr uint8_t kDeletedBit = 0;
+
+// Boards 1 to 200 become Quilex areas; deleted messages are passed over.
+bool IsConverted(const HudsonHeaderRecord& h);
+
+// The DOS date-time of a message's TimeText and DateText. Each part that
+// does not read, or lies out of its range, is taken from the run's start;
+// the seconds are 0. Two-digit years 80 to 99 are 1980 to 1999, 00 to 79
+// are 2000 to 2079.
+uint32_t WrittenDateTime(const HudsonHeaderRecord& h, const dos::DateTime& run);
+
+}  // namespace qlx

@@ -1,0 +1,61 @@
+// Turns the 200 message areas of a Remote Access MESSAGES.RA into the
+// Quilex area table MESSAGES.QLX, filled up with empty areas to 500.
+#include <string>
+
+#include "common/config.h"
+#include "common/program.h"
+#include "common/routines.h"
+#include "common/startup.h"
+#include "messages/message_base.h"
+#include "messages/remote_access.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace {
+
+using namespace qlx;
+
+int Main() {
+  Say("Remote Access to Quilex Message Base Converter " + VersionText());
+  dos::ConsoleWriteLine();
+  if (dos::ParamCount() != 1) {
+    Say("Invalid Command Line Format.");
+    Say("Correct Format JASPRIM <rapath>.");
+    Say("eg. JASPRIM \\ra");
+    return 1;
+  }
+  const std::string source_name = AddBackslash(dos::ParamStr(1)) + "MESSAGES.RA";
+  if (!FileExists(source_name)) {
+    dos::ConsoleWriteLine("\xFE" "Can not locate MESSAGES.RA");
+    return 1;
+  }
+  if (!FileExists(RemoveBackslash(SystemPath))) {
+    dos::ConsoleWriteLine("\xFE" "Quilex Dir not present");
+    return 1;
+  }
+
+  dos::File source(sizeof(RaMessageAreaRecord));
+  dos::File target(sizeof(MessageAreaRecord));
+  source.Open(source_name, dos::OpenMode::kReadShared);
+  target.Create(SystemPath + "MESSAGES.QLX");
+
+  RaMessageAreaRecord ra_area;
+  MessageAreaRecord area = StartingArea();
+  for (int i = 0; i < kRaMessageAreas; ++i) {
+    source.Read(ra_area);
+    ConvertArea(ra_area, area);
+    target.Write(area);
+  }
+  source.Close();
+
+  SetEmptyArea(area);
+  for (int i = kRaMessageAreas; i < kMessageAreaRecords; ++i) target.Write(area);
+  target.Close();
+  dos::ConsoleWriteLine("Finished Converting");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }

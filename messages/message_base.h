@@ -1,0 +1,130 @@
+// The Quilex message base: the area table MESSAGES.QLX in the system
+// directory, and per area a header file and a text file beneath the
+// message base directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/record.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace qlx {
+
+// One message of an area's header file (MSGH<nnn>.BBS).
+struct MessageHeaderRecord {
+  Word Reserved0;
+  Word Reserved2;
+  LongInt TextOffset;   // where the text starts in the area's text file
+  LongInt TextLength;   // text bytes plus the closing 0 byte
+  Word DestZone;
+  Word DestNet;
+  Word DestNode;
+  Word DestPoint;
+  Word OrigZone;
+  Word OrigNet;
+  Word OrigNode;
+  Word OrigPoint;
+  Word Cost;
+  Byte MessageAttr;
+  Byte NetAttr;
+  Byte Reserved32;
+  DWord WrittenDateTime;  // DOS date-time
+  DWord EntryDateTime;    // DOS date-time
+  Text<35> ToName;
+  Text<35> FromName;
+  Text<72> Subject;
+};
+static_assert(sizeof(MessageHeaderRecord) == 186);
+
+// One message area of MESSAGES.QLX; record k - 1 describes area k.
+struct MessageAreaRecord {
+  Text<30> AreaName;
+  Text<30> Reserved31;
+  Byte AreaType;      // 0, 1, 2; 4 when the record defines no area
+  Byte MessageKinds;  // 0 public only, 1 private only, 2 both
+  Byte AreaOptions;
+  Byte AreaOptions2;
+  Byte Reserved66;
+  Byte PurgeDays;
+  Byte PurgeReceivedDays;
+  Word PurgeCount;
+  Word Reserved71;
+  Word ReadSecurity;
+  Bytes<4> ReadFlags;
+  Word WriteSecurity;
+  Bytes<4> WriteFlags;
+  Word SysopSecurity;
+  Bytes<4> SysopFlags;
+  Text<50> OriginLine;
+  Byte AkaNumber;     // from 1
+  Byte Reserved143;
+  Byte Reserved144;
+  Char MarkChar1;
+  Char MarkChar2;
+  Bytes<16> Reserved147;
+  Byte Reserved163;
+};
+static_assert(sizeof(MessageAreaRecord) == 164);
+
+inline constexpr int kMessageAreaFiles = 200;      // areas that hold messages
+inline constexpr int kMessageAreaRecords = 500;    // records of MESSAGES.QLX
+
+enum class BoardFileKind { kHeader, kText };
+
+// MessagePath + AREA<(area - 1) div 100 + 1>\MSGH<nnn>.BBS (or \MSGT).
+std::string BoardFileName(uint16_t area, BoardFileKind kind);
+
+// Makes AREA1 and AREA2 beneath the message base directory where missing.
+void CreateMessageAreaDirectories();
+
+// The header and text files of one area, open for adding messages. The
+// text file's buffered bytes always reach the disk before the header
+// file's, so every header on disk points at text that is there.
+class BoardFiles {
+ public:
+  BoardFiles();
+  // OpenBoardFiles: an existing pair (its header file exists) is opened
+  // write-only and exclusive at its ends; otherwise both are created.
+  void Open(uint16_t area);
+  void Close();
+  dos::File& Text() { return text_; }
+  dos::File& Header() { return header_; }
+
+ private:
+  // Declared text first: the header file, flushed after the text file,
+  // goes away before it.
+  dos::File text_;
+  dos::File header_;
+};
+
+// Adds one message to an open pair: the text, written by
+// write_text(text_file) in as many writes as it likes, then the closing 0
+// byte, then the header with TextOffset and TextLength filled in.
+template <class WriteText>
+void AppendMessage(BoardFiles& pair, MessageHeaderRecord& header, WriteText&& write_text);
+
+// The DOS date-time of a moment whose year lies within 1980 to 2107.
+uint32_t DosDateTime(const dos::DateTime& t);
+
+// ---- implementation
+
+// A text beyond the reach of the 32-bit TextOffset and TextLength would get
+// a header that points elsewhere; the run ends before writing that header.
+void CheckTextFileSize(const dos::File& text);
+
+template <class WriteText>
+void AppendMessage(BoardFiles& pair, MessageHeaderRecord& header, WriteText&& write_text) {
+  dos::File& text = pair.Text();
+  const uint64_t offset = text.Size();
+  write_text(text);
+  const unsigned char end_of_text = 0;
+  text.WriteBytes(&end_of_text, 1);
+  CheckTextFileSize(text);
+  header.TextOffset = static_cast<int32_t>(offset);
+  header.TextLength = static_cast<int32_t>(text.Size() - offset);
+  pair.Header().Write(header);
+}
+
+}  // namespace qlx

@@ -1,0 +1,113 @@
+// Copies the messages of a Hudson message base into the Quilex message
+// areas of the same board numbers, appending to what the areas hold.
+#include <string>
+
+#include "common/config.h"
+#include "common/program.h"
+#include "common/record.h"
+#include "common/routines.h"
+#include "messages/hudson.h"
+#include "messages/message_base.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace {
+
+using namespace qlx;
+
+constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
+
+void FillHeader(MessageHeaderRecord& header, const HudsonHeaderRecord& source,
+                const dos::DateTime& run) {
+  header.DestZone = source.DestZone;
+  header.DestNet = source.DestNet;
+  header.DestNode = source.DestNode;
+  header.OrigZone = source.OrigZone;
+  header.OrigNet = source.OrigNet;
+  header.OrigNode = source.OrigNode;
+  header.Cost = source.Cost;
+  header.MessageAttr = source.MessageAttr & 0x7F;
+  header.NetAttr = source.NetAttr & 0x1F;
+  header.WrittenDateTime = WrittenDateTime(source, run);
+  header.ToName.set_zero_filled(source.ToName.str());
+  header.FromName.set_zero_filled(source.FromName.str());
+  header.Subject.set_zero_filled(source.Subject.str());
+}
+
+int Main() {
+  const dos::DateTime run = dos::Now();
+  if (!FileExists(RemoveBackslash(MessagePath()))) {
+    Say("Can Not Find MessageBase Path : " + MessagePath());
+    Say("Run CONFIG.EXE or Make It!");
+    return 1;
+  }
+  CreateMessageAreaDirectories();
+
+  Say("MSG*.BBS to Quilex Converter V" + VersionText());
+  Say(kRightsNotice);
+  dos::ConsoleWriteLine();
+  if (dos::ParamCount() != 1) {
+    Say("Incorrect Command Line Format");
+    Say("Format : TORSEMA <msgbasepath>");
+    Say("eg.      TORSEMA c:\\bbs\\msgbase\\");
+    return 1;
+  }
+  const std::string argument = dos::ParamStr(1);
+  if (!FileExists(RemoveBackslash(argument))) {
+    dos::ConsoleWriteLine("Could Not find " + argument);
+    return 1;
+  }
+  const std::string source = AddBackslash(argument);
+  if (!FileExists(source + "MSGHDR.BBS")) {
+    dos::ConsoleWriteLine("Could Not Find MSGHDR.BBS");
+    return 1;
+  }
+  if (!FileExists(source + "MSGTXT.BBS")) {
+    dos::ConsoleWriteLine("Could Not Find MSGTXT.BBS");
+    return 1;
+  }
+
+  dos::File hudson_headers(sizeof(HudsonHeaderRecord));
+  dos::File hudson_text(sizeof(HudsonTextBlock));
+  hudson_headers.Open(source + "MSGHDR.BBS", dos::OpenMode::kReadShared);
+  hudson_text.Open(source + "MSGTXT.BBS", dos::OpenMode::kReadShared);
+
+  HudsonHeaderRecord hudson;
+  HudsonTextBlock block;
+  MessageHeaderRecord header = ZeroRecord<MessageHeaderRecord>();
+  header.EntryDateTime = DosDateTime(run);
+  BoardFiles area;
+  uint16_t current_board = 0;
+
+  while (!hudson_headers.AtEnd()) {
+    hudson_headers.Read(hudson);
+    if (!IsConverted(hudson)) continue;
+    FillHeader(header, hudson, run);
+    if (hudson.BoardNumber != current_board) {
+      if (current_board != 0) area.Close();
+      area.Open(hudson.BoardNumber);
+      current_board = hudson.BoardNumber;
+      Say("Message Board " + NumberText(current_board));
+    }
+    Say("Processing Message " + NumberText(hudson.MessageNumber));
+    // The text goes across one block at a time, never held whole.
+    AppendMessage(area, header, [&](dos::File& text) {
+      hudson_text.SeekRecord(hudson.FirstBlock);
+      for (uint16_t i = 0; i < hudson.BlockCount; ++i) {
+        hudson_text.Read(block);
+        text.WriteBytes(block.Characters.chars, block.Characters.length);
+      }
+    });
+  }
+
+  hudson_text.Close();
+  hudson_headers.Close();
+  if (current_board != 0) area.Close();
+  Say("Finished.");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
