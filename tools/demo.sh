@@ -29,12 +29,20 @@ programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jaspri
 
 # --- Build ------------------------------------------------------------------
 if [[ -z "$bin" ]]; then
-  for tool in cmake c++; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "demo: $tool is missing; install cmake and g++ (Debian: apt-get install cmake g++ make)" >&2
+  # A fresh Debian machine may lack the build tools: as root, install them
+  # the way CI does; otherwise say what is missing.
+  needed=(cmake g++ make nlohmann-json3-dev)
+  if ! command -v cmake >/dev/null || ! command -v c++ >/dev/null || ! command -v make >/dev/null; then
+    if [[ $EUID -eq 0 ]] && command -v apt-get >/dev/null; then
+      echo "== Installing the build tools: ${needed[*]}"
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get update -q >/dev/null
+      apt-get install -y -q --no-install-recommends "${needed[@]}" >/dev/null
+    else
+      echo "demo: cmake, g++ and make are needed (Debian: sudo apt-get install ${needed[*]})" >&2
       exit 1
     fi
-  done
+  fi
   cd "$repo"
   echo "== Building the suite"
   build=build

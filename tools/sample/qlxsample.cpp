@@ -236,10 +236,10 @@ void WriteMasterDir() {
   WriteFile("RBBS/MASTER.DIR",
             DosText({
                 MasterLine("\\FMS", 0, "", "Master file directory of the sample board", "   "),
-                MasterLine("PKTOOLS.ZIP", 48213, "04-12-93", "Archive tools for DOS 3.3 and up", " 10"),
+                MasterLine("ARCTOOLS.ZIP", 48213, "04-12-93", "Archive tools for DOS 3.3 and up", " 10"),
                 MasterLine("diskmap.zip", 22017, "09-30-94", "Shows a map of the clusters on a disk", " 10"),
                 MasterLine("LINECNT.ZIP", 6120, "01-15-93", "Counts lines, words and bytes of text", " 10"),
-                MasterLine("STARTREK.ZIP", 151930, "06-21-92", "Space trading game with ANSI graphics", " 11"),
+                MasterLine("SPACETRD.ZIP", 151930, "06-21-92", "Space trading game with ANSI graphics", " 11"),
                 MasterLine("MAZE3D.ZIP", 88412, "11-02-95", "First-person maze, needs a VGA card", " 11"),
                 MasterLine("SOLITR.ZIP", 30155, "02-14-97", "Nine card games in one program", " 11"),
                 MasterLine("MODEMFAQ.TXT", 41876, "07-07-96", "Frequently asked questions on modems", " 12"),
@@ -262,7 +262,7 @@ void WriteRbbsDownloads() {
     const char* description;
   };
   const Entry fresh[] = {
-      {"QEDIT.ZIP", "QEDIT.ZIP", 61440, 1996, 5, 2, "Small full-screen text editor"},
+      {"SMALLED.ZIP", "SMALLED.ZIP", 61440, 1996, 5, 2, "Small full-screen text editor"},
       {"wxfcst.zip", "WXFCST.ZIP", 20734, 2001, 3, 17, "Weather forecast door for the board"},
       {"CHKLIST.ZIP", "chklist.zip", 9012, 2003, 11, 9, "To-do lists with due dates and alarms"},
       {nullptr, "LOSTFILE.ZIP", 0, 0, 0, 0, "Listed here, deleted from the disk"},
@@ -443,7 +443,7 @@ void WriteRaFileBase() {
   WriteAreaFolder("RA/FILES/UTILS",
                   "\xC4\xC4\xC4\xC4\xC4\xC4 General Utilities \xC4\xC4\xC4\xC4\xC4\xC4",
                   {
-                      {"ARCVIEW.ZIP", "ARCVIEW.ZIP", 27648, 1994, 2, 11,
+                      {"ARCPEEK.ZIP", "ARCPEEK.ZIP", 27648, 1994, 2, 11,
                        "Views the contents of ZIP, ARJ and LZH archives"},
                       {"DSKFIX.ZIP", "dskfix.zip", 40960, 1995, 9, 23,
                        "Disk checker that repairs lost clusters on FAT drives of any size"},
@@ -451,18 +451,18 @@ void WriteRaFileBase() {
                       {nullptr, "MISSING.ZIP", 0, 0, 0, 0, "Listed, but the file is no longer here"},
                       {"TXTCONV.ZIP", "TXTCONV.ZIP", 8704, 2004, 2, 29,
                        "Converts line ends between DOS and other systems"},
-                      {"ZCOPY.ZIP", "ZCOPY.ZIP", 15360, 1993, 12, 1, "Fast copy with verify"},
+                      {"CPYVRFY.ZIP", "CPYVRFY.ZIP", 15360, 1993, 12, 1, "Fast copy with verify"},
                   });
   WriteAreaFolder("RA/FILES/GAMES", "-------- Games and Puzzles --------",
                   {
                       {"chess.zip", "CHESS.ZIP", 73216, 1996, 1, 20, "Chess with twelve levels of play"},
-                      {"TETRA.ZIP", "TETRA.ZIP", 19456, 2000, 2, 29, "Falling blocks, the year-2000 edition"},
+                      {"BLOCKFAL.ZIP", "BLOCKFAL.ZIP", 19456, 2000, 2, 29, "Falling blocks, the year-2000 edition"},
                       {"LANDER.ZIP", "lander.zip", 22528, 1992, 8, 8, "Lunar lander in CGA graphics"},
                       {"WORDHUNT.ZIP", "WORDHUNT.ZIP", 11264, 2002, 10, 5, "Word search puzzles for two"},
                   });
   WriteAreaFolder("RA/FILES/PROG", "   Programming: compilers, libraries, sources",
                   {
-                      {"TINYC.ZIP", "TINYC.ZIP", 122880, 1997, 3, 14, "Small C compiler for 8086 machines"},
+                      {"CC86.ZIP", "CC86.ZIP", 122880, 1997, 3, 14, "Small C compiler for 8086 machines"},
                       {"ASMLIB.ZIP", "ASMLIB.ZIP", 34816, 1998, 4, 1, "Assembler routines: strings, files, screen"},
                       {"PASCAL.ZIP", "PASCAL.ZIP", 56320, 2001, 9, 9, "Pascal tutorial in twelve lessons"},
                   });
@@ -683,7 +683,7 @@ void WriteMenus() {
   // A menu saved in lower case on a file server.
   WriteMenu("door.mnu", {
                             {0, 0, "Doors", ' ', "", 13, 0},
-                            {60, 20, "[1] Space trader", '1', "STARTREK.BAT", 13, 0},
+                            {60, 20, "[1] Space trader", '1', "SPACETRD.BAT", 13, 0},
                             {60, 20, "[2] Word hunt", '2', "WORDHUNT.BAT", 13, 0},
                         });
 }
