@@ -22,36 +22,35 @@
 #include <system_error>
 #include <vector>
 
+#include "common/record.h"
+#include "filebases/remote_access.h"
+#include "menus/menu.h"
+#include "messages/hudson.h"
+#include "messages/remote_access.h"
+#include "users/userbase.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Bytes of one record, fields put at their offsets, little-endian.
+// The sources are written through the layouts the converters read them
+// with; only CONFIG.QLX, of which the suite knows single fields, is built
+// field by field at its offsets.
 
-class Record {
+class ConfigRecord {
  public:
-  explicit Record(size_t size) : bytes_(size, '\0') {}
+  explicit ConfigRecord(size_t size) : bytes_(size, '\0') {}
   void U8(size_t at, uint8_t v) { bytes_.at(at) = static_cast<char>(v); }
   void U16(size_t at, uint16_t v) {
     U8(at, v & 0xFF);
     U8(at + 1, v >> 8);
-  }
-  void U32(size_t at, uint32_t v) {
-    U16(at, v & 0xFFFF);
-    U16(at + 2, v >> 16);
   }
   // Counted text of at most `max` characters, zeros behind it.
   void Text(size_t at, size_t max, std::string_view s) {
     if (s.size() > max) s = s.substr(0, max);
     U8(at, static_cast<uint8_t>(s.size()));
     bytes_.replace(at + 1, s.size(), s);
-  }
-  // Plain characters, padded with blanks to the width.
-  void Chars(size_t at, size_t width, std::string_view s) {
-    std::string field(s.substr(0, std::min(s.size(), width)));
-    field.resize(width, ' ');
-    bytes_.replace(at, width, field);
   }
   const std::string& bytes() const { return bytes_; }
 
@@ -75,10 +74,24 @@ void WriteFile(const std::string& relative, const std::string& bytes) {
   SetDate(relative, 2000, 1, 15);
 }
 
-void WriteRecords(const std::string& relative, const std::vector<Record>& records) {
-  std::string all;
-  for (const Record& r : records) all += r.bytes();
+// The file of the records, each copied out byte for byte.
+template <class R>
+void WriteRecords(const std::string& relative, const std::vector<R>& records) {
+  std::string all(records.size() * sizeof(R), '\0');
+  for (size_t i = 0; i < records.size(); ++i) qlx::ToBytes(records[i], all.data() + i * sizeof(R));
   WriteFile(relative, all);
+}
+
+// A character field of the RBBS layout: the text padded with blanks.
+template <size_t N>
+void Blanked(qlx::Bytes<N>& field, std::string_view s) {
+  field.fill(' ');
+  for (size_t i = 0; i < N && i < s.size(); ++i) field[i] = static_cast<unsigned char>(s[i]);
+}
+
+template <size_t N>
+void Fill(qlx::Bytes<N>& field, const uint8_t (&bytes)[N]) {
+  for (size_t i = 0; i < N; ++i) field[i] = bytes[i];
 }
 
 // Sets a file's time stamp to noon (UTC) of the date, so its local date is
@@ -118,7 +131,7 @@ std::string Padded(std::string_view s, size_t width) {
 // The Quilex system folder.
 
 void WriteConfig() {
-  Record c(6144);
+  ConfigRecord c(6144);
   c.Text(0, 207, "1.00");             // VersionText
   c.Text(208, 60, "C:\\QLX\\MENUS\\");  // MenuPath
   c.Text(452, 60, "C:\\QLX\\MSGS\\");   // MessagePath
@@ -176,23 +189,30 @@ void WriteRbbsUsers() {
       {"NORA QUILLAN", "INKWELL", 30, "Paper Mill, NH", "08-08-98", "08:08", {120, 15, 4}},
       {"OTTO REINHALT", "CLOCKWORK", 50, "Gear Town, MI", "10-31-95", "21:00", {250, 60, 8}},
   };
-  std::vector<Record> records;
+  std::vector<qlx::RbbsUserRecord> records;
   for (const RbbsUser& u : users) {
-    Record r(128);
-    r.Chars(0, 31, u.name);
-    r.Chars(31, 15, u.password);
-    r.U16(46, static_cast<uint16_t>(u.security));
-    r.Chars(48, 14, "");
-    r.Chars(62, 24, u.city);
-    r.Chars(86, 19, "");
+    auto r = qlx::ZeroRecord<qlx::RbbsUserRecord>();
+    Blanked(r.Name, u.name);
+    Blanked(r.Password, u.password);
+    r.SecurityLevel = u.security;
+    Blanked(r.Unused48, "");
+    Blanked(r.CityState, u.city);
+    Blanked(r.Unused86, "");
+    // Last call as mm-dd-yy and hh:mm.
     std::string date = Padded(u.date, 8), time = Padded(u.time, 5);
-    r.Chars(105, 8, date);  // mm-dd-yy, separators at 107 and 110
-    r.Chars(113, 1, "");
-    r.Chars(114, 5, time);  // hh:mm, separator at 116
-    r.Chars(119, 3, "");
-    r.U16(122, u.counters[0]);
-    r.U16(124, u.counters[1]);
-    r.U16(126, u.counters[2]);
+    Blanked(r.LastCallMonth, date.substr(0, 2));
+    r.DateSeparator107 = static_cast<uint8_t>(date[2]);
+    Blanked(r.LastCallDay, date.substr(3, 2));
+    r.DateSeparator110 = static_cast<uint8_t>(date[5]);
+    Blanked(r.LastCallYear, date.substr(6, 2));
+    r.Unused113 = ' ';
+    Blanked(r.LastCallHour, time.substr(0, 2));
+    r.TimeSeparator116 = static_cast<uint8_t>(time[2]);
+    Blanked(r.LastCallMinute, time.substr(3, 2));
+    Blanked(r.Unused119, "");
+    r.Counter122 = u.counters[0];
+    r.Counter124 = u.counters[1];
+    r.Counter126 = u.counters[2];
     records.push_back(r);
   }
   WriteRecords("RBBS/USERS", records);
@@ -328,17 +348,20 @@ void WriteSpitfireUsers() {
       {"Vera Lindqvist", "North Pole, AK", "AURORA", "907-555-0133", 30, {77, 9, 3000, 150}, 1, 0},
       {"Wade Hollister", "Big Sky, MT", "LASSO", "406-555-0164", 20, {18, 2, 640, 40}, 0, 1},
   };
-  std::vector<Record> records;
+  std::vector<qlx::SpitfireUserRecord> records;
   for (const SpitfireUser& u : users) {
-    Record r(315);
-    r.Text(0, 30, u.name);
-    r.Text(31, 30, u.location);
-    r.Text(62, 29, u.password);
-    r.Text(92, 21, u.phone);
-    r.U16(114, static_cast<uint16_t>(u.security));
-    for (size_t i = 0; i < 4; ++i) r.U32(116 + 4 * i, static_cast<uint32_t>(u.counters[i]));
-    r.U16(132, u.counter132);
-    r.U8(270, u.setting270);
+    auto r = qlx::ZeroRecord<qlx::SpitfireUserRecord>();
+    r.UserName.set(u.name);
+    r.Location.set(u.location);
+    r.Password.set(u.password);
+    r.PhoneNumber.set(u.phone);
+    r.Security = u.security;
+    r.Counter116 = u.counters[0];
+    r.Counter120 = u.counters[1];
+    r.Counter124 = u.counters[2];
+    r.Counter128 = u.counters[3];
+    r.Counter132 = u.counter132;
+    r.Setting270 = u.setting270;
     records.push_back(r);
   }
   WriteRecords("SF/SFUSERS.DAT", records);
@@ -424,17 +447,17 @@ void WriteRaFileBase() {
       {"", "C:\\RA\\FILES\\UPLOADS", 5, {0, 0, 0, 0}, 100, {0, 0, 0, 0}},
       {"Sysop Only", "C:\\RA\\FILES\\SYSOP", 10000, {0, 0, 0, 0x80}, 10000, {0, 0, 0, 0x80}},
   };
-  std::vector<Record> records;
-  for (size_t n = 0; n < 200; ++n) {
-    Record r(126);
+  std::vector<qlx::RaFileAreaRecord> records;
+  for (size_t n = 0; n < qlx::kRaAreaCount; ++n) {
+    auto r = qlx::ZeroRecord<qlx::RaFileAreaRecord>();
     if (n < std::size(areas)) {
       const RaFileArea& a = areas[n];
-      r.Text(0, 30, a.name);
-      r.Text(32, 40, a.directory);
-      r.U16(114, a.security);
-      for (size_t i = 0; i < 4; ++i) r.U8(116 + i, a.flags[i]);
-      r.U16(120, a.sysop_security);
-      for (size_t i = 0; i < 4; ++i) r.U8(122 + i, a.sysop_flags[i]);
+      r.AreaName.set(a.name);
+      r.AreaDirectory.set(a.directory);
+      r.AreaSecurity = a.security;
+      Fill(r.AreaFlags, a.flags);
+      r.SysopSecurity = a.sysop_security;
+      Fill(r.SysopFlags, a.sysop_flags);
     }
     records.push_back(r);
   }
@@ -500,26 +523,26 @@ void WriteRaMessageAreas() {
       {"For Sale and Wanted: Old Hardware, Software", 7, 9, 0xF3, 14, 14, 50, 10, 10, 100, 0x00,
        "", 0},
   };
-  std::vector<Record> records;
-  for (size_t n = 0; n < 200; ++n) {
-    Record r(128);
-    if (n < std::size(areas)) {
+  std::vector<qlx::RaMessageAreaRecord> records;
+  for (int n = 0; n < qlx::kRaMessageAreas; ++n) {
+    auto r = qlx::ZeroRecord<qlx::RaMessageAreaRecord>();
+    if (static_cast<size_t>(n) < std::size(areas)) {
       const RaMessageArea& a = areas[n];
-      r.Text(0, 40, a.name);
-      r.U8(41, a.type);
-      r.U8(42, a.kinds);
-      r.U8(43, a.attributes);
-      r.U8(44, a.purge_days);
-      r.U8(45, a.purge_received_days);
-      r.U16(46, a.purge_count);
-      r.U16(48, a.read_security);
-      r.U8(50, a.flags_byte);
-      r.U16(54, a.write_security);
-      r.U8(56, a.flags_byte);
-      r.U16(60, a.sysop_security);
-      r.U8(62, a.flags_byte);
-      r.Text(66, 60, a.origin);
-      r.U8(127, a.aka);
+      r.AreaName.set(a.name);
+      r.AreaType = a.type;
+      r.MessageKinds = a.kinds;
+      r.AreaAttributes = a.attributes;
+      r.PurgeDays = a.purge_days;
+      r.PurgeReceivedDays = a.purge_received_days;
+      r.PurgeCount = a.purge_count;
+      r.ReadSecurity = a.read_security;
+      r.ReadFlags[0] = a.flags_byte;
+      r.WriteSecurity = a.write_security;
+      r.WriteFlags[0] = a.flags_byte;
+      r.SysopSecurity = a.sysop_security;
+      r.SysopFlags[0] = a.flags_byte;
+      r.OriginLine.set(a.origin);
+      r.AkaIndex = a.aka;
     }
     records.push_back(r);
   }
@@ -590,42 +613,40 @@ void WriteHudsonBase() {
       {20, 5, 0x00, "11-11-97", "22:22", "Dennis Orlo", "Jonas Webber", "Re: Pascal or C?",
        "Start with Pascal, then move on.\r"},
   };
-  std::vector<Record> headers;
-  std::string blocks;
-  uint16_t next_block = 0;
+  std::vector<qlx::HudsonHeaderRecord> headers;
+  std::vector<qlx::HudsonTextBlock> blocks;
   for (const HudsonMessage& m : messages) {
-    uint16_t first = next_block, count = 0;
+    const auto first = static_cast<uint16_t>(blocks.size());
     for (size_t at = 0; at < m.text.size(); at += 255) {
-      std::string part = m.text.substr(at, 255);
-      Record b(256);
-      b.Text(0, 255, part);
-      blocks += b.bytes();
-      ++count;
+      auto b = qlx::ZeroRecord<qlx::HudsonTextBlock>();
+      b.Characters.set(std::string_view(m.text).substr(at, 255));
+      blocks.push_back(b);
     }
-    next_block = static_cast<uint16_t>(next_block + count);
-    Record h(187);
-    h.U16(0, static_cast<uint16_t>(m.number));
-    h.U16(8, first);
-    h.U16(10, count);
-    h.U16(12, m.board == 3 ? 0 : 104);   // DestNet
-    h.U16(14, m.board == 3 ? 0 : 56);    // DestNode
-    h.U16(16, 104);                      // OrigNet
-    h.U16(18, 56);                       // OrigNode
-    h.U8(20, 1);                         // DestZone
-    h.U8(21, 1);                         // OrigZone
-    h.U16(22, 0);                        // Cost
-    h.U8(24, m.attr);                    // MessageAttr
-    h.U8(25, m.board == 3 ? 0xFF : 0);   // NetAttr
-    h.U8(26, m.board);                   // BoardNumber
-    h.Text(27, 5, m.time);
-    h.Text(33, 8, m.date);
-    h.Text(42, 35, m.to);
-    h.Text(78, 35, m.from);
-    h.Text(114, 72, m.subject);
+    // Netmail (board 3) goes to another node; echo mail stays on ours.
+    const bool netmail = m.board == 3;
+    auto h = qlx::ZeroRecord<qlx::HudsonHeaderRecord>();
+    h.MessageNumber = m.number;
+    h.FirstBlock = first;
+    h.BlockCount = static_cast<uint16_t>(blocks.size() - first);
+    h.DestNet = netmail ? 0 : 104;
+    h.DestNode = netmail ? 0 : 56;
+    h.OrigNet = 104;
+    h.OrigNode = 56;
+    h.DestZone = 1;
+    h.OrigZone = 1;
+    h.Cost = 0;
+    h.MessageAttr = m.attr;
+    h.NetAttr = netmail ? 0xFF : 0;
+    h.BoardNumber = m.board;
+    h.TimeText.set(m.time);
+    h.DateText.set(m.date);
+    h.ToName.set(m.to);
+    h.FromName.set(m.from);
+    h.Subject.set(m.subject);
     headers.push_back(h);
   }
   WriteRecords("RA/MSGBASE/MSGHDR.BBS", headers);
-  WriteFile("RA/MSGBASE/MSGTXT.BBS", blocks);
+  WriteRecords("RA/MSGBASE/MSGTXT.BBS", blocks);
 }
 
 // ---------------------------------------------------------------------------
@@ -641,16 +662,16 @@ struct MenuItem {
 };
 
 void WriteMenu(const std::string& name, const std::vector<MenuItem>& items) {
-  std::vector<Record> records;
+  std::vector<qlx::StandardMenuRecord> records;
   for (const MenuItem& m : items) {
-    Record r(167);
-    r.U8(0, m.type);
-    r.U16(1, m.security);
-    r.Text(7, 75, m.display);
-    r.U8(83, static_cast<uint8_t>(m.hotkey));
-    r.Text(84, 80, m.data);
-    r.U8(165, m.foreground);
-    r.U8(166, m.background);
+    auto r = qlx::ZeroRecord<qlx::StandardMenuRecord>();
+    r.ItemType = m.type;
+    r.Security = m.security;
+    r.DisplayText.set(m.display);
+    r.HotKey = m.hotkey;
+    r.ItemData.set(m.data);
+    r.Foreground = m.foreground;
+    r.Background = m.background;
     records.push_back(r);
   }
   WriteRecords("MENUS/" + name, records);
