@@ -60,7 +60,13 @@ class ConfigRecord {
 
 fs::path g_root;
 
-void SetDate(const std::string& relative, int year, unsigned month, unsigned day);
+// Sets a file's time stamp to noon (UTC) of the date, so its local date is
+// the same in every time zone a board is likely to run in.
+void SetDate(const std::string& relative, int year, unsigned month, unsigned day) {
+  using namespace std::chrono;
+  sys_seconds when = sys_days{std::chrono::year{year} / month / day} + hours{12};
+  fs::last_write_time(g_root / relative, file_clock::from_sys(when));
+}
 
 void WriteFile(const std::string& relative, const std::string& bytes) {
   fs::path p = g_root / relative;
@@ -92,14 +98,6 @@ void Blanked(qlx::Bytes<N>& field, std::string_view s) {
 template <size_t N>
 void Fill(qlx::Bytes<N>& field, const uint8_t (&bytes)[N]) {
   for (size_t i = 0; i < N; ++i) field[i] = bytes[i];
-}
-
-// Sets a file's time stamp to noon (UTC) of the date, so its local date is
-// the same in every time zone a board is likely to run in.
-void SetDate(const std::string& relative, int year, unsigned month, unsigned day) {
-  using namespace std::chrono;
-  sys_seconds when = sys_days{std::chrono::year{year} / month / day} + hours{12};
-  fs::last_write_time(g_root / relative, file_clock::from_sys(when));
 }
 
 // DOS text: every line ends in CR LF.
