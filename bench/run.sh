@@ -156,9 +156,15 @@ export -f stat_all
 
 # ---------------------------------------------------------- user bases
 U() { echo "$W/users-$N"; }
-reset_kolvaru() { rm -rf "$(U)/OUT" && mkdir "$(U)/OUT"; }
+reset_kolvaru() { rm -rf "$(U)/OUT" "$(U)/COPY" && mkdir "$(U)/OUT"; }
 run_kolvaru() { QLX="$(U)/QLX" measure "$(U)/OUT" /dev/null "$bin/kolvaru" "$(U)/RBBS/USERS.DEF"; }
-base_kolvaru() { measure "$(U)" /dev/null cp RBBS/USERS.DEF OUT/; }
+# KOLVARU writes 2.4 times the bytes it reads (a 128-byte source record
+# becomes 128 + 192 bytes): the baseline copies the written files.
+base_kolvaru() {
+  QLX="$(U)/QLX" measure "$(U)/OUT" /dev/null "$bin/kolvaru" "$(U)/RBBS/USERS.DEF"
+  mkdir "$(U)/COPY"
+  measure "$(U)" /dev/null cp OUT/LASTCOMB.BBS OUT/USERSEXT.BBS OUT/USERS.BBS COPY/
+}
 check_kolvaru() { nonempty "$(U)/OUT/USERS.BBS" "$(U)/OUT/USERSEXT.BBS"; }
 
 reset_vambelu() { reset_kolvaru; }
@@ -243,14 +249,14 @@ check_wentiko() { [[ $(ls "$(M)/QLX/MENUS" | wc -l) == "$(ls "$(M)/OLD" | wc -l)
 
 # ----------------------------------------------------------------- run
 mib() { awk -v b="$1" 'BEGIN { printf "%.0f MiB", b / 1048576 }'; }
-thousands() { printf "%'d" "$1"; }
+thousands() { echo "$1" | sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta'; }
 
 t0=$EPOCHREALTIME
 echo "generating the inputs in $W ($size)" >&2
 generate
 echo "generated in $(awk -v s="$t0" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.1f", e - s }') s; measuring, best of $repeats" >&2
 
-bench kolvaru "$(thousands "${users[1]}") RBBS users" "cp of USERS.DEF" "${users[1]}" "${users[0]}"
+bench kolvaru "$(thousands "${users[1]}") RBBS users" "cp of the written user base" "${users[1]}" "${users[0]}"
 bench vambelu "$(thousands "${users[1]}") SFUSERS.DAT users" "cp of SFUSERS.DAT" "${users[1]}" "${users[0]}"
 bench torsema "Hudson base, $(thousands "${hudson_blocks[1]}") blocks" "cp -r of the written areas" \
   "hudson-${hudson_blocks[1]}" "hudson-${hudson_blocks[0]}"
