@@ -17,7 +17,8 @@ struct Entry {
 };
 
 // The entries of a directory in name order (upper-cased, byte order), read
-// once and read again only when the directory changed behind our back.
+// once and read again only when the directory changed behind our back (or
+// after its listing was dropped to keep the cache small).
 // Null with the DOS error when the directory cannot be listed.
 const std::vector<Entry>* Listing(const std::string& posix_dir, int& error);
 

@@ -16,11 +16,39 @@ struct CachedListing {
   std::vector<Entry> entries;
   struct timespec mtime {};
   ino_t inode = 0;
+  uint64_t last_use = 0;
 };
 
 std::unordered_map<std::string, CachedListing>& Cache() {
   static std::unordered_map<std::string, CachedListing> cache;
   return cache;
+}
+
+uint64_t use_clock = 0;
+
+// Listings of directories no longer looked into are dropped, the least
+// recently used first, once the cache holds more entries than this or
+// than twice its largest listing (so that a run over many directories
+// keeps its memory, and one over a huge directory never reads it twice
+// for the sake of a small one).
+constexpr size_t kCachedEntries = 16384;
+
+void Trim(const std::string& keep) {
+  auto& cache = Cache();
+  size_t total = 0, largest = 0;
+  for (const auto& [dir, listing] : cache) {
+    total += listing.entries.size();
+    largest = std::max(largest, listing.entries.size());
+  }
+  const size_t budget = std::max(kCachedEntries, 2 * largest);
+  while (total > budget) {
+    auto oldest = cache.end();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+      if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
+    if (oldest == cache.end()) return;
+    total -= oldest->second.entries.size();
+    cache.erase(oldest);
+  }
 }
 
 bool Before(const Entry& a, const Entry& b) {
@@ -79,14 +107,19 @@ const std::vector<Entry>* Listing(const std::string& dir, int& error) {
   }
   auto& cache = Cache();
   auto it = cache.find(dir);
-  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim))
+  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim)) {
+    it->second.last_use = ++use_clock;
     return &it->second.entries;
+  }
   CachedListing fresh;
   error = ReadDirectory(dir, fresh.entries);
   if (error != 0) return nullptr;
   fresh.mtime = st.st_mtim;
   fresh.inode = st.st_ino;
-  return &(cache[dir] = std::move(fresh)).entries;
+  fresh.last_use = ++use_clock;
+  CachedListing& kept = cache[dir] = std::move(fresh);
+  Trim(dir);
+  return &kept.entries;
 }
 
 void Added(const std::string& dir, const std::string& name, bool is_dir) {
