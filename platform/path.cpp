@@ -16,8 +16,22 @@ struct CachedListing {
   std::vector<Entry> entries;
   struct timespec mtime {};
   ino_t inode = 0;
+  // The directory changed so shortly before it was read that a change in
+  // the same tick of the file system's clock would not move its time.
+  bool racy = false;
   uint64_t last_use = 0;
 };
+
+// File times advance in ticks of the kernel's coarse clock (a few ms).
+constexpr int64_t kTimeTickNs = 20'000'000;
+
+int64_t Nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+bool RacyAgainstNow(const struct timespec& mtime) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(mtime) + kTimeTickNs >= Nanoseconds(now);
+}
 
 std::unordered_map<std::string, CachedListing>& Cache() {
   static std::unordered_map<std::string, CachedListing> cache;
@@ -99,15 +113,20 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-const std::vector<Entry>* Listing(const std::string& dir, int& error) {
+const std::vector<Entry>* Listing(const std::string& dir, int& error, bool check) {
+  auto& cache = Cache();
+  auto it = cache.find(dir);
+  if (!check && it != cache.end()) {
+    it->second.last_use = ++use_clock;
+    return &it->second.entries;
+  }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     error = kPathNotFound;
     return nullptr;
   }
-  auto& cache = Cache();
-  auto it = cache.find(dir);
-  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim)) {
+  if (it != cache.end() && !it->second.racy && it->second.inode == st.st_ino &&
+      SameTime(it->second.mtime, st.st_mtim)) {
     it->second.last_use = ++use_clock;
     return &it->second.entries;
   }
@@ -116,6 +135,7 @@ const std::vector<Entry>* Listing(const std::string& dir, int& error) {
   if (error != 0) return nullptr;
   fresh.mtime = st.st_mtim;
   fresh.inode = st.st_ino;
+  fresh.racy = RacyAgainstNow(st.st_mtim);
   fresh.last_use = ++use_clock;
   CachedListing& kept = cache[dir] = std::move(fresh);
   Trim(dir);
@@ -132,7 +152,10 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
   v.insert(pos, e);
   // Our own change moved the directory's time; keep the listing valid.
   struct stat st;
-  if (stat(dir.c_str(), &st) == 0) it->second.mtime = st.st_mtim;
+  if (stat(dir.c_str(), &st) == 0) {
+    it->second.mtime = st.st_mtim;
+    it->second.racy = RacyAgainstNow(st.st_mtim);
+  }
 }
 
 namespace {
@@ -140,9 +163,28 @@ namespace {
 // The entry of a directory that a component names: an exact match wins,
 // otherwise the first in name order. Null when there is none; error set
 // when the directory cannot be read.
+const Entry* Find(const std::vector<Entry>& list, const std::string& part) {
+  std::string key = Upper(part);
+  auto lo = std::lower_bound(list.begin(), list.end(), key,
+                             [](const Entry& e, const std::string& k) { return e.upper < k; });
+  const Entry* match = nullptr;
+  for (auto p = lo; p != list.end() && p->upper == key; ++p) {
+    if (match == nullptr) match = &*p;
+    if (p->name == part) return &*p;
+  }
+  return match;
+}
+
+// A name found in the listing kept for the run needs no look at the
+// directory (what the program itself adds is in the listing); only a name
+// not found there makes the directory be checked for changes made by others.
 const Entry* Lookup(const std::string& dir, const std::string& part, int& error) {
   error = 0;
-  const std::vector<Entry>* list = Listing(dir, error);
+  const std::vector<Entry>* list = Listing(dir, error, false);
+  if (list != nullptr) {
+    if (const Entry* match = Find(*list, part)) return match;
+    list = Listing(dir, error, true);
+  }
   if (list == nullptr) {
     if (error != kAccessDenied) return nullptr;
     // A directory we may pass through but not list: only the spelling we
@@ -154,15 +196,7 @@ const Entry* Lookup(const std::string& dir, const std::string& part, int& error)
     error = 0;
     return &direct;
   }
-  std::string key = Upper(part);
-  auto lo = std::lower_bound(list->begin(), list->end(), key,
-                             [](const Entry& e, const std::string& k) { return e.upper < k; });
-  const Entry* match = nullptr;
-  for (auto p = lo; p != list->end() && p->upper == key; ++p) {
-    if (match == nullptr) match = &*p;
-    if (p->name == part) return &*p;
-  }
-  return match;
+  return Find(*list, part);
 }
 
 // The POSIX directory that a DOS directory text names (every component
