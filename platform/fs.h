@@ -12,9 +12,11 @@ namespace dos::fs {
 
 struct Entry {
   std::string name;   // as the directory holds it
-  std::string upper;  // a-z raised, the key of the name order
   bool is_dir = false;
 };
+
+// The name order: byte order of the names with a-z raised (no copy made).
+int CompareUpper(std::string_view a, std::string_view b);
 
 // The entries of a directory in name order (upper-cased, byte order), read
 // once and kept for the run (until dropped to keep the cache small). With

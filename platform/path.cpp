@@ -66,7 +66,8 @@ void Trim(const std::string& keep) {
 }
 
 bool Before(const Entry& a, const Entry& b) {
-  return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+  int c = CompareUpper(a.name, b.name);
+  return c != 0 ? c < 0 : a.name < b.name;
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -86,10 +87,11 @@ int ReadDirectory(const std::string& dir, std::vector<Entry>& out) {
       std::string full = dir == "/" ? "/" + name : dir + "/" + name;
       is_dir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    out.push_back({name, Upper(name), is_dir});
+    out.push_back({std::move(name), is_dir});
   }
   closedir(d);
   std::sort(out.begin(), out.end(), Before);
+  out.shrink_to_fit();
   return 0;
 }
 
@@ -105,6 +107,17 @@ std::string Parent(const std::string& dir) {
 }
 
 }  // namespace
+
+int CompareUpper(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 0x20);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 0x20);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 std::string Upper(std::string_view s) {
   std::string u(s);
@@ -145,7 +158,7 @@ const std::vector<Entry>* Listing(const std::string& dir, int& error, bool check
 void Added(const std::string& dir, const std::string& name, bool is_dir) {
   auto it = Cache().find(dir);
   if (it == Cache().end()) return;
-  Entry e{name, Upper(name), is_dir};
+  Entry e{name, is_dir};
   auto& v = it->second.entries;
   auto pos = std::lower_bound(v.begin(), v.end(), e, Before);
   if (pos != v.end() && pos->name == name) return;
@@ -164,11 +177,10 @@ namespace {
 // otherwise the first in name order. Null when there is none; error set
 // when the directory cannot be read.
 const Entry* Find(const std::vector<Entry>& list, const std::string& part) {
-  std::string key = Upper(part);
-  auto lo = std::lower_bound(list.begin(), list.end(), key,
-                             [](const Entry& e, const std::string& k) { return e.upper < k; });
+  auto lo = std::lower_bound(list.begin(), list.end(), part,
+                             [](const Entry& e, const std::string& k) { return CompareUpper(e.name, k) < 0; });
   const Entry* match = nullptr;
-  for (auto p = lo; p != list.end() && p->upper == key; ++p) {
+  for (auto p = lo; p != list.end() && CompareUpper(p->name, part) == 0; ++p) {
     if (match == nullptr) match = &*p;
     if (p->name == part) return &*p;
   }
@@ -192,7 +204,7 @@ const Entry* Lookup(const std::string& dir, const std::string& part, int& error)
     struct stat st;
     if (stat(Join(dir, part).c_str(), &st) != 0) return nullptr;
     static Entry direct;
-    direct = {part, Upper(part), S_ISDIR(st.st_mode)};
+    direct = {part, S_ISDIR(st.st_mode)};
     error = 0;
     return &direct;
   }
