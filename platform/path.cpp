@@ -138,8 +138,10 @@ const std::vector<Entry>* Listing(const std::string& dir, int& error, bool check
     error = kPathNotFound;
     return nullptr;
   }
-  if (it != cache.end() && !it->second.racy && it->second.inode == st.st_ino &&
-      SameTime(it->second.mtime, st.st_mtim)) {
+  // A racy listing is read once more when its clock tick is over; before
+  // that a second read could miss the same changes as the first.
+  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
+      (!it->second.racy || RacyAgainstNow(st.st_mtim))) {
     it->second.last_use = ++use_clock;
     return &it->second.entries;
   }
@@ -164,11 +166,10 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
   if (pos != v.end() && pos->name == name) return;
   v.insert(pos, e);
   // Our own change moved the directory's time; keep the listing valid.
+  // (Our change does not make the listing racy: what another program adds
+  // in the very same clock tick is the one thing it can miss.)
   struct stat st;
-  if (stat(dir.c_str(), &st) == 0) {
-    it->second.mtime = st.st_mtim;
-    it->second.racy = RacyAgainstNow(st.st_mtim);
-  }
+  if (stat(dir.c_str(), &st) == 0) it->second.mtime = st.st_mtim;
 }
 
 namespace {
