@@ -29,4 +29,11 @@ void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
   if (error != 0) dos::RunTimeError(error, "open", path);
 }
 
+bool CreateNewFileList(dos::File& file, std::string_view path) {
+  int error = file.TryCreateNew(path);
+  if (error == dos::kFileExists) return false;
+  if (error != 0) dos::RunTimeError(error, "create", path);
+  return true;
+}
+
 }  // namespace qlx

@@ -33,4 +33,9 @@ std::string WithBackslash(std::string_view argument);
 void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
                            unsigned delay_ms);
 
+// Creates a file that was not there: true when it is created, false when
+// a file of the name turned up meanwhile (another program made it); any
+// other failure ends the run with the run-time error.
+bool CreateNewFileList(dos::File& file, std::string_view path);
+
 }  // namespace qlx

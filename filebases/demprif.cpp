@@ -25,14 +25,6 @@ using namespace qlx;
 constexpr uint8_t kDefaultDescriptionStart = 14;
 constexpr uint8_t kLastDescriptionStart = 255;
 
-// The directory as the tables keep it: trimmed, upper case, with its
-// backslash, at most 60 characters, and empty when it does not exist.
-std::string TableDirectory(const RaFileAreaRecord& ra) {
-  std::string directory =
-      DirectoryPathText(AddBackslash(UpperText(TrimTrailing(TrimLeading(ra.AreaDirectory.str())))));
-  return FileExists(RemoveBackslash(directory)) ? directory : std::string();
-}
-
 // The column typed at the prompt; nothing typed gives 14, and a number
 // outside the columns 14 to 255 the nearest of them.
 uint8_t AskDescriptionStart() {
@@ -81,10 +73,7 @@ int Main() {
   FilePathRecord path = EmptyPathRecord(1);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
-    path.DirectoryPath.set_zero_filled(TableDirectory(ra));
-    path.PathSecurity = ra.AreaSecurity;
-    path.PathFlags = ra.AreaFlags;
-    path.PathArea = n;
+    FillPathFromRa(ra, n, path);
     paths.Write(path);
   }
   for (uint16_t k = kRaAreaCount + 1; k <= kFileAreaCount; ++k) paths.Write(EmptyPathRecord(k));
@@ -99,13 +88,7 @@ int Main() {
   FileAreaRecord area = EmptyAreaRecord(1);
   for (uint16_t n = 1; n <= kRaAreaCount; ++n) {
     ra_file.Read(ra);
-    area.AreaName.set_zero_filled(TrimTrailing(ra.AreaName.str()));
-    area.AreaNumber = n;
-    area.PathNumber = n;
-    area.AreaSecurity = ra.AreaSecurity;
-    area.AreaFlags = ra.AreaFlags;
-    area.SysopSecurity = ra.SysopSecurity;
-    area.SysopFlags = ra.SysopFlags;
+    FillAreaFromRa(ra, n, area);
     areas.Write(area);
   }
   for (uint16_t k = kRaAreaCount + 1; k <= kFileAreaCount; ++k) areas.Write(EmptyAreaRecord(k));

@@ -47,8 +47,9 @@ int Main() {
       if (IsBookkeepingLine(line)) continue;
       FillFileListRecord(line, record);
       CategoryTarget target = TargetFileList(line.category);
-      if (!FileExists(target.path)) {
-        list.Create(target.path);
+      // Another run may make the list at the same moment: a list found
+      // there on creating is appended to, never created over.
+      if (!FileExists(target.path) && CreateNewFileList(list, target.path)) {
         Say("Creating " + target.path);
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
       } else {

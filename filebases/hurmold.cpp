@@ -54,8 +54,7 @@ int Main() {
   FilePathRecord path = EmptyPathRecord(1);
   uint64_t path_count = 0;
   while (!lidx.AtEnd()) {
-    std::string line = lidx.ReadLine(kLidxLineLength);
-    std::string directory = DirectoryPathText(AddBackslash(UpperText(TrimTrailing(line))));
+    std::string directory = LidxDirectory(lidx.ReadLine(kLidxLineLength));
     if (directory.empty()) continue;
     path.DirectoryPath.set_zero_filled(directory);
     paths.Write(path);

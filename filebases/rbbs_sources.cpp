@@ -34,6 +34,10 @@ int32_t NumberOrZero(std::string_view text) { return dos::ParseNumber(text).valu
 
 }  // namespace
 
+std::string LidxDirectory(std::string_view line) {
+  return DirectoryPathText(AddBackslash(UpperText(TrimTrailing(line))));
+}
+
 DirCatEntry CutDirCatLine(std::string_view line) {
   DirCatEntry entry;
   std::string_view rest = AfterFirstComma(line, false);

@@ -14,6 +14,11 @@ namespace qlx {
 inline constexpr size_t kLidxLineLength = 60;
 inline constexpr size_t kDirCatLineLength = 255;
 
+// A LIDX.DEF line (read to kLidxLineLength) as a directory of the tables:
+// trailing blanks dropped, upper case, with its backslash, at most 60
+// characters; leading blanks stay. Empty for a line that names none.
+std::string LidxDirectory(std::string_view line);
+
 // A DIR.CAT line is three quoted fields separated by commas ("UTIL","12",
 // "Utilities"); the line is cut at its first commas and quotes rather than
 // parsed, so only lines of that form yield a number and a name.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/record.h"
+#include "filebases/file_areas.h"
 
 namespace qlx {
 
@@ -29,5 +30,14 @@ static_assert(offsetof(RaFileAreaRecord, SysopFlags) == 122);
 // Areas 1 to 200, whose file lists lie in AREA1 and AREA2: a longer
 // FILES.RA is read as its first 200 records.
 inline constexpr uint16_t kRaAreaCount = 200;
+
+// Area n of FILES.RA into its FILEPATH.QLX record: the directory as the
+// tables keep it (trimmed, upper case, with its backslash, at most 60
+// characters, empty when it does not exist) and the area's security.
+void FillPathFromRa(const RaFileAreaRecord& ra, uint16_t n, FilePathRecord& path);
+
+// Area n of FILES.RA into its FILES.QLX record: the trimmed name, numbers
+// n, and both security levels with their flags.
+void FillAreaFromRa(const RaFileAreaRecord& ra, uint16_t n, FileAreaRecord& area);
 
 }  // namespace qlx

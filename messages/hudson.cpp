@@ -48,4 +48,30 @@ uint32_t WrittenDateTime(const HudsonHeaderRecord& h, const dos::DateTime& run) 
   return PackDosDateTime(year, month, day, hour, minute, 0);
 }
 
+void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run,
+                      MessageHeaderRecord& header) {
+  header.DestZone = source.DestZone;
+  header.DestNet = source.DestNet;
+  header.DestNode = source.DestNode;
+  header.OrigZone = source.OrigZone;
+  header.OrigNet = source.OrigNet;
+  header.OrigNode = source.OrigNode;
+  header.Cost = source.Cost;
+  header.MessageAttr = source.MessageAttr & 0x7F;
+  header.NetAttr = source.NetAttr & 0x1F;
+  header.WrittenDateTime = WrittenDateTime(source, run);
+  header.ToName.set_zero_filled(source.ToName.str());
+  header.FromName.set_zero_filled(source.FromName.str());
+  header.Subject.set_zero_filled(source.Subject.str());
+}
+
+void CopyHudsonText(const HudsonHeaderRecord& h, dos::File& blocks, HudsonTextBlock& block,
+                    dos::File& text) {
+  blocks.SeekRecord(h.FirstBlock);
+  for (uint16_t i = 0; i < h.BlockCount; ++i) {
+    blocks.Read(block);
+    text.WriteBytes(block.Characters.chars, block.Characters.length);
+  }
+}
+
 }  // namespace qlx

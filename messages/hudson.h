@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "common/record.h"
+#include "messages/message_base.h"
+#include "platform/file.h"
 #include "platform/system.h"
 
 namespace qlx {
@@ -48,5 +50,15 @@ bool IsConverted(const HudsonHeaderRecord& h);
 // the seconds are 0. Two-digit years 80 to 99 are 1980 to 1999, 00 to 79
 // are 2000 to 2079.
 uint32_t WrittenDateTime(const HudsonHeaderRecord& h, const dos::DateTime& run);
+
+// The fields of a Quilex header that come from the Hudson header; the
+// others (the entry time, the text's place) keep what the buffer holds.
+void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run,
+                      MessageHeaderRecord& header);
+
+// Writes the message's text to `text`: the characters of its blocks of
+// MSGTXT.BBS, read one at a time into `block`, never held whole.
+void CopyHudsonText(const HudsonHeaderRecord& h, dos::File& blocks, HudsonTextBlock& block,
+                    dos::File& text);
 
 }  // namespace qlx

@@ -18,23 +18,6 @@ using namespace qlx;
 
 constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
 
-void FillHeader(MessageHeaderRecord& header, const HudsonHeaderRecord& source,
-                const dos::DateTime& run) {
-  header.DestZone = source.DestZone;
-  header.DestNet = source.DestNet;
-  header.DestNode = source.DestNode;
-  header.OrigZone = source.OrigZone;
-  header.OrigNet = source.OrigNet;
-  header.OrigNode = source.OrigNode;
-  header.Cost = source.Cost;
-  header.MessageAttr = source.MessageAttr & 0x7F;
-  header.NetAttr = source.NetAttr & 0x1F;
-  header.WrittenDateTime = WrittenDateTime(source, run);
-  header.ToName.set_zero_filled(source.ToName.str());
-  header.FromName.set_zero_filled(source.FromName.str());
-  header.Subject.set_zero_filled(source.Subject.str());
-}
-
 int Main() {
   const dos::DateTime run = dos::Now();
   if (!FileExists(RemoveBackslash(MessagePath()))) {
@@ -83,7 +66,7 @@ int Main() {
   while (!hudson_headers.AtEnd()) {
     hudson_headers.Read(hudson);
     if (!IsConverted(hudson)) continue;
-    FillHeader(header, hudson, run);
+    HeaderFromHudson(hudson, run, header);
     if (hudson.BoardNumber != current_board) {
       if (current_board != 0) area.Close();
       area.Open(hudson.BoardNumber);
@@ -92,13 +75,8 @@ int Main() {
     }
     Say("Processing Message " + NumberText(hudson.MessageNumber));
     // The text goes across one block at a time, never held whole.
-    AppendMessage(area, header, [&](dos::File& text) {
-      hudson_text.SeekRecord(hudson.FirstBlock);
-      for (uint16_t i = 0; i < hudson.BlockCount; ++i) {
-        hudson_text.Read(block);
-        text.WriteBytes(block.Characters.chars, block.Characters.length);
-      }
-    });
+    AppendMessage(area, header,
+                  [&](dos::File& text) { CopyHudsonText(hudson, hudson_text, block, text); });
   }
 
   hudson_text.Close();

@@ -9,6 +9,7 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kFileExists = 80;
 inline constexpr int kReadPastEnd = 100;
 inline constexpr int kWriteFault = 101;
 inline constexpr int kInvalidNumber = 106;

@@ -43,21 +43,33 @@ File::~File() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
 }
 
-int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
+int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be_new) {
   if (fd_ >= 0) Close();
   if (int injected = fault::Check(create ? "create" : "open", path)) return injected;
   fs::Resolved r = fs::Resolve(path);
   if (r.error != 0) return r.error;
   if (!r.has_name || r.is_dir) return kAccessDenied;
   if (!create && !r.exists) return kFileNotFound;
+  if (must_be_new && r.exists) return kFileExists;
   std::string posix = r.posix();
   bool write = create || mode == OpenMode::kWriteExclusive;
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0);
+  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
+              (must_be_new ? O_EXCL : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
+  if (fd < 0 && must_be_new && errno == EEXIST) {
+    // Another program made it since the listing was read, maybe within
+    // the same tick of the directory's time: later lookups must see it.
+    fs::Added(r.dir, r.name, false);
+    return kFileExists;
+  }
   if (fd < 0) return fs::OpenError(errno);
   if (LockWholeFile(fd, write ? F_WRLCK : F_RDLCK) != 0) {
     ::close(fd);
-    return kAccessDenied;
+    // Another program opened the new file between its creation and the
+    // lock: for it the file existed, and so it does for us.
+    if (!must_be_new) return kAccessDenied;
+    fs::Added(r.dir, r.name, false);
+    return kFileExists;
   }
   // Only now, with the write lock held, may an old file of the name lose
   // its contents.
@@ -65,6 +77,12 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
   if (fstat(fd, &st) != 0) {
     ::close(fd);
     return kAccessDenied;
+  }
+  if (must_be_new && st.st_size != 0) {
+    // Written by another program before we held the lock: never cut it.
+    ::close(fd);
+    fs::Added(r.dir, r.name, false);
+    return kFileExists;
   }
   if (create && st.st_size != 0) {
     if (ftruncate(fd, 0) != 0) {
@@ -94,6 +112,9 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode) {
 
 int File::TryOpen(std::string_view path, OpenMode mode) { return OpenFd(path, false, mode); }
 int File::TryCreate(std::string_view path) { return OpenFd(path, true, OpenMode::kWriteExclusive); }
+int File::TryCreateNew(std::string_view path) {
+  return OpenFd(path, true, OpenMode::kWriteExclusive, true);
+}
 
 void File::Open(std::string_view path, OpenMode mode) {
   if (int error = TryOpen(path, mode)) RunTimeError(error, "open", path);

@@ -29,6 +29,10 @@ class File {
 
   int TryOpen(std::string_view path, OpenMode mode);
   int TryCreate(std::string_view path);  // replaces an old file of the name
+  // Creates the file only where none of the name exists (in any letter
+  // case), never touching one that does: kFileExists then, also when
+  // another program made it in the meantime and got to it first.
+  int TryCreateNew(std::string_view path);
   void Open(std::string_view path, OpenMode mode);
   void Create(std::string_view path);
 
@@ -66,7 +70,7 @@ class File {
   static void FlushAll();
 
  private:
-  int OpenFd(std::string_view path, bool create, OpenMode mode);
+  int OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be_new = false);
   bool FlushWrites();  // false on a failed write
   bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();  // false when `flush_first_` could not write

@@ -153,4 +153,15 @@ void AppendUser(const UserRecord& user, UserExtRecord& ext);
 // Closes USERS.BBS, then USERSEXT.BBS.
 void CloseUserBase();
 
+// RBBS leaves unused and deleted records with names that no caller could
+// have typed; only names of letters (and the six characters between Z and
+// a) and blanks, not starting with a blank, are users.
+bool IsRbbsUserName(const Bytes<31>& name);
+
+// One source user into the buffers: the fields the source gives are set,
+// every other field keeps what the caller put there (UserIndex and NameCrc
+// are the caller's and AppendUser's).
+void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext);
+void UserFromSpitfire(const SpitfireUserRecord& spitfire, UserRecord& user, UserExtRecord& ext);
+
 }  // namespace qlx

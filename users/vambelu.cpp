@@ -11,11 +11,6 @@
 namespace qlx {
 namespace {
 
-// A counter that does not fit a word is dropped rather than cut or capped.
-uint16_t WordOrZero(int32_t value) {
-  return value >= 0 && value <= 0xFFFF ? static_cast<uint16_t>(value) : 0;
-}
-
 int Main() {
   const uint16_t run_date = PackedSystemDate();
   Say("Spitfire SFUSERS.DAT to Quilex V1.00");
@@ -43,18 +38,7 @@ int Main() {
   while (!source.AtEnd()) {
     source.Read(spitfire);
     Say("Converting " + spitfire.UserName.str());
-    user.UserName.set_zero_filled(spitfire.UserName.str());
-    user.Alias = user.UserName;
-    ext.Location.set_zero_filled(spitfire.Location.str());
-    user.Password.set_zero_filled(spitfire.Password.str());
-    user.PhoneNumber2.set_zero_filled(TrimTrailing(spitfire.PhoneNumber.str()));
-    user.Security = SecurityFrom(spitfire.Security);
-    ext.Ext38 = WordOrZero(spitfire.Counter116);
-    ext.Ext44 = WordOrZero(spitfire.Counter120);
-    ext.Ext46 = spitfire.Counter124;
-    ext.Ext50 = spitfire.Counter128;
-    ext.Ext36 = spitfire.Counter132;
-    ext.Ext54 = spitfire.Setting270;
+    UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
     AppendUser(user, ext);
   }

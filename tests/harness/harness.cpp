@@ -501,12 +501,139 @@ RunOptions Installation::Options() const {
   return options;
 }
 
+namespace {
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A configured folder as a path relative to the tree's root, compared
+// without regard to case as the programs find it: "" for the root itself,
+// nothing (false) for a folder outside the tree.
+bool RelativeFolder(const std::string& root, std::string configured, std::string& relative) {
+  for (char& c : configured)
+    if (c == '\\') c = '/';
+  while (configured.size() > 1 && configured.back() == '/') configured.pop_back();
+  if (configured.empty() || configured[0] != '/') {
+    relative = configured;  // relative to the run's directory, the root
+  } else {
+    const std::string lower_root = LowerAscii(root), lower = LowerAscii(configured);
+    if (lower == lower_root) relative.clear();
+    else if (lower.rfind(lower_root + "/", 0) == 0) relative = configured.substr(root.size() + 1);
+    else return false;
+  }
+  relative = LowerAscii(relative);
+  return true;
+}
+
+// A digest of a file's bytes that reads only its data: a sparse file of
+// gigabytes (a test's large listed file) costs what its data costs. Holes
+// read as zeros and their places go into the digest.
+bool DigestFile(const std::string& path, uint64_t size, uint64_t& digest) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  auto mix = [&h](uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+  };
+  std::vector<unsigned char> buffer(1 << 20);
+  off_t at = 0;
+  bool ok = true;
+  while (ok && static_cast<uint64_t>(at) < size) {
+    off_t data = lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;  // only a hole is left
+    off_t hole = lseek(fd, data, SEEK_HOLE);
+    if (hole < 0) hole = static_cast<off_t>(size);
+    mix(static_cast<uint64_t>(data));
+    for (off_t pos = data; pos < hole;) {
+      size_t want = static_cast<size_t>(std::min<off_t>(hole - pos, static_cast<off_t>(buffer.size())));
+      ssize_t n = pread(fd, buffer.data(), want, pos);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) { ok = n == 0; break; }
+      for (ssize_t i = 0; i < n; ++i) mix(buffer[static_cast<size_t>(i)]);
+      pos += n;
+    }
+    at = hole;
+  }
+  close(fd);
+  digest = h;
+  return ok;
+}
+
+void SourceStates(const std::string& root, const std::string& relative,
+                  std::map<std::string, Installation::SourceState>& out) {
+  bool ok = false;
+  std::string dir_path = relative.empty() ? root : root + "/" + relative;
+  for (const auto& name : SortedEntries(dir_path, ok)) {
+    std::string rel = relative.empty() ? name : relative + "/" + name;
+    std::string full = root + "/" + rel;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      SourceStates(root, rel, out);
+    } else if (S_ISREG(st.st_mode)) {
+      Installation::SourceState state;
+      state.size = static_cast<uint64_t>(st.st_size);
+      state.mtime_ns = MtimeNanoseconds(st);
+      if (!DigestFile(full, state.size, state.digest)) ADD_FAILURE() << "cannot read " << full << ": " << ErrnoText();
+      out[rel] = state;
+    }
+  }
+  if (!ok) ADD_FAILURE() << "cannot list directory " << dir_path << ": " << ErrnoText();
+}
+
+}  // namespace
+
+std::map<std::string, Installation::SourceState> Installation::SourceSnapshot() const {
+  // Folders whose whole content is the programs' to write; the root and the
+  // system folder, where sources lie too, only by the names of their targets.
+  std::vector<std::string> target_folders;
+  std::vector<std::string> shared_folders = {"", "qlx"};
+  for (const std::string* configured :
+       {&config.menu_path, &config.message_path, &config.file_base_path, &config.user_base_path}) {
+    std::string relative;
+    if (!RelativeFolder(tree.root(), *configured, relative)) continue;
+    if (relative.empty() || relative == "qlx") continue;
+    target_folders.push_back(relative + "/");
+  }
+  static const char* const kSystemTargets[] = {"filepath.qlx", "files.qlx",    "messages.qlx",
+                                               "users.bbs",    "usersext.bbs", "lastcomb.bbs"};
+  auto is_target = [&](const std::string& relative) {
+    const std::string lower = LowerAscii(relative);
+    for (const std::string& folder : target_folders)
+      if (lower.rfind(folder, 0) == 0) return true;
+    for (const std::string& folder : shared_folders)
+      for (const char* name : kSystemTargets)
+        if (lower == (folder.empty() ? std::string(name) : folder + "/" + name)) return true;
+    return false;
+  };
+  std::map<std::string, SourceState> files;
+  SourceStates(tree.root(), "", files);
+  for (auto it = files.begin(); it != files.end();) it = is_target(it->first) ? files.erase(it) : std::next(it);
+  return files;
+}
+
 RunResult Installation::Run(std::string_view program, const std::vector<std::string>& args,
                             std::string_view stdin_text) {
   WriteConfig();
   RunOptions options = Options();
   options.stdin_text = std::string(stdin_text);
-  return harness::Run(program, args, options);
+  if (!check_sources) return harness::Run(program, args, options);
+  const auto before = SourceSnapshot();
+  RunResult result = harness::Run(program, args, options);
+  const auto after = SourceSnapshot();
+  for (const auto& [name, file] : before) {
+    auto now = after.find(name);
+    if (now == after.end()) ADD_FAILURE() << program << " removed the source " << name;
+    else if (now->second.size != file.size || now->second.digest != file.digest)
+      ADD_FAILURE() << program << " changed the bytes of the source " << name;
+    else if (now->second.mtime_ns != file.mtime_ns)
+      ADD_FAILURE() << program << " changed the modification time of the source " << name;
+  }
+  return result;
 }
 
 // ------------------------------------------------------- records and bytes

@@ -104,9 +104,24 @@ class Installation {
   std::string system_dir() const;   // <root>/QLX, POSIX
   void WriteConfig();               // writes config into QLX/CONFIG.QLX
   RunOptions Options() const;       // QLX set, cwd the tree's root
-  // Writes the configuration and runs a program with Options().
+  // Writes the configuration and runs a program with Options(). Every file
+  // of the tree that is no target (targets: what lies in the configured
+  // base folders, and the system folder's FILEPATH.QLX, FILES.QLX,
+  // MESSAGES.QLX and user base files) must keep its bytes and
+  // modification time through the run, or the test fails.
   RunResult Run(std::string_view program, const std::vector<std::string>& args,
                 std::string_view stdin_text = "");
+  // Cleared by a test whose run is meant to change a source.
+  bool check_sources = true;
+
+  // The tree's files that a run must leave alone, each with its size, a
+  // digest of its bytes and its modification time (ns).
+  struct SourceState {
+    uint64_t size = 0;
+    uint64_t digest = 0;
+    int64_t mtime_ns = 0;
+  };
+  std::map<std::string, SourceState> SourceSnapshot() const;
 };
 
 // True where permission bits do not stop this process (root, or a file

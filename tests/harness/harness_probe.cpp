@@ -9,7 +9,11 @@
 //   big=N      write N bytes to stdout and N to stderr, alternating blocks
 //   sleep=S    sleep S seconds
 //   signal=N   raise signal N
+//   append=P   append a byte to the file P (relative to the cwd)
+//   touch=P    set the modification time of the file P to now
 //   exit=N     end with exit code N
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
       sleep(static_cast<unsigned>(std::atoi(value.c_str())));
     } else if (verb == "signal") {
       std::raise(std::atoi(value.c_str()));
+    } else if (verb == "append") {
+      int fd = open(value.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+      if (fd < 0 || write(fd, "x", 1) != 1) return 2;
+      close(fd);
+    } else if (verb == "touch") {
+      if (utimensat(AT_FDCWD, value.c_str(), nullptr, 0) != 0) return 2;
     } else if (verb == "exit") {
       std::cout.flush();
       return std::atoi(value.c_str());

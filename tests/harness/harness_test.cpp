@@ -196,6 +196,45 @@ TEST(Installation, PreparesTheTreeConfigurationAndRun) {
   EXPECT_EQ(without.config.menu_path, without.tree.root() + "/QLX/MENUS\\");
 }
 
+// Every run checks that the sources kept their bytes and time stamps; the
+// target folders and the system folder's target files may change.
+TEST(Installation, ARunThatChangesASourceFailsTheTest) {
+  const struct {
+    std::string verb;
+    std::string file;
+    std::string failure;  // empty: the run may change the file
+  } cases[] = {
+      {"append", "RBBS/USERS.DEF", "changed the bytes of the source RBBS/USERS.DEF"},
+      {"touch", "RBBS/USERS.DEF", "changed the modification time of the source RBBS/USERS.DEF"},
+      {"append", "QLX/CONFIG.QLX", "changed the bytes of the source QLX/CONFIG.QLX"},
+      {"append", "QLX/FILES/AREA1/FILE001.BBS", ""},
+      {"append", "QLX/USERS/USERS.BBS", ""},
+      {"append", "QLX/FILES.QLX", ""},
+      {"append", "QLX/MESSAGES.QLX", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb + " " + c.file);
+    Installation qlx;
+    qlx.tree.Write("RBBS/USERS.DEF", "user");
+    qlx.tree.Write(c.file, "old");
+    qlx.tree.SetMtime(c.file, 2001, 2, 3);
+    if (c.failure.empty()) {
+      EXPECT_EQ(qlx.Run(kProbe, {c.verb + "=" + c.file}).exit_code, 0);
+    } else {
+      EXPECT_NONFATAL_FAILURE(qlx.Run(kProbe, {c.verb + "=" + c.file}), c.failure);
+      qlx.check_sources = false;  // a test that means to change a source
+      EXPECT_EQ(qlx.Run(kProbe, {c.verb + "=" + c.file}).exit_code, 0);
+    }
+  }
+}
+
+TEST(Installation, RemovingASourceFailsTheTest) {
+  Installation qlx;
+  qlx.tree.Write("SRC/MSGHDR.BBS", "header");
+  EXPECT_NONFATAL_FAILURE(qlx.Run("/bin/rm", {qlx.tree.path("SRC/MSGHDR.BBS")}),
+                          "removed the source SRC/MSGHDR.BBS");
+}
+
 TEST(Packed, PacksValidDatesOfTheRange) {
   const struct { int y, m, d; uint16_t packed; } cases[] = {
       {1980, 1, 1, 0},       {2107, 12, 31, 0xFF7E}, {1979, 12, 31, 0xFFFF},

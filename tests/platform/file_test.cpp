@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "tests/harness/harness.h"
@@ -62,6 +63,28 @@ TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
   f.Close();
   EXPECT_EQ(t.List(), std::vector<std::string>{"Files.Qlx"});
   EXPECT_EQ(t.Read("Files.Qlx"), "new");
+}
+
+// Create-new never touches a file of the name, not even one that another
+// program made after this one had listed the directory.
+TEST_F(FileTest, CreateNewMakesOnlyAbsentFiles) {
+  t.Write("Old.Bbs", "kept");
+  dos::File f(2);
+  EXPECT_EQ(f.TryCreateNew(P("OLD.BBS")), dos::kFileExists);
+  EXPECT_EQ(t.Read("Old.Bbs"), "kept");
+
+  ASSERT_EQ(f.TryCreateNew(P("NEW.BBS")), 0);  // lists the directory
+  f.WriteRecord("ab");
+  f.Close();
+  EXPECT_EQ(t.Read("NEW.BBS"), "ab");
+
+  t.Write("LATE.BBS", "theirs");  // behind the listing's back
+  EXPECT_EQ(f.TryCreateNew(P("LATE.BBS")), dos::kFileExists);
+  EXPECT_EQ(t.Read("LATE.BBS"), "theirs");
+  EXPECT_EQ(f.TryOpen(P("LATE.BBS"), dos::OpenMode::kWriteExclusive), 0);  // and now it is found
+  f.Close();
+
+  EXPECT_EQ(f.TryCreateNew(P("nodir/x.bbs")), 3);
 }
 
 TEST_F(FileTest, AppendAtTheEnd) {

@@ -1,0 +1,212 @@
+// Faults from outside, end to end: a full disk, a folder that takes no
+// writes, a target that another program holds, a run cut off mid-way. The
+// harness checks after every run that the sources kept their bytes and
+// times.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/filebases/file_base_records.h"
+#include "tests/harness/harness.h"
+#include "tests/robustness/robustness.h"
+
+namespace robustness {
+namespace {
+
+using harness::Installation;
+using harness::RunResult;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kPrlimit[] = "/usr/bin/prlimit";
+
+// The sources of one program's run, and its arguments.
+struct RunSetup {
+  std::string program;
+  void (*prepare)(Installation&);
+  std::vector<std::string> (*args)(const Installation&);
+};
+
+void Users(Installation& q) { q.tree.Write("RBBS/USERS.DEF", RbbsUsers(3000)); }
+std::vector<std::string> UsersArgs(const Installation& q) { return {q.tree.path("RBBS/USERS.DEF")}; }
+
+void Messages(Installation& q) { WriteHudsonBase(q.tree, "HUDSON", 3000, 2); }
+std::vector<std::string> MessagesArgs(const Installation& q) { return {q.tree.path("HUDSON")}; }
+
+void Master(Installation& q) {
+  std::string master;
+  for (int i = 0; i < 5000; ++i) master += MasterLine("F" + std::to_string(i) + ".ZIP", i, "a file", 1 + i % 2) + "\r\n";
+  q.tree.Write("RBBS/MASTER.DIR", master);
+}
+std::vector<std::string> MasterArgs(const Installation& q) { return {q.tree.path("RBBS/MASTER.DIR")}; }
+
+void Menus(Installation& q) {
+  Bytes menu(167 * 400, '\0');
+  q.tree.Write("OLD/MAIN.MNU", menu);
+}
+std::vector<std::string> MenusArgs(const Installation& q) { return {q.tree.path("OLD")}; }
+
+void AllRecordsWhole(const Installation& q, const std::string& relative, size_t record_size) {
+  if (q.tree.Exists(relative)) {
+    EXPECT_EQ(q.tree.Size(relative) % record_size, 0u) << relative;
+  }
+}
+
+// A file size limit stands for a full disk: every program stops with
+// error 101, and what it wrote is whole records, each header pointing at
+// its whole text.
+TEST(FullDisk, EndsWithError101AndLeavesWholeRecords) {
+  if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit;
+  const RunSetup setups[] = {{"kolvaru", Users, UsersArgs},
+                          {"torsema", Messages, MessagesArgs},
+                          {"grintal", Master, MasterArgs},
+                          {"wentiko", Menus, MenusArgs}};
+  for (const RunSetup& s : setups) {
+    SCOPED_TRACE(s.program);
+    Installation q;
+    s.prepare(q);
+    std::vector<std::string> args = {"--fsize=50000", harness::ProgramPath(s.program)};
+    for (const std::string& a : s.args(q)) args.push_back(a);
+    RunResult r = q.Run(kPrlimit, args);
+    EXPECT_EQ(r.exit_code, 101) << r;
+    EXPECT_EQ(r.err.rfind("Runtime error 101 at ", 0), 0u) << r.err;
+    AllRecordsWhole(q, "QLX/USERS/USERS.BBS", 128);
+    AllRecordsWhole(q, "QLX/USERS/USERSEXT.BBS", 192);
+    AllRecordsWhole(q, "QLX/FILES/AREA1/FILE001.BBS", filebases_test::kListRecord);
+    AllRecordsWhole(q, "QLX/FILES/AREA1/FILE002.BBS", filebases_test::kListRecord);
+    AllRecordsWhole(q, "QLX/MENUS/MAIN.MNU", 199);
+    for (int board = 1; board <= 3; ++board) {
+      std::string n = "00" + std::to_string(board);
+      if (q.tree.Exists("QLX/MSGS/AREA1/MSGH" + n + ".BBS")) {
+        CheckArea(q.tree.Read("QLX/MSGS/AREA1/MSGH" + n + ".BBS"), q.tree.Read("QLX/MSGS/AREA1/MSGT" + n + ".BBS"));
+      }
+    }
+  }
+}
+
+// A folder that takes no new files: the create is denied, error 5, or the
+// program's own message where it has one.
+TEST(ReadOnlyTarget, CreateIsDeniedWithError5) {
+  const struct {
+    RunSetup setup;
+    std::string folder;        // made read-only after the folders are there
+    int exit_code;
+    std::string err_or_out;    // start of stderr, or a line of stdout for exit code 0
+  } cases[] = {
+      {{"kolvaru", Users, UsersArgs}, "QLX/USERS", 5, "Runtime error 5 at create "},
+      {{"torsema", Messages, MessagesArgs}, "QLX/MSGS/AREA1", 5, "Runtime error 5 at create "},
+      {{"grintal", Master, MasterArgs}, "QLX/FILES/AREA1", 5, "Runtime error 5 at create "},
+      {{"wentiko", Menus, MenusArgs}, "QLX/MENUS", 5, "Runtime error 5 at create "},
+      {{"hurmold",
+        [](Installation& q) { q.tree.Write("RBBS/LIDX.DEF", "C:\\FILES\r\n"); },
+        [](const Installation& q) { return std::vector<std::string>{q.tree.path("RBBS")}; }},
+       "QLX", 0, "Can Not Create FILEPATH.QLX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup.program);
+    Installation q;
+    for (const char* dir : {"QLX/MSGS/AREA1", "QLX/MSGS/AREA2", "QLX/FILES/AREA1", "QLX/FILES/AREA2",
+                            "QLX/FILES/AREA3", "QLX/FILES/AREA4"})
+      q.tree.MakeDir(dir);
+    c.setup.prepare(q);
+    q.WriteConfig();
+    ReadOnlyFolder read_only(q.tree, c.folder);
+    if (!read_only.ok()) GTEST_SKIP() << "nothing makes a folder read-only to this process here";
+    RunResult r = q.Run(c.setup.program, c.setup.args(q));
+    EXPECT_EQ(r.exit_code, c.exit_code) << r;
+    if (c.exit_code != 0) {
+      EXPECT_EQ(r.err.rfind(c.err_or_out, 0), 0u) << r.err;
+    } else {
+      EXPECT_NE(r.out.find(c.err_or_out), std::string::npos) << r.out;
+    }
+  }
+}
+
+// Another program holds the target exclusively. Where a program waits for
+// a while, it gives up with error 5 after its bounded tries; the others
+// refuse at once. The held file keeps its bytes.
+TEST(HeldTarget, IsReportedAsError5AfterTheBoundedTries) {
+  const struct {
+    RunSetup setup;
+    std::string held;
+    int min_wait_ms;  // the bounded tries: 20, 100 ms apart
+  } cases[] = {
+      {{"kolvaru", Users, UsersArgs}, "QLX/USERS/USERS.BBS", 0},
+      {{"torsema", Messages, MessagesArgs}, "QLX/MSGS/AREA1/MSGH001.BBS", 0},
+      {{"wentiko", Menus, MenusArgs}, "QLX/MENUS/MAIN.MNU", 0},
+      {{"hurmold",
+        [](Installation& q) { q.tree.Write("RBBS/LIDX.DEF", "C:\\FILES\r\n"); },
+        [](const Installation& q) { return std::vector<std::string>{q.tree.path("RBBS")}; }},
+       "QLX/FILES.QLX", 0},
+      {{"grintal", Master, MasterArgs}, "QLX/FILES/AREA1/FILE001.BBS", 1800},
+      {{"demprif",
+        [](Installation& q) {
+          Bytes ra(126 * 200, '\0');  // a whole FILES.RA, only its first area named
+          harness::PutText(ra, 0, "Utilities");
+          harness::PutText(ra, 32, q.tree.path("DL"));
+          q.tree.Write("RA/FILES.RA", ra);
+          q.tree.Write("DL/FILES.BBS", "A.ZIP        Alpha\r\n");
+          q.tree.Write("DL/A.ZIP", "a");
+        },
+        [](const Installation& q) { return std::vector<std::string>{q.tree.path("RA")}; }},
+       "QLX/FILES/AREA1/FILE001.BBS", 1800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup.program);
+    Installation q;
+    for (const char* dir : {"QLX/MSGS/AREA1", "QLX/FILES/AREA1"}) q.tree.MakeDir(dir);
+    c.setup.prepare(q);
+    q.tree.Write(c.held, "held by another program");
+    if (c.held.find("MSGH") != std::string::npos) q.tree.Write("QLX/MSGS/AREA1/MSGT001.BBS", "");
+    HeldFile holder(q.tree.path(c.held));
+    ASSERT_TRUE(holder.ok());
+    auto start = Clock::now();
+    RunResult r = q.Run(c.setup.program, c.setup.args(q), "14\n");
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_EQ(r.exit_code, 5) << r;
+    EXPECT_EQ(r.err.rfind("Runtime error 5 at ", 0), 0u) << r.err;
+    EXPECT_GE(waited, c.min_wait_ms);
+    EXPECT_LT(waited, c.min_wait_ms + 5000);
+    holder.Release();
+    EXPECT_EQ(q.tree.Read(c.held), "held by another program");
+  }
+}
+
+// A run cut off by a signal while it waits for its console, with buffers
+// half full: every header on disk points at whole text.
+TEST(InterruptedTorsema, LeavesEveryHeaderPointingAtWholeText) {
+  for (int signal : {SIGINT, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    Installation q;
+    q.tree.MakeDir("QLX/MSGS/AREA1");
+    WriteHudsonBase(q.tree, "HUDSON", 60000, 1);
+    q.WriteConfig();
+    const auto sources = q.SourceSnapshot();
+    int status = RunUntilStalledThenSignal(harness::ProgramPath("torsema"), {q.tree.path("HUDSON")}, q.Options(),
+                                           q.tree.path("QLX/MSGS/AREA1/MSGH001.BBS"), signal);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    size_t headers = 0;
+    for (const char* n : {"001", "002", "003"}) {
+      std::string h = std::string("QLX/MSGS/AREA1/MSGH") + n + ".BBS";
+      std::string t = std::string("QLX/MSGS/AREA1/MSGT") + n + ".BBS";
+      if (q.tree.Exists(h)) headers += CheckArea(q.tree.Read(h), q.tree.Read(t));
+    }
+    EXPECT_GT(headers, 0u) << "the run was stopped before it wrote anything";
+    EXPECT_LT(headers, 60000u) << "the run was not stopped mid-way";
+    const auto after = q.SourceSnapshot();
+    EXPECT_EQ(after.size(), sources.size());
+    for (const auto& [name, state] : sources) {
+      EXPECT_TRUE(after.count(name) && after.at(name).digest == state.digest &&
+                  after.at(name).mtime_ns == state.mtime_ns) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace robustness

@@ -1,0 +1,164 @@
+// The test side uses POSIX directly: attributes, locks, sizes.
+#include "tests/robustness/robustness.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/messages/hudson_base.h"
+
+namespace robustness {
+namespace {
+
+bool SetImmutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return done;
+}
+
+std::string Padded(std::string s, size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace
+
+Bytes RbbsUsers(int count) {
+  Bytes file;
+  for (int i = 0; i < count; ++i) {
+    Bytes b(128, ' ');
+    std::string name = "USER ";
+    for (int k = i; k > 0 || name.size() == 5; k /= 26) name.push_back(static_cast<char>('A' + k % 26));
+    harness::PutChars(b, 0, Padded(name, 31));
+    harness::PutChars(b, 31, Padded("SECRET", 15));
+    harness::PutU16(b, 46, 10);
+    harness::PutChars(b, 62, Padded("SPRINGFIELD", 24));
+    harness::PutChars(b, 105, "03-15-92");
+    harness::PutChars(b, 114, "14:07");
+    file += b;
+  }
+  return file;
+}
+
+void WriteHudsonBase(harness::TempTree& tree, const std::string& dir, int count, int blocks) {
+  messages_test::HudsonBase base;
+  messages_test::HudsonMessage m;
+  m.blocks.assign(static_cast<size_t>(blocks), std::string(200, 't'));
+  for (int i = 0; i < count; ++i) {
+    m.number = static_cast<int16_t>(i % 30000 + 1);
+    m.board = static_cast<uint8_t>(i * 3 / count + 1);
+    base.Add(m);
+  }
+  base.Write(tree, dir);
+}
+
+std::string MasterLine(const std::string& name, int size, const std::string& description, int category) {
+  std::string size_text = std::to_string(size), category_text = std::to_string(category);
+  return Padded(name, 12) + std::string(9 - size_text.size(), ' ') + size_text + "  " + "01-15-93" + "  " +
+         Padded(description, 43) + std::string(3 - category_text.size(), ' ') + category_text;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(harness::TempTree& tree, const std::string& relative)
+    : path_(tree.path(relative)) {
+  if (SetImmutable(path_, true)) {
+    how_ = kImmutable;
+  } else if (!harness::PermissionsBypassed()) {
+    tree.SetReadOnly(relative);
+    how_ = kPermissions;
+  }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (how_ == kImmutable) SetImmutable(path_, false);
+  if (how_ == kPermissions) chmod(path_.c_str(), 0755);
+}
+
+HeldFile::HeldFile(const std::string& posix_path) {
+  fd_ = open(posix_path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0) return;
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  if (fcntl(fd_, F_OFD_SETLK, &lk) != 0) Release();
+}
+
+void HeldFile::Release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int RunUntilStalledThenSignal(const std::string& program, const std::vector<std::string>& args,
+                              const harness::RunOptions& options, const std::string& watched, int signal) {
+  std::vector<std::string> argv_text{program}, env_text;
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  for (const auto& [name, value] : options.env) env_text.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(null, 2);
+    if (chdir(options.cwd.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  // Stalled: the watched file has data and has not grown for a while.
+  off_t last = -1;
+  int quiet = 0;
+  for (int waited = 0; waited < 10000 && quiet < 5; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    struct stat st;
+    off_t size = stat(watched.c_str(), &st) == 0 ? st.st_size : -1;
+    quiet = size > 0 && size == last ? quiet + 1 : 0;
+    last = size;
+  }
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out[0]);
+  return status;
+}
+
+size_t CheckArea(const Bytes& headers, const Bytes& text) {
+  EXPECT_EQ(headers.size() % messages_test::kHeaderSize, 0u) << "a header cut short";
+  size_t count = headers.size() / messages_test::kHeaderSize;
+  uint64_t previous_end = 0;
+  for (size_t i = 0; i < count; ++i) {
+    Bytes header = headers.substr(i * messages_test::kHeaderSize, messages_test::kHeaderSize);
+    uint64_t offset = harness::U32(header, 4), length = harness::U32(header, 8);
+    EXPECT_EQ(offset, previous_end) << "header " << i;
+    if (length == 0 || offset + length > text.size()) {
+      ADD_FAILURE() << "header " << i << " points at " << offset << "+" << length
+                    << " beyond the text file of " << text.size() << " bytes";
+      return count;
+    }
+    EXPECT_EQ(text[offset + length - 1], '\0') << "header " << i;
+    previous_end = offset + length;
+  }
+  return count;
+}
+
+}  // namespace robustness

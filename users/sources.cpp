@@ -1,0 +1,97 @@
+// One source record of another BBS program's user file into the Quilex
+// user record pair.
+#include <optional>
+#include <string>
+
+#include "common/routines.h"
+#include "platform/number.h"
+#include "platform/system.h"
+#include "users/userbase.h"
+
+namespace qlx {
+namespace {
+
+template <size_t N>
+std::string Chars(const Bytes<N>& field, size_t count = N) {
+  return std::string(reinterpret_cast<const char*>(field.data()), count);
+}
+
+std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseNumber(Chars(digits)); }
+
+// The year field holds the last two digits only. Boards kept running after
+// 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
+std::optional<int32_t> Year(const Bytes<2>& last_two_digits) {
+  std::optional<int32_t> year = dos::ParseNumber("19" + Chars(last_two_digits));
+  if (year && *year < 1980) *year += 100;
+  return year;
+}
+
+// An hour or minute that is no number or out of range counts as 0; so does
+// a negative one, which would spill into the neighbouring bits of the time.
+int TimePart(std::optional<int32_t> value, int max) {
+  return value && *value >= 0 && *value <= max ? *value : 0;
+}
+
+// The last call as a DOS date-time; a date that is unusable is replaced by
+// today's, the time still counts.
+uint32_t LastCallTime(const RbbsUserRecord& rbbs) {
+  std::optional<int32_t> year = Year(rbbs.LastCallYear);
+  std::optional<int32_t> month = Number(rbbs.LastCallMonth);
+  std::optional<int32_t> day = Number(rbbs.LastCallDay);
+  int hour = TimePart(Number(rbbs.LastCallHour), 23);
+  int minute = TimePart(Number(rbbs.LastCallMinute), 59);
+  bool usable = year && month && day && *month >= 1 && *day >= 1 &&
+                ValidDate(static_cast<uint16_t>(*year), static_cast<uint16_t>(*month),
+                          static_cast<uint16_t>(*day));
+  if (!usable) {
+    dos::DateTime today = dos::Now();
+    year = today.year;
+    month = today.month;
+    day = today.day;
+  }
+  return PackDosDateTime(*year, *month, *day, hour, minute, 0);
+}
+
+// A counter that does not fit a word is dropped rather than cut or capped.
+uint16_t WordOrZero(int32_t value) {
+  return value >= 0 && value <= 0xFFFF ? static_cast<uint16_t>(value) : 0;
+}
+
+}  // namespace
+
+bool IsRbbsUserName(const Bytes<31>& name) {
+  if (name[0] == ' ') return false;
+  for (unsigned char c : name)
+    if (c != ' ' && (c < 0x41 || c > 0x7A)) return false;
+  return true;
+}
+
+void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {
+  // All 31 characters took part in the test; the name is the first 30.
+  user.UserName.set_zero_filled(TrimTrailing(TrimLeading(Chars(rbbs.Name, 30))));
+  user.Alias = user.UserName;
+  user.Password.set_zero_filled(TrimTrailing(Chars(rbbs.Password)));
+  user.Security = SecurityFrom(rbbs.SecurityLevel);
+  ext.Location.set_zero_filled(TrimTrailing(Chars(rbbs.CityState)));
+  ext.LastCallTime = LastCallTime(rbbs);
+  ext.Ext44 = rbbs.Counter122;
+  ext.Ext42 = rbbs.Counter126;
+  ext.Ext38 = rbbs.Counter124;
+}
+
+void UserFromSpitfire(const SpitfireUserRecord& spitfire, UserRecord& user, UserExtRecord& ext) {
+  user.UserName.set_zero_filled(spitfire.UserName.str());
+  user.Alias = user.UserName;
+  ext.Location.set_zero_filled(spitfire.Location.str());
+  user.Password.set_zero_filled(spitfire.Password.str());
+  user.PhoneNumber2.set_zero_filled(TrimTrailing(spitfire.PhoneNumber.str()));
+  user.Security = SecurityFrom(spitfire.Security);
+  ext.Ext38 = WordOrZero(spitfire.Counter116);
+  ext.Ext44 = WordOrZero(spitfire.Counter120);
+  ext.Ext46 = spitfire.Counter124;
+  ext.Ext50 = spitfire.Counter128;
+  ext.Ext36 = spitfire.Counter132;
+  ext.Ext54 = spitfire.Setting270;
+}
+
+}  // namespace qlx
