@@ -12,6 +12,7 @@
 #include "filebases/rbbs_sources.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -47,7 +48,13 @@ int Main() {
       if (IsBookkeepingLine(line)) continue;
       FillFileListRecord(line, record);
       CategoryTarget target = TargetFileList(line.category);
-      if (!FileExists(target.path)) {
+      const bool exists = FileExists(target.path);
+      // Only a list that is not there is created: a search that fails
+      // otherwise must not lead to replacing the records a list holds.
+      if (!exists && SearchError != dos::kFileNotFound && SearchError != dos::kNoMoreFiles) {
+        dos::RunTimeError(SearchError, "search", target.path);
+      }
+      if (!exists) {
         list.Create(target.path);
         Say("Creating " + target.path);
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
