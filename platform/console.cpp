@@ -93,6 +93,10 @@ int PeekInput() {
   return static_cast<unsigned char>(in_buffer[in_pos]);
 }
 
+// Printable ASCII (blank to tilde) is the same in UTF-8 and goes over in
+// runs; only the other bytes need the table.
+bool IsPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
@@ -103,7 +107,14 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 }
 
 void ConsoleWrite(std::string_view cp437) {
-  for (unsigned char b : cp437) AppendUtf8(out_buffer, kCp437[b]);
+  size_t i = 0;
+  while (i < cp437.size()) {
+    size_t run = i;
+    while (run < cp437.size() && IsPlainAscii(static_cast<unsigned char>(cp437[run]))) ++run;
+    out_buffer.append(cp437.data() + i, run - i);
+    if (run < cp437.size()) AppendUtf8(out_buffer, kCp437[static_cast<unsigned char>(cp437[run++])]);
+    i = run;
+  }
   if (out_buffer.size() >= kOutLimit) ConsoleFlush();
 }
 

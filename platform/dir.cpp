@@ -87,7 +87,7 @@ int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
   if (list == nullptr) return error;
   std::string upper_pattern = fs::Upper(last);
   for (const fs::Entry& e : *list)
-    if (Matches(upper_pattern, e.upper)) names_.push_back(e.name);
+    if (Matches(upper_pattern, fs::Upper(e.name))) names_.push_back(e.name);
   return Advance();
 }
 

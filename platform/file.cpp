@@ -115,7 +115,10 @@ void File::Fill() {
   // ended, and starts small again after a jump (a message's first block),
   // so that short runs of records are not paid for with whole buffers.
   fill_size_ = position_ == buffer_start_ + buffer_fill_ ? std::min(fill_size_ * 2, kBufferSize) : kJumpFill;
-  const size_t want = fill_size_;
+  size_t want = fill_size_;
+  // No read is spent to learn that the end has come (the file is held
+  // locked, so its size stands).
+  if (size_ > position_ && size_ - position_ < want) want = static_cast<size_t>(size_ - position_);
   buffer_start_ = position_;
   buffer_fill_ = 0;
   while (buffer_fill_ < want) {

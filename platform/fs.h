@@ -12,14 +12,18 @@ namespace dos::fs {
 
 struct Entry {
   std::string name;   // as the directory holds it
-  std::string upper;  // a-z raised, the key of the name order
   bool is_dir = false;
 };
 
+// The name order: byte order of the names with a-z raised (no copy made).
+int CompareUpper(std::string_view a, std::string_view b);
+
 // The entries of a directory in name order (upper-cased, byte order), read
-// once and read again only when the directory changed behind our back.
+// once and kept for the run (until dropped to keep the cache small). With
+// `check`, the directory is first looked at and read again when it changed
+// behind our back; without, a kept listing is trusted as it is.
 // Null with the DOS error when the directory cannot be listed.
-const std::vector<Entry>* Listing(const std::string& posix_dir, int& error);
+const std::vector<Entry>* Listing(const std::string& posix_dir, int& error, bool check = true);
 
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);

@@ -16,15 +16,58 @@ struct CachedListing {
   std::vector<Entry> entries;
   struct timespec mtime {};
   ino_t inode = 0;
+  // The directory changed so shortly before it was read that a change in
+  // the same tick of the file system's clock would not move its time.
+  bool racy = false;
+  uint64_t last_use = 0;
 };
+
+// File times advance in ticks of the kernel's coarse clock (a few ms).
+constexpr int64_t kTimeTickNs = 20'000'000;
+
+int64_t Nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+bool RacyAgainstNow(const struct timespec& mtime) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(mtime) + kTimeTickNs >= Nanoseconds(now);
+}
 
 std::unordered_map<std::string, CachedListing>& Cache() {
   static std::unordered_map<std::string, CachedListing> cache;
   return cache;
 }
 
+uint64_t use_clock = 0;
+
+// Listings of directories no longer looked into are dropped, the least
+// recently used first, once the cache holds more entries than this or
+// than twice its largest listing (so that a run over many directories
+// keeps its memory, and one over a huge directory never reads it twice
+// for the sake of a small one).
+constexpr size_t kCachedEntries = 16384;
+
+void Trim(const std::string& keep) {
+  auto& cache = Cache();
+  size_t total = 0, largest = 0;
+  for (const auto& [dir, listing] : cache) {
+    total += listing.entries.size();
+    largest = std::max(largest, listing.entries.size());
+  }
+  const size_t budget = std::max(kCachedEntries, 2 * largest);
+  while (total > budget) {
+    auto oldest = cache.end();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+      if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
+    if (oldest == cache.end()) return;
+    total -= oldest->second.entries.size();
+    cache.erase(oldest);
+  }
+}
+
 bool Before(const Entry& a, const Entry& b) {
-  return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+  int c = CompareUpper(a.name, b.name);
+  return c != 0 ? c < 0 : a.name < b.name;
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -44,10 +87,11 @@ int ReadDirectory(const std::string& dir, std::vector<Entry>& out) {
       std::string full = dir == "/" ? "/" + name : dir + "/" + name;
       is_dir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    out.push_back({name, Upper(name), is_dir});
+    out.push_back({std::move(name), is_dir});
   }
   closedir(d);
   std::sort(out.begin(), out.end(), Before);
+  out.shrink_to_fit();
   return 0;
 }
 
@@ -64,6 +108,17 @@ std::string Parent(const std::string& dir) {
 
 }  // namespace
 
+int CompareUpper(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 0x20);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 0x20);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u)
@@ -71,33 +126,48 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-const std::vector<Entry>* Listing(const std::string& dir, int& error) {
+const std::vector<Entry>* Listing(const std::string& dir, int& error, bool check) {
+  auto& cache = Cache();
+  auto it = cache.find(dir);
+  if (!check && it != cache.end()) {
+    it->second.last_use = ++use_clock;
+    return &it->second.entries;
+  }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     error = kPathNotFound;
     return nullptr;
   }
-  auto& cache = Cache();
-  auto it = cache.find(dir);
-  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim))
+  // A racy listing is read once more when its clock tick is over; before
+  // that a second read could miss the same changes as the first.
+  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
+      (!it->second.racy || RacyAgainstNow(st.st_mtim))) {
+    it->second.last_use = ++use_clock;
     return &it->second.entries;
+  }
   CachedListing fresh;
   error = ReadDirectory(dir, fresh.entries);
   if (error != 0) return nullptr;
   fresh.mtime = st.st_mtim;
   fresh.inode = st.st_ino;
-  return &(cache[dir] = std::move(fresh)).entries;
+  fresh.racy = RacyAgainstNow(st.st_mtim);
+  fresh.last_use = ++use_clock;
+  CachedListing& kept = cache[dir] = std::move(fresh);
+  Trim(dir);
+  return &kept.entries;
 }
 
 void Added(const std::string& dir, const std::string& name, bool is_dir) {
   auto it = Cache().find(dir);
   if (it == Cache().end()) return;
-  Entry e{name, Upper(name), is_dir};
+  Entry e{name, is_dir};
   auto& v = it->second.entries;
   auto pos = std::lower_bound(v.begin(), v.end(), e, Before);
   if (pos != v.end() && pos->name == name) return;
   v.insert(pos, e);
   // Our own change moved the directory's time; keep the listing valid.
+  // (Our change does not make the listing racy: what another program adds
+  // in the very same clock tick is the one thing it can miss.)
   struct stat st;
   if (stat(dir.c_str(), &st) == 0) it->second.mtime = st.st_mtim;
 }
@@ -107,9 +177,27 @@ namespace {
 // The entry of a directory that a component names: an exact match wins,
 // otherwise the first in name order. Null when there is none; error set
 // when the directory cannot be read.
+const Entry* Find(const std::vector<Entry>& list, const std::string& part) {
+  auto lo = std::lower_bound(list.begin(), list.end(), part,
+                             [](const Entry& e, const std::string& k) { return CompareUpper(e.name, k) < 0; });
+  const Entry* match = nullptr;
+  for (auto p = lo; p != list.end() && CompareUpper(p->name, part) == 0; ++p) {
+    if (match == nullptr) match = &*p;
+    if (p->name == part) return &*p;
+  }
+  return match;
+}
+
+// A name found in the listing kept for the run needs no look at the
+// directory (what the program itself adds is in the listing); only a name
+// not found there makes the directory be checked for changes made by others.
 const Entry* Lookup(const std::string& dir, const std::string& part, int& error) {
   error = 0;
-  const std::vector<Entry>* list = Listing(dir, error);
+  const std::vector<Entry>* list = Listing(dir, error, false);
+  if (list != nullptr) {
+    if (const Entry* match = Find(*list, part)) return match;
+    list = Listing(dir, error, true);
+  }
   if (list == nullptr) {
     if (error != kAccessDenied) return nullptr;
     // A directory we may pass through but not list: only the spelling we
@@ -117,19 +205,11 @@ const Entry* Lookup(const std::string& dir, const std::string& part, int& error)
     struct stat st;
     if (stat(Join(dir, part).c_str(), &st) != 0) return nullptr;
     static Entry direct;
-    direct = {part, Upper(part), S_ISDIR(st.st_mode)};
+    direct = {part, S_ISDIR(st.st_mode)};
     error = 0;
     return &direct;
   }
-  std::string key = Upper(part);
-  auto lo = std::lower_bound(list->begin(), list->end(), key,
-                             [](const Entry& e, const std::string& k) { return e.upper < k; });
-  const Entry* match = nullptr;
-  for (auto p = lo; p != list->end() && p->upper == key; ++p) {
-    if (match == nullptr) match = &*p;
-    if (p->name == part) return &*p;
-  }
-  return match;
+  return Find(*list, part);
 }
 
 // The POSIX directory that a DOS directory text names (every component

@@ -3,8 +3,10 @@
 //   filebases_bench_data config <QLX dir> <file base dir>
 //   filebases_bench_data master <file> [lines=200000] [categories=400] [seed=1]
 //   filebases_bench_data ra <dir> [areas=200] [files=1000] [seed=1]
+//   filebases_bench_data rbbs <dir> [directories=400] [seed=1]
 // "ra" writes <dir>/RA/FILES.RA and <dir>/AREAS/Annn/ with the files and
-// their FILES.BBS. Only std::mt19937's raw output is used, so a seed gives
+// their FILES.BBS. "rbbs" writes <dir>/LIDX.DEF (one directory a line)
+// and <dir>/DIR.CAT (one "CODE","n","Name" line per area). Only std::mt19937's raw output is used, so a seed gives
 // the same data everywhere.
 #include <cstdint>
 #include <cstdio>
@@ -112,6 +114,20 @@ int RaBase(const fs::path& root, uint32_t areas, uint32_t files, uint32_t seed) 
   return 0;
 }
 
+int RbbsTables(const fs::path& root, uint32_t directories, uint32_t seed) {
+  Random random(seed);
+  fs::create_directories(root);
+  std::string lidx, dir_cat;
+  for (uint32_t n = 1; n <= directories; ++n) {
+    lidx += "C:\\RBBS\\" + random.Word(3, 8) + "\\" + random.Word(1, 8) + "\r\n";
+    dir_cat += "\"" + random.Word(2, 8) + "\",\"" + std::to_string(n) + "\",\"" + random.Word(4, 12) + " " +
+               random.Word(3, 20) + "\"\r\n";
+  }
+  WriteFile(root / "LIDX.DEF", lidx);
+  WriteFile(root / "DIR.CAT", dir_cat);
+  return 0;
+}
+
 long Arg(int argc, char** argv, int index, long fallback) {
   return argc > index ? std::strtol(argv[index], nullptr, 10) : fallback;
 }
@@ -127,8 +143,12 @@ int main(int argc, char** argv) {
   if (what == "ra")
     return RaBase(argv[2], static_cast<uint32_t>(Arg(argc, argv, 3, 200)),
                   static_cast<uint32_t>(Arg(argc, argv, 4, 1000)), static_cast<uint32_t>(Arg(argc, argv, 5, 1)));
+  if (what == "rbbs")
+    return RbbsTables(argv[2], static_cast<uint32_t>(Arg(argc, argv, 3, 400)),
+                      static_cast<uint32_t>(Arg(argc, argv, 4, 1)));
   std::cerr << "usage: filebases_bench_data config <QLX dir> <file base dir>\n"
                "       filebases_bench_data master <file> [lines] [categories] [seed]\n"
-               "       filebases_bench_data ra <dir> [areas] [files] [seed]\n";
+               "       filebases_bench_data ra <dir> [areas] [files] [seed]\n"
+               "       filebases_bench_data rbbs <dir> [directories] [seed]\n";
   return 2;
 }

@@ -2,7 +2,8 @@
 // directory of N files (8.3 names, sizes up to 64 KiB, dates spread over
 // the years 1985 to 2020) and its FILES.BBS naming every file once, in a
 // shuffled order, one name in ten in lower case; plus a system directory
-// whose CONFIG.QLX points the file base at <root>/QLX/FILES.
+// whose CONFIG.QLX points the file base at <root>/QLX/FILES. The same list
+// is also written as a Spitfire SFFILES.BBS (descriptions from column 34).
 //
 //   filelists_bench_generate <root> [count] [seed]
 //
@@ -100,13 +101,15 @@ int main(int argc, char** argv) {
 
   std::shuffle(order.begin(), order.end(), random);
   std::uniform_int_distribution<int> tenth(0, 9);
-  std::string list;
+  std::string list, spitfire_list;
   for (size_t i = 0; i < order.size(); ++i) {
     std::string name = tenth(random) == 0 ? Lower(order[i]) : order[i];
-    name.resize(13, ' ');
-    list += name + "Benchmark file number " + std::to_string(i + 1) + " of the area\r\n";
+    std::string description = "Benchmark file number " + std::to_string(i + 1) + " of the area\r\n";
+    list += name + std::string(13 - name.size(), ' ') + description;
+    spitfire_list += name + std::string(33 - name.size(), ' ') + description;
   }
   WriteFile(root / "DL" / "FILES.BBS", list);
+  WriteFile(root / "DL" / "SFFILES.BBS", spitfire_list);
   std::cout << count << " files and a " << order.size() << "-line FILES.BBS in " << (root / "DL").string() << "\n";
   return 0;
 }

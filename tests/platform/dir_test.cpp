@@ -87,8 +87,12 @@ TEST_F(DirSearchTest, ListingStaysTrueAfterTheProgramAddsEntries) {
   f.Close();
   dos::MakeDirectory(P("d/NEWDIR"));
   EXPECT_EQ(Names(P("d/NEW*.*"), dos::kAnyFile), (std::vector<std::string>{"NEW1.TXT", "NEWDIR"}));
-  // And when someone else adds one behind the program's back.
+  // And when someone else adds one behind the program's back: a name not
+  // in the listing makes the directory be looked at again.
   t.Write("d/NEW2.TXT", "x");
+  dos::DirSearch named;
+  EXPECT_EQ(named.First(P("d/new2.txt"), dos::kAnyFile), 0);
+  EXPECT_EQ(named.Found().name, "NEW2.TXT");
   EXPECT_EQ(Names(P("d/NEW*.*"), dos::kAnyFile),
             (std::vector<std::string>{"NEW1.TXT", "NEW2.TXT", "NEWDIR"}));
 }
