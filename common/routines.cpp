@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/startup.h"
 #include "platform/dir.h"
+#include "platform/error.h"
 #include "platform/system.h"
 
 namespace qlx {
@@ -27,6 +28,13 @@ bool FileExists(std::string_view name) {
   dos::DirSearch search;
   SearchError = search.First(name, dos::kAnyFile);
   return SearchError == 0;
+}
+
+bool TargetExists(std::string_view name) {
+  if (FileExists(name)) return true;
+  if (SearchError != dos::kFileNotFound && SearchError != dos::kNoMoreFiles)
+    dos::RunTimeError(SearchError, "search", name);
+  return false;
 }
 
 std::string NumberText(int32_t value) { return std::to_string(value); }

@@ -16,6 +16,11 @@ extern int SearchError;
 bool BitIsSet(uint8_t bit, uint16_t value);
 void SetBit(uint8_t bit, bool state, uint8_t& flags);
 bool FileExists(std::string_view name);
+// FileExists for a target that must never be created over: false only when
+// the search finds no such file (2 or 18); a search that fails otherwise
+// ends the run with the run-time error, so that no failure can make
+// existing records look absent and be replaced.
+bool TargetExists(std::string_view name);
 std::string ZeroPadNumber(int32_t value, uint8_t width);
 std::string NumberText(int32_t value);
 std::string UpperText(std::string_view s);

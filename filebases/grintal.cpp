@@ -12,6 +12,7 @@
 #include "filebases/rbbs_sources.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -49,7 +50,7 @@ int Main() {
       CategoryTarget target = TargetFileList(line.category);
       // Another run may make the list at the same moment: a list found
       // there on creating is appended to, never created over.
-      if (!FileExists(target.path) && CreateNewFileList(list, target.path)) {
+      if (!TargetExists(target.path) && CreateNewFileList(list, target.path)) {
         Say("Creating " + target.path);
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
       } else {

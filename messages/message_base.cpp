@@ -29,13 +29,8 @@ BoardFiles::BoardFiles() : text_(1), header_(sizeof(MessageHeaderRecord)) {
 void BoardFiles::Open(uint16_t area) {
   const std::string header_name = BoardFileName(area, BoardFileKind::kHeader);
   const std::string text_name = BoardFileName(area, BoardFileKind::kText);
-  const bool exists = FileExists(header_name);
-  // Only a search that finds no such file makes the pair new: a search
-  // that fails otherwise must not lead to replacing an area's messages.
-  if (!exists && SearchError != dos::kFileNotFound && SearchError != dos::kNoMoreFiles) {
-    dos::RunTimeError(SearchError, "search", header_name);
-  }
-  if (exists) {
+  // Only a search that finds no such file makes the pair new.
+  if (TargetExists(header_name)) {
     // A missing text file ends the run here, before the area is touched.
     text_.Open(text_name, dos::OpenMode::kWriteExclusive);
     header_.Open(header_name, dos::OpenMode::kWriteExclusive);

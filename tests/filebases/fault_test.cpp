@@ -124,6 +124,41 @@ TEST(FaultInjection, Grintal) {
       {"RBBS/MASTER.DIR"});
 }
 
+// A file list that is there but whose search fails is never taken for a
+// missing one: creating it anew would drop the records it holds.
+TEST(FaultInjection, GrintalKeepsAListWhoseSearchFailed) {
+  const Bytes old_records = Bytes(kListRecord, 'o') + Bytes(kListRecord, 'p');
+  const std::string line = std::string("A.ZIP               1  01-01-90  first") + std::string(37, ' ') + "  1\r\n";
+  auto run = [&](const std::map<std::string, std::string>& env, harness::Bytes& list_after) {
+    harness::Installation install;
+    install.tree.Write("QLX/FILES/AREA1/FILE001.BBS", old_records);
+    install.tree.Write("RBBS/MASTER.DIR", line);
+    install.WriteConfig();
+    harness::RunOptions options = install.Options();
+    for (const auto& [name, value] : env) options.env[name] = value;
+    harness::TempTree scratch;
+    if (env.empty()) options.env["QLX_FAULT_TRACE"] = scratch.path("trace.txt");
+    harness::RunResult r = harness::Run("grintal", {install.tree.path("RBBS/MASTER.DIR")}, options);
+    list_after = install.tree.Read("QLX/FILES/AREA1/FILE001.BBS");
+    long search = 0;
+    std::ifstream trace(scratch.path("trace.txt"));
+    for (std::string op; std::getline(trace, op);)
+      if (op.find(" search ") != std::string::npos && op.find("FILE001.BBS") != std::string::npos) search = std::stol(op);
+    return std::make_pair(r, search);
+  };
+  harness::Bytes list;
+  auto [clean, search] = run({}, list);
+  ASSERT_EQ(clean.exit_code, 0) << clean;
+  ASSERT_EQ(list.size(), 3 * kListRecord);
+  ASSERT_GT(search, 0);
+
+  auto [failed, unused] = run({{"QLX_FAULT_AT", std::to_string(search)}, {"QLX_FAULT_ERROR", "5"}}, list);
+  EXPECT_EQ(failed.exit_code, 5) << failed;
+  EXPECT_NE(failed.err.find("Runtime error 5 at search "), std::string::npos) << failed;
+  EXPECT_EQ(failed.out.find("Finished Conversion"), std::string::npos) << failed;
+  EXPECT_EQ(list, old_records);
+}
+
 TEST(FaultInjection, Demprif) {
   FailEachOperation(
       "demprif",
