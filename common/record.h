@@ -49,9 +49,9 @@ struct Text {
 
   // The characters the length announces; a length above N (damaged data)
   // counts as N.
-  std::string str() const {
-    size_t n = length <= N ? length : N;
-    return std::string(reinterpret_cast<const char*>(chars), n);
+  std::string str() const { return std::string(view()); }
+  std::string_view view() const {
+    return std::string_view(reinterpret_cast<const char*>(chars), length <= N ? length : N);
   }
   // Keeps the first N characters; the bytes behind stay as they were.
   void set(std::string_view s) {
@@ -66,6 +66,12 @@ struct Text {
   }
   size_t size() const { return length <= N ? length : N; }
 };
+
+// The characters of a fixed-width character field (not a counted text).
+template <size_t N>
+std::string_view CharsOf(const Bytes<N>& field, size_t count = N) {
+  return std::string_view(reinterpret_cast<const char*>(field.data()), count < N ? count : N);
+}
 
 // Copies a record out of raw bytes and back.
 template <class Record>

@@ -71,17 +71,20 @@ std::string FindSwitch(std::string_view upper_switch) {
   return {};
 }
 
-std::string TrimTrailing(std::string_view s) {
+std::string_view TrimmedTrailing(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
-  return Cut255(std::string(s.substr(0, n)));
+  return s.substr(0, n);
 }
 
-std::string TrimLeading(std::string_view s) {
+std::string_view TrimmedLeading(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
-  return Cut255(std::string(s.substr(i)));
+  return s.substr(i);
 }
+
+std::string TrimTrailing(std::string_view s) { return Cut255(std::string(TrimmedTrailing(s))); }
+std::string TrimLeading(std::string_view s) { return Cut255(std::string(TrimmedLeading(s))); }
 
 std::string AddBackslash(std::string_view s) {
   std::string t = TrimTrailing(s);

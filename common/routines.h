@@ -28,6 +28,10 @@ std::string ConfigFileName(std::string_view name);
 std::string FindSwitch(std::string_view upper_switch);
 std::string TrimTrailing(std::string_view s);
 std::string TrimLeading(std::string_view s);
+// The same trimming as a view into s, for loops that copy the result into
+// a record field anyway.
+std::string_view TrimmedTrailing(std::string_view s);
+std::string_view TrimmedLeading(std::string_view s);
 std::string AddBackslash(std::string_view s);
 std::string RemoveBackslash(std::string_view s);
 bool ValidDate(uint16_t year, uint16_t month, uint16_t day);

@@ -43,7 +43,8 @@ int Main() {
     source.Read(rbbs);
     if (!IsRbbsUserName(rbbs.Name)) continue;
     UserFromRbbs(rbbs, user, ext);
-    dos::ConsoleWriteLine("User... " + user.UserName.str());
+    dos::ConsoleWrite("User... ");
+    dos::ConsoleWriteLine(user.UserName.view());
     ext.UserIndex = users_written++;
     AppendUser(user, ext);
   }

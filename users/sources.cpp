@@ -11,17 +11,13 @@
 namespace qlx {
 namespace {
 
-template <size_t N>
-std::string Chars(const Bytes<N>& field, size_t count = N) {
-  return std::string(reinterpret_cast<const char*>(field.data()), count);
-}
-
-std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseNumber(Chars(digits)); }
+std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseNumber(CharsOf(digits)); }
 
 // The year field holds the last two digits only. Boards kept running after
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
 std::optional<int32_t> Year(const Bytes<2>& last_two_digits) {
-  std::optional<int32_t> year = dos::ParseNumber("19" + Chars(last_two_digits));
+  const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]), static_cast<char>(last_two_digits[1])};
+  std::optional<int32_t> year = dos::ParseNumber(std::string_view(text, 4));
   if (year && *year < 1980) *year += 100;
   return year;
 }
@@ -68,11 +64,11 @@ bool IsRbbsUserName(const Bytes<31>& name) {
 
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {
   // All 31 characters took part in the test; the name is the first 30.
-  user.UserName.set_zero_filled(TrimTrailing(TrimLeading(Chars(rbbs.Name, 30))));
+  user.UserName.set_zero_filled(TrimmedTrailing(TrimmedLeading(CharsOf(rbbs.Name, 30))));
   user.Alias = user.UserName;
-  user.Password.set_zero_filled(TrimTrailing(Chars(rbbs.Password)));
+  user.Password.set_zero_filled(TrimmedTrailing(CharsOf(rbbs.Password)));
   user.Security = SecurityFrom(rbbs.SecurityLevel);
-  ext.Location.set_zero_filled(TrimTrailing(Chars(rbbs.CityState)));
+  ext.Location.set_zero_filled(TrimmedTrailing(CharsOf(rbbs.CityState)));
   ext.LastCallTime = LastCallTime(rbbs);
   ext.Ext44 = rbbs.Counter122;
   ext.Ext42 = rbbs.Counter126;
@@ -80,11 +76,11 @@ void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& e
 }
 
 void UserFromSpitfire(const SpitfireUserRecord& spitfire, UserRecord& user, UserExtRecord& ext) {
-  user.UserName.set_zero_filled(spitfire.UserName.str());
+  user.UserName.set_zero_filled(spitfire.UserName.view());
   user.Alias = user.UserName;
-  ext.Location.set_zero_filled(spitfire.Location.str());
-  user.Password.set_zero_filled(spitfire.Password.str());
-  user.PhoneNumber2.set_zero_filled(TrimTrailing(spitfire.PhoneNumber.str()));
+  ext.Location.set_zero_filled(spitfire.Location.view());
+  user.Password.set_zero_filled(spitfire.Password.view());
+  user.PhoneNumber2.set_zero_filled(TrimmedTrailing(spitfire.PhoneNumber.view()));
   user.Security = SecurityFrom(spitfire.Security);
   ext.Ext38 = WordOrZero(spitfire.Counter116);
   ext.Ext44 = WordOrZero(spitfire.Counter120);

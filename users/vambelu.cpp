@@ -4,6 +4,7 @@
 #include "common/program.h"
 #include "common/record.h"
 #include "common/routines.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "users/userbase.h"
@@ -37,7 +38,9 @@ int Main() {
   int32_t records_read = 0;
   while (!source.AtEnd()) {
     source.Read(spitfire);
-    Say("Converting " + spitfire.UserName.str());
+    dos::ConsoleWrite(kBullet);
+    dos::ConsoleWrite("Converting ");
+    dos::ConsoleWriteLine(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
     AppendUser(user, ext);
