@@ -68,6 +68,7 @@ void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run
 void CopyHudsonText(const HudsonHeaderRecord& h, dos::File& blocks, HudsonTextBlock& block,
                     dos::File& text) {
   blocks.SeekRecord(h.FirstBlock);
+  blocks.WillRead(uint64_t{h.BlockCount} * sizeof block);
   for (uint16_t i = 0; i < h.BlockCount; ++i) {
     blocks.Read(block);
     text.WriteBytes(block.Characters.chars, block.Characters.length);

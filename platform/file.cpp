@@ -101,6 +101,7 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   buffer_start_ = 0;
   buffer_fill_ = 0;
   fill_size_ = kBufferSize;
+  will_read_ = 0;
   buffer_dirty_ = false;
   write_failed_ = false;
   next_open_ = open_files;
@@ -135,8 +136,15 @@ void File::Fill() {
   // Read-ahead that grows while the reading goes on where the last fill
   // ended, and starts small again after a jump (a message's first block),
   // so that short runs of records are not paid for with whole buffers.
-  fill_size_ = position_ == buffer_start_ + buffer_fill_ ? std::min(fill_size_ * 2, kBufferSize) : kJumpFill;
-  size_t want = fill_size_;
+  size_t want;
+  if (will_read_ != 0) {
+    want = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(will_read_, kJumpFill), kBufferSize));
+    fill_size_ = want;
+    will_read_ = 0;
+  } else {
+    fill_size_ = position_ == buffer_start_ + buffer_fill_ ? std::min(fill_size_ * 2, kBufferSize) : kJumpFill;
+    want = fill_size_;
+  }
   // No read is spent to learn that the end has come (the file is held
   // locked, so its size stands).
   if (size_ > position_ && size_ - position_ < want) want = static_cast<size_t>(size_ - position_);
@@ -286,6 +294,12 @@ void File::SeekRecord(uint64_t record) {
   if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = record * record_size_;
+}
+
+void File::WillRead(uint64_t bytes) {
+  // Only worth a note when the bytes are not in the buffer already.
+  bool buffered = position_ >= buffer_start_ && position_ + bytes <= buffer_start_ + buffer_fill_;
+  will_read_ = writable_ || buffered ? 0 : bytes;
 }
 
 void File::SeekEnd() {

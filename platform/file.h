@@ -52,6 +52,9 @@ class File {
   void WriteBytes(const void* buffer, size_t count);
 
   void SeekRecord(uint64_t record);
+  // Tells how many bytes the reading from here on will take, so that the
+  // next fill reads no more than that (a message's blocks after a jump).
+  void WillRead(uint64_t bytes);
   void SeekEnd();
   uint64_t Position() const { return position_; }          // in bytes
   uint64_t Size() const;                                    // in bytes
@@ -90,6 +93,7 @@ class File {
   uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_fill_ = 0;     // valid (read) or pending (write) bytes
   size_t fill_size_ = 64 * 1024;  // bytes the next read fill asks for
+  uint64_t will_read_ = 0;        // announced by WillRead, for the next fill
   bool buffer_dirty_ = false;
   bool write_failed_ = false;  // a write of this open file failed
   File* flush_first_ = nullptr;
