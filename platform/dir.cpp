@@ -68,7 +68,16 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
 
 }  // namespace
 
+const SearchRec& DirSearch::Found() const {
+  if (!described_) {
+    Describe(dir_, found_.name, mask_, found_);
+    described_ = true;
+  }
+  return found_;
+}
+
 int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
+  described_ = true;
   names_.clear();
   next_ = 0;
   mask_ = attr_mask;
@@ -79,8 +88,15 @@ int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
   dir_ = r.dir;
   std::string last = r.name;
   if (!HasWildcards(last)) {
-    if (r.exists && Describe(dir_, r.name, mask_, found_)) return 0;
-    return kFileNotFound;
+    if (!r.exists) return kFileNotFound;
+    // A mask that lets every kind of entry through needs no look at the
+    // entry to answer; its size and date are read only when asked for.
+    if ((mask_ & (kHidden | kDirectory)) == (kHidden | kDirectory)) {
+      found_ = SearchRec{r.name};
+      described_ = false;
+      return 0;
+    }
+    return Describe(dir_, r.name, mask_, found_) ? 0 : kFileNotFound;
   }
   int error = 0;
   const std::vector<fs::Entry>* list = fs::Listing(dir_, error);

@@ -33,7 +33,7 @@ class DirSearch {
   // or 18 (no entry matches the wildcards).
   int First(std::string_view pattern, uint8_t attr_mask);
   int Next();  // 0 or 18
-  const SearchRec& Found() const { return found_; }
+  const SearchRec& Found() const;
 
  private:
   int Advance();
@@ -41,7 +41,8 @@ class DirSearch {
   std::vector<std::string> names_;
   size_t next_ = 0;
   uint8_t mask_ = 0;
-  SearchRec found_;
+  mutable SearchRec found_;
+  mutable bool described_ = true;
 };
 
 // Creates a directory under the name as spelled; 0 or the DOS error.
