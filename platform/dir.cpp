@@ -99,11 +99,11 @@ int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
     return Describe(dir_, r.name, mask_, found_) ? 0 : kFileNotFound;
   }
   int error = 0;
-  const std::vector<fs::Entry>* list = fs::Listing(dir_, error);
+  const fs::DirListing* list = fs::Listing(dir_, error);
   if (list == nullptr) return error;
   std::string upper_pattern = fs::Upper(last);
-  for (const fs::Entry& e : *list)
-    if (Matches(upper_pattern, fs::Upper(e.name))) names_.push_back(e.name);
+  for (size_t i = 0; i < list->size(); ++i)
+    if (Matches(upper_pattern, fs::Upper(list->name(i)))) names_.emplace_back(list->name(i));
   return Advance();
 }
 

@@ -18,12 +18,30 @@ struct Entry {
 // The name order: byte order of the names with a-z raised (no copy made).
 int CompareUpper(std::string_view a, std::string_view b);
 
-// The entries of a directory in name order (upper-cased, byte order), read
-// once and kept for the run (until dropped to keep the cache small). With
-// `check`, the directory is first looked at and read again when it changed
-// behind our back; without, a kept listing is trusted as it is.
-// Null with the DOS error when the directory cannot be listed.
-const std::vector<Entry>* Listing(const std::string& posix_dir, int& error, bool check = true);
+// The entries of one directory in name order. The names stand back to back
+// in one text, each entry holding only where its name lies: a directory
+// may hold a great many files.
+struct DirListing {
+  struct Ref {
+    uint32_t offset;
+    uint16_t length;
+    bool is_dir;
+  };
+  std::string names;
+  std::vector<Ref> refs;
+
+  size_t size() const { return refs.size(); }
+  std::string_view name(const Ref& r) const { return std::string_view(names.data() + r.offset, r.length); }
+  std::string_view name(size_t i) const { return name(refs[i]); }
+  bool is_dir(size_t i) const { return refs[i].is_dir; }
+};
+
+// The listing of a directory, read once and kept for the run (until
+// dropped to keep the cache small). With `check`, the directory is first
+// looked at and read again when it changed behind our back; without, a kept
+// listing is trusted as it is. Null with the DOS error when the directory
+// cannot be listed.
+const DirListing* Listing(const std::string& posix_dir, int& error, bool check = true);
 
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/error.h"
@@ -13,7 +14,7 @@ namespace dos::fs {
 namespace {
 
 struct CachedListing {
-  std::vector<Entry> entries;
+  DirListing entries;
   struct timespec mtime {};
   ino_t inode = 0;
   // The directory changed so shortly before it was read that a change in
@@ -65,36 +66,6 @@ void Trim(const std::string& keep) {
   }
 }
 
-bool Before(const Entry& a, const Entry& b) {
-  int c = CompareUpper(a.name, b.name);
-  return c != 0 ? c < 0 : a.name < b.name;
-}
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-int ReadDirectory(const std::string& dir, std::vector<Entry>& out) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return errno == EACCES || errno == EPERM ? kAccessDenied : kPathNotFound;
-  out.clear();
-  while (struct dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    bool is_dir = e->d_type == DT_DIR;
-    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      struct stat st;
-      std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-      is_dir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    out.push_back({std::move(name), is_dir});
-  }
-  closedir(d);
-  std::sort(out.begin(), out.end(), Before);
-  out.shrink_to_fit();
-  return 0;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -104,6 +75,50 @@ std::string Join(const std::string& dir, const std::string& name) {
 std::string Parent(const std::string& dir) {
   size_t slash = dir.find_last_of('/');
   return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
+}
+
+// The name order of two entries of one listing; names equal in capitals
+// stand in byte order.
+struct Before {
+  const DirListing& list;
+  bool operator()(const DirListing::Ref& a, const DirListing::Ref& b) const {
+    std::string_view x = list.name(a), y = list.name(b);
+    int c = CompareUpper(x, y);
+    return c != 0 ? c < 0 : x < y;
+  }
+};
+
+DirListing::Ref Append(DirListing& list, std::string_view name, bool is_dir) {
+  DirListing::Ref r{static_cast<uint32_t>(list.names.size()), static_cast<uint16_t>(name.size()), is_dir};
+  list.names.append(name);
+  return r;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int ReadDirectory(const std::string& dir, DirListing& out) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return errno == EACCES || errno == EPERM ? kAccessDenied : kPathNotFound;
+  out.names.clear();
+  out.refs.clear();
+  while (struct dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool is_dir = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      std::string full = Join(dir, std::string(name));
+      is_dir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    out.refs.push_back(Append(out, name, is_dir));
+  }
+  closedir(d);
+  std::sort(out.refs.begin(), out.refs.end(), Before{out});
+  out.refs.shrink_to_fit();
+  out.names.shrink_to_fit();
+  return 0;
 }
 
 }  // namespace
@@ -126,7 +141,7 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-const std::vector<Entry>* Listing(const std::string& dir, int& error, bool check) {
+const DirListing* Listing(const std::string& dir, int& error, bool check) {
   auto& cache = Cache();
   auto it = cache.find(dir);
   if (!check && it != cache.end()) {
@@ -160,11 +175,14 @@ const std::vector<Entry>* Listing(const std::string& dir, int& error, bool check
 void Added(const std::string& dir, const std::string& name, bool is_dir) {
   auto it = Cache().find(dir);
   if (it == Cache().end()) return;
-  Entry e{name, is_dir};
-  auto& v = it->second.entries;
-  auto pos = std::lower_bound(v.begin(), v.end(), e, Before);
-  if (pos != v.end() && pos->name == name) return;
-  v.insert(pos, e);
+  DirListing& list = it->second.entries;
+  DirListing::Ref r = Append(list, name, is_dir);
+  auto pos = std::lower_bound(list.refs.begin(), list.refs.end(), r, Before{list});
+  if (pos != list.refs.end() && list.name(*pos) == name) {
+    list.names.resize(r.offset);  // known already
+    return;
+  }
+  list.refs.insert(pos, r);
   // Our own change moved the directory's time; keep the listing valid.
   // (Our change does not make the listing racy: what another program adds
   // in the very same clock tick is the one thing it can miss.)
@@ -177,13 +195,13 @@ namespace {
 // The entry of a directory that a component names: an exact match wins,
 // otherwise the first in name order. Null when there is none; error set
 // when the directory cannot be read.
-const Entry* Find(const std::vector<Entry>& list, const std::string& part) {
-  auto lo = std::lower_bound(list.begin(), list.end(), part,
-                             [](const Entry& e, const std::string& k) { return CompareUpper(e.name, k) < 0; });
-  const Entry* match = nullptr;
-  for (auto p = lo; p != list.end() && CompareUpper(p->name, part) == 0; ++p) {
-    if (match == nullptr) match = &*p;
-    if (p->name == part) return &*p;
+std::optional<Entry> Find(const DirListing& list, const std::string& part) {
+  auto lo = std::lower_bound(list.refs.begin(), list.refs.end(), part,
+                             [&](const DirListing::Ref& r, const std::string& k) { return CompareUpper(list.name(r), k) < 0; });
+  std::optional<Entry> match;
+  for (auto p = lo; p != list.refs.end() && CompareUpper(list.name(*p), part) == 0; ++p) {
+    if (list.name(*p) == part) return Entry{part, p->is_dir};
+    if (!match) match = Entry{std::string(list.name(*p)), p->is_dir};
   }
   return match;
 }
@@ -191,23 +209,21 @@ const Entry* Find(const std::vector<Entry>& list, const std::string& part) {
 // A name found in the listing kept for the run needs no look at the
 // directory (what the program itself adds is in the listing); only a name
 // not found there makes the directory be checked for changes made by others.
-const Entry* Lookup(const std::string& dir, const std::string& part, int& error) {
+std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error) {
   error = 0;
-  const std::vector<Entry>* list = Listing(dir, error, false);
+  const DirListing* list = Listing(dir, error, false);
   if (list != nullptr) {
-    if (const Entry* match = Find(*list, part)) return match;
+    if (std::optional<Entry> match = Find(*list, part)) return match;
     list = Listing(dir, error, true);
   }
   if (list == nullptr) {
-    if (error != kAccessDenied) return nullptr;
+    if (error != kAccessDenied) return std::nullopt;
     // A directory we may pass through but not list: only the spelling we
     // were given can be tried.
     struct stat st;
-    if (stat(Join(dir, part).c_str(), &st) != 0) return nullptr;
-    static Entry direct;
-    direct = {part, S_ISDIR(st.st_mode)};
+    if (stat(Join(dir, part).c_str(), &st) != 0) return std::nullopt;
     error = 0;
-    return &direct;
+    return Entry{part, S_ISDIR(st.st_mode)};
   }
   return Find(*list, part);
 }
@@ -241,8 +257,8 @@ int ResolveDirectory(std::string_view path, std::string& cur) {
       continue;
     }
     int error;
-    const Entry* match = Lookup(cur, part, error);
-    if (match == nullptr || !match->is_dir) return kPathNotFound;
+    std::optional<Entry> match = Lookup(cur, part, error);
+    if (!match || !match->is_dir) return kPathNotFound;
     cur = Join(cur, match->name);
   }
   return 0;
@@ -301,7 +317,7 @@ Resolved Resolve(std::string_view path) {
   }
 
   int error;
-  const Entry* match = Lookup(r.dir, last, error);
+  std::optional<Entry> match = Lookup(r.dir, last, error);
   if (error != 0) {
     if (from_cache) {  // the directory moved since: resolve it afresh
       cache.erase(key);
@@ -310,9 +326,9 @@ Resolved Resolve(std::string_view path) {
     r.error = kPathNotFound;
     return r;
   }
-  r.exists = match != nullptr;
-  r.name = match != nullptr ? match->name : last;
-  r.is_dir = match != nullptr && match->is_dir;
+  r.exists = match.has_value();
+  r.name = match ? match->name : last;
+  r.is_dir = match && match->is_dir;
   return r;
 }
 
