@@ -86,8 +86,10 @@ int64_t MtimeNanoseconds(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
-void SnapshotInto(const std::string& root, const std::string& relative,
-                  std::map<std::string, std::pair<Bytes, int64_t>>& out) {
+// Calls visit(relative path, full path, its stat) for every regular file
+// below root/relative, in name order, folders depth first.
+template <class Visit>
+void ForEachFile(const std::string& root, const std::string& relative, const Visit& visit) {
   bool ok = false;
   std::string dir_path = relative.empty() ? root : root + "/" + relative;
   for (const auto& name : SortedEntries(dir_path, ok)) {
@@ -96,14 +98,21 @@ void SnapshotInto(const std::string& root, const std::string& relative,
     struct stat st;
     if (lstat(full.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      SnapshotInto(root, rel, out);
+      ForEachFile(root, rel, visit);
     } else if (S_ISREG(st.st_mode)) {
-      std::ifstream in(full, std::ios::binary);
-      Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      out[rel] = {std::move(bytes), MtimeNanoseconds(st)};
+      visit(rel, full, st);
     }
   }
   if (!ok) ADD_FAILURE() << "cannot list directory " << dir_path << ": " << ErrnoText();
+}
+
+void SnapshotInto(const std::string& root, const std::string& relative,
+                  std::map<std::string, std::pair<Bytes, int64_t>>& out) {
+  ForEachFile(root, relative, [&](const std::string& rel, const std::string& full, const struct stat& st) {
+    std::ifstream in(full, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    out[rel] = {std::move(bytes), MtimeNanoseconds(st)};
+  });
 }
 
 bool InRange(const Bytes& b, size_t offset, size_t n) {
@@ -565,24 +574,13 @@ bool DigestFile(const std::string& path, uint64_t size, uint64_t& digest) {
 
 void SourceStates(const std::string& root, const std::string& relative,
                   std::map<std::string, Installation::SourceState>& out) {
-  bool ok = false;
-  std::string dir_path = relative.empty() ? root : root + "/" + relative;
-  for (const auto& name : SortedEntries(dir_path, ok)) {
-    std::string rel = relative.empty() ? name : relative + "/" + name;
-    std::string full = root + "/" + rel;
-    struct stat st;
-    if (lstat(full.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      SourceStates(root, rel, out);
-    } else if (S_ISREG(st.st_mode)) {
-      Installation::SourceState state;
-      state.size = static_cast<uint64_t>(st.st_size);
-      state.mtime_ns = MtimeNanoseconds(st);
-      if (!DigestFile(full, state.size, state.digest)) ADD_FAILURE() << "cannot read " << full << ": " << ErrnoText();
-      out[rel] = state;
-    }
-  }
-  if (!ok) ADD_FAILURE() << "cannot list directory " << dir_path << ": " << ErrnoText();
+  ForEachFile(root, relative, [&](const std::string& rel, const std::string& full, const struct stat& st) {
+    Installation::SourceState state;
+    state.size = static_cast<uint64_t>(st.st_size);
+    state.mtime_ns = MtimeNanoseconds(st);
+    if (!DigestFile(full, state.size, state.digest)) ADD_FAILURE() << "cannot read " << full << ": " << ErrnoText();
+    out[rel] = state;
+  });
 }
 
 }  // namespace
