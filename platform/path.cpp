@@ -192,9 +192,8 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
 
 namespace {
 
-// The entry of a directory that a component names: an exact match wins,
-// otherwise the first in name order. Null when there is none; error set
-// when the directory cannot be read.
+// The entry of a listing that a component names: an exact match wins,
+// otherwise the first in name order; nothing when there is none.
 std::optional<Entry> Find(const DirListing& list, const std::string& part) {
   auto lo = std::lower_bound(list.refs.begin(), list.refs.end(), part,
                              [&](const DirListing::Ref& r, const std::string& k) { return CompareUpper(list.name(r), k) < 0; });
