@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(written_header.TextOffset == 0);
   FUZZ_CHECK(static_cast<size_t>(written_header.TextLength) == expected_text);
   FUZZ_CHECK(text.size() == expected_text && text.back() == '\0');
-  std::filesystem::remove(posix(header_file));
-  std::filesystem::remove(posix(text_file));
+  // Emptied, not removed: the platform keeps the area folder's listing for
+  // the run, so the files stay, and the next message of this board is
+  // appended to an empty pair again.
+  std::filesystem::resize_file(posix(header_file), 0);
+  std::filesystem::resize_file(posix(text_file), 0);
   return 0;
 }
