@@ -15,6 +15,12 @@ void Say(std::string_view text) {
   dos::ConsoleWriteLine(line);
 }
 
+void SayUsage(std::initializer_list<std::string_view> format_lines) {
+  dos::ConsoleWriteLine("Invalid Command Line Format.");
+  dos::ConsoleWriteLine("Format...");
+  for (std::string_view line : format_lines) dos::ConsoleWriteLine(line);
+}
+
 int RunProgram(int argc, char** argv, int (*main_routine)()) {
   dos::InitPlatform(argc, argv);
   CommonStartUp();

@@ -98,6 +98,12 @@ std::string RemoveBackslash(std::string_view s) {
   return Cut255(std::string(s));
 }
 
+std::string WithBackslash(std::string_view s) {
+  std::string t = Cut255(std::string(s));
+  if ((t.empty() || t.back() != '\\') && t.size() < 255) t.push_back('\\');
+  return t;
+}
+
 bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
   if (month < 1 || month > 12) return false;
   if (day < 1 || day > DaysInMonth[month]) return false;

@@ -34,6 +34,9 @@ std::string_view TrimmedTrailing(std::string_view s);
 std::string_view TrimmedLeading(std::string_view s);
 std::string AddBackslash(std::string_view s);
 std::string RemoveBackslash(std::string_view s);
+// S with a backslash appended when it does not end in one; unlike
+// AddBackslash nothing is trimmed (a directory as a command line types it).
+std::string WithBackslash(std::string_view s);
 bool ValidDate(uint16_t year, uint16_t month, uint16_t day);
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day);
 std::string FileListName(uint16_t area);

@@ -6,18 +6,6 @@
 
 namespace qlx {
 
-void SayUsage(std::initializer_list<std::string_view> format_lines) {
-  dos::ConsoleWriteLine("Invalid Command Line Format.");
-  dos::ConsoleWriteLine("Format...");
-  for (std::string_view line : format_lines) dos::ConsoleWriteLine(line);
-}
-
-std::string WithBackslash(std::string_view argument) {
-  std::string directory(argument);
-  if (directory.empty() || directory.back() != '\\') directory.push_back('\\');
-  return directory;
-}
-
 void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
                            unsigned delay_ms) {
   int error = file.TryOpen(path, dos::OpenMode::kWriteExclusive);

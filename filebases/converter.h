@@ -1,6 +1,5 @@
-// What the three file base converters share beside the tables: the usage
-// lines, the directory argument, and the bounded waits for a file that
-// another program holds.
+// What the three file base converters share beside the tables: the
+// bounded waits for a file that another program holds.
 #pragma once
 
 #include <initializer_list>
@@ -17,13 +16,6 @@ inline constexpr int kBusyAttempts = 20;
 inline constexpr unsigned kBusyDelayMs = 100;
 // Passed as attempts: keep asking for as long as access is denied.
 inline constexpr int kWithoutLimit = 0;
-
-// "Invalid Command Line Format.", "Format..." and then the given lines.
-void SayUsage(std::initializer_list<std::string_view> format_lines);
-
-// A directory argument with a backslash appended when its last character
-// is not one (nothing is trimmed; an empty argument becomes the root).
-std::string WithBackslash(std::string_view argument);
 
 // Opens an existing file write-only and exclusive. While the open is
 // denied (another program holds the file) it is tried again after

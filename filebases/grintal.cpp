@@ -10,6 +10,7 @@
 #include "common/routines.h"
 #include "filebases/converter.h"
 #include "filebases/rbbs_sources.h"
+#include "filelists/converter.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -28,10 +29,7 @@ int Main() {
     SayUsage({"GRINTAL <MASTER.DIR>", "eg. GRINTAL C:\\RBBS\\MASTER90.DIR"});
     return 0;
   }
-  if (!FileExists(RemoveBackslash(FileBasePath()))) {
-    Say("Can Not find filebase path");
-    return 0;
-  }
+  if (!FileBaseFound()) return 0;
   CreateAreaDirectories();
   const std::string master_name = dos::ParamStr(1);
   Say("Creating FILESXXX.QLX from " + master_name);

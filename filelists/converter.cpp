@@ -23,12 +23,6 @@ std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
   return static_cast<uint16_t>(*n);
 }
 
-std::string WithBackslash(std::string_view directory) {
-  std::string s(directory);
-  if (s.empty() || s.back() != '\\') s += '\\';
-  return Cut255(s);
-}
-
 bool FileBaseFound() {
   if (FileExists(RemoveBackslash(FileBasePath()))) return true;
   Say("Can Not find filebase path");
@@ -42,9 +36,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
 
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
-    dos::ConsoleWriteLine("Invalid Command Line Format.");
-    dos::ConsoleWriteLine("Format...");
-    dos::ConsoleWriteLine(converter.usage_line);
+    SayUsage({converter.usage_line});
     return 0;
   }
 

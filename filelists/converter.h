@@ -17,10 +17,6 @@ inline constexpr int32_t kLastArea = 400;
 // The argument as an area number of 1 to 400, or nothing.
 std::optional<uint16_t> ReadAreaNumber(std::string_view text);
 
-// A directory text as the command line gives it, with a backslash
-// appended when it does not end in one (nothing is trimmed).
-std::string WithBackslash(std::string_view directory);
-
 // True when the file base directory exists; prints the refusal otherwise.
 bool FileBaseFound();
 

@@ -17,13 +17,9 @@ namespace {
 constexpr uint8_t kDescriptionStart = 34;
 
 void PrintUsage() {
-  dos::ConsoleWriteLine("Invalid Command Line Format.");
-  dos::ConsoleWriteLine("Format...");
-  dos::ConsoleWriteLine("SULPADE <Path to SFFILES.BBS> <File Area Number 1-400> [Files Path]");
-  dos::ConsoleWriteLine();
-  dos::ConsoleWriteLine("If [Files Path] parameter is not there,");
-  dos::ConsoleWriteLine("then the files are extracted from the");
-  dos::ConsoleWriteLine("path of SFFILES.BBS");
+  qlx::SayUsage({"SULPADE <Path to SFFILES.BBS> <File Area Number 1-400> [Files Path]", "",
+                 "If [Files Path] parameter is not there,", "then the files are extracted from the",
+                 "path of SFFILES.BBS"});
 }
 
 int Main() {
