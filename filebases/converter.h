@@ -2,7 +2,6 @@
 // bounded waits for a file that another program holds.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
