@@ -53,17 +53,13 @@ Bytes Encode(const std::vector<Rbbs>& records) {
 
 const std::string kBanner = std::string(harness::kBullet) + "RBBS to Quilex User Base Converter V1.00\n\n";
 
-class Kolvaru : public ::testing::Test {
+class Kolvaru : public users_test::UserBaseTest {
  protected:
   RunResult Convert(const Bytes& source) {
     qlx.tree.Write("RBBS/USERS.DEF", source);
     return qlx.Run("kolvaru", {qlx.tree.path("RBBS/USERS.DEF")});
   }
   RunResult Convert(const std::vector<Rbbs>& records) { return Convert(Encode(records)); }
-  std::vector<Bytes> Users() const { return harness::Records(qlx.tree.Read("QLX/USERS/USERS.BBS"), 128); }
-  std::vector<Bytes> Exts() const { return harness::Records(qlx.tree.Read("QLX/USERS/USERSEXT.BBS"), 192); }
-
-  Installation qlx;
 };
 
 TEST_F(Kolvaru, WritesEveryFieldOfThePair) {

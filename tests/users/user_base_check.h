@@ -77,4 +77,14 @@ inline uint32_t DosDateTime(int year, int month, int day, int hour, int minute) 
   return DosDateTime(static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day), hour, minute);
 }
 
+// The installation both converters' tests run in, and the user base it
+// ends with.
+class UserBaseTest : public ::testing::Test {
+ protected:
+  std::vector<Bytes> Users() const { return harness::Records(qlx.tree.Read("QLX/USERS/USERS.BBS"), 128); }
+  std::vector<Bytes> Exts() const { return harness::Records(qlx.tree.Read("QLX/USERS/USERSEXT.BBS"), 192); }
+
+  harness::Installation qlx;
+};
+
 }  // namespace users_test

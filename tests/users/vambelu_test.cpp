@@ -53,7 +53,7 @@ Bytes Encode(const std::vector<Spitfire>& records) {
 const std::string kBullet(harness::kBullet);
 const std::string kBanner = kBullet + "Spitfire SFUSERS.DAT to Quilex V1.00\n";
 
-class Vambelu : public ::testing::Test {
+class Vambelu : public users_test::UserBaseTest {
  protected:
   // SFUSERS.DAT in <root>/SF; the parameter is the directory.
   RunResult Convert(const Bytes& source) {
@@ -61,10 +61,6 @@ class Vambelu : public ::testing::Test {
     return qlx.Run("vambelu", {qlx.tree.path("SF")});
   }
   RunResult Convert(const std::vector<Spitfire>& records) { return Convert(Encode(records)); }
-  std::vector<Bytes> Users() const { return harness::Records(qlx.tree.Read("QLX/USERS/USERS.BBS"), 128); }
-  std::vector<Bytes> Exts() const { return harness::Records(qlx.tree.Read("QLX/USERS/USERSEXT.BBS"), 192); }
-
-  Installation qlx;
 };
 
 TEST_F(Vambelu, WritesEveryFieldOfThePair) {
