@@ -24,6 +24,12 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "GRINTAL <MASTER.DIR>",
+    "eg. GRINTAL C:\\RBBS\\MASTER90.DIR",
+};
+
 // Any line may go to any area's file list or to a FILE<category>.QLX, so
 // none of the file lists that are there may be the master directory: a
 // run that would extend its own source is refused before it writes.
@@ -45,7 +51,7 @@ int Main() {
   Say("RBBS MASTER.DIR to Quilex Files Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"GRINTAL <MASTER.DIR>", "eg. GRINTAL C:\\RBBS\\MASTER90.DIR"});
+    SayUsage(kUsage);
     return 0;
   }
   if (!FileBaseFound()) return 0;
@@ -86,4 +92,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"grintal", kUsage}, Main); }

@@ -21,6 +21,8 @@ using namespace qlx;
 // hidden ones included, but no directory.
 constexpr uint8_t kMenuSearchMask = 0x2F;
 
+constexpr std::string_view kUsage[] = {"\xFE Format : WENTIKO <OLDMNUPATH>"};
+
 // A standard menu may be a link to a Quilex menu of the run, one of its
 // own name or another: every menu is read before any is written, so that
 // none is converted when a target is one of them. A search that fails ends
@@ -41,7 +43,7 @@ int Wentiko() {
 
   if (dos::ParamCount() != 1) {
     Say("Incorrect Command Line Format");
-    Say("Format : WENTIKO <OLDMNUPATH>");
+    SayLines(kUsage);
     return 0;
   }
   if (!FileExists(RemoveBackslash(MenuPath()))) {
@@ -89,4 +91,4 @@ int Wentiko() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Wentiko); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"wentiko", kUsage}, Wentiko); }
