@@ -41,8 +41,8 @@ void CheckFileLists(const std::string& master_name) {
   dos::DirSearch search;
   int error = search.First(pattern, dos::kAnyFile);
   for (; error == 0; error = search.Next()) sources.CheckTarget(FileBasePath() + search.Found().name);
-  // A list not seen is a list not checked: only an empty folder may end
-  // the search.
+  // A list the search failed to show would go unchecked: only the end of
+  // the matches may end it.
   if (error != dos::kFileNotFound && error != dos::kNoMoreFiles) dos::RunTimeError(error, "search", pattern);
 }
 

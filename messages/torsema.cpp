@@ -17,6 +17,13 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "\xFE Format : TORSEMA <msgbasepath>",
+    "\xFE eg.      TORSEMA c:\\bbs\\msgbase\\",
+};
+
+constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
+
 // Messages may go to any board of 1 to 200, so none of their files that
 // are there may be the Hudson base the run reads.
 void CheckBoardFiles(const std::string& source) {
@@ -28,13 +35,6 @@ void CheckBoardFiles(const std::string& source) {
     sources.CheckTarget(BoardFileName(board, BoardFileKind::kHeader));
   }
 }
-
-constexpr std::string_view kUsage[] = {
-    "\xFE Format : TORSEMA <msgbasepath>",
-    "\xFE eg.      TORSEMA c:\\bbs\\msgbase\\",
-};
-
-constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
 
 int Main() {
   const dos::DateTime run = dos::Now();
