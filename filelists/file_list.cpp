@@ -17,17 +17,6 @@ constexpr size_t kNameColumns = 12;
 constexpr size_t kDescriptionLength = 50;
 constexpr size_t kLineLength = 255;
 
-// Comment, header, separator and continuation lines carry no file.
-bool IsFileEntry(std::string_view line) {
-  if (line.empty()) return false;
-  unsigned char first = static_cast<unsigned char>(line[0]);
-  return first >= 0x21 && first <= 0x7E && first != '-';
-}
-
-// A name that reaches into another directory is no file of this one.
-bool IsPlainName(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos;
-}
 
 // FileSize is signed: a file beyond 2 GiB shows the largest size it holds
 // rather than a negative one.
@@ -60,6 +49,18 @@ int CreateFileList(dos::File& list, const std::string& name, const ListCreation&
 }
 
 }  // namespace
+
+bool IsFileEntry(std::string_view line) {
+  if (line.empty()) return false;
+  unsigned char first = static_cast<unsigned char>(line[0]);
+  return first >= 0x21 && first <= 0x7E && first != '-';
+}
+
+std::string ListedName(std::string_view line) { return TrimTrailing(line.substr(0, kNameColumns)); }
+
+bool IsPlainName(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos;
+}
 
 FileListRecord NewFileListRecord() {
   FileListRecord record = ZeroRecord<FileListRecord>();
@@ -97,7 +98,7 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
     std::string line = text_list.ReadLine(kLineLength);
     if (!IsFileEntry(line)) continue;
 
-    std::string name = TrimTrailing(std::string_view(line).substr(0, kNameColumns));
+    std::string name = ListedName(line);
     bool found = IsPlainName(name) &&
                  search.First(std::string(files_directory) + name, dos::kReadOnly | dos::kArchive) == 0;
     if (found) {

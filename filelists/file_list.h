@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/record.h"
@@ -43,6 +44,14 @@ FileListRecord NewFileListRecord();
 // that name exists yet (a plain file of the name counts as existing). A
 // failed creation ends the run with the run-time error.
 void CreateAreaDirectories();
+
+// The lines of a text list: comment, header, separator and continuation
+// lines carry no file; a file entry names its file in columns 1 to 12
+// (trailing blanks dropped). A name that reaches into another directory
+// (a path separator or a drive colon) is no file of the list's directory.
+bool IsFileEntry(std::string_view line);
+std::string ListedName(std::string_view line);
+bool IsPlainName(std::string_view name);
 
 // How ImportTextFileList treats a file list that cannot be created (the
 // area's file list held by another program, a missing area directory).

@@ -52,8 +52,8 @@ int OpenOutput(const std::string& path) {
   ::_exit(127);
 }
 
-void Pause100ms() {
-  struct timespec t = {0, 100 * 1000 * 1000};
+void Pause20ms() {
+  struct timespec t = {0, 20 * 1000 * 1000};
   ::nanosleep(&t, nullptr);
 }
 
@@ -109,8 +109,10 @@ ChildResult RunChild(const ChildProgram& p, const std::function<void()>& poll) {
   while (got < 0 && errno == EINTR);
   ::close(report_pipe[0]);
 
+  // A short pause between looks, so that a quick child is not waited for
+  // long; `poll` every fifth.
   int status = 0;
-  for (;;) {
+  for (int looks = 0;; ++looks) {
     pid_t done = ::waitpid(pid, &status, poll ? WNOHANG : 0);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
@@ -118,8 +120,8 @@ ChildResult RunChild(const ChildProgram& p, const std::function<void()>& poll) {
       return result;
     }
     if (done == 0) {
-      poll();
-      Pause100ms();
+      if (looks % 5 == 4) poll();
+      Pause20ms();
     }
   }
   if (got == static_cast<ssize_t>(sizeof exec_errno)) {
