@@ -51,7 +51,8 @@ bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
 bool Describe(const std::string& dir, const std::string& name, uint8_t mask, SearchRec& rec) {
   struct stat st;
   std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-  if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return false;
+  // A link that leads nowhere is no file.
+  if (stat(full.c_str(), &st) != 0) return false;
   uint8_t attr = 0;
   if (!name.empty() && name[0] == '.') attr |= kHidden;
   if (S_ISDIR(st.st_mode)) attr |= kDirectory;
@@ -77,6 +78,14 @@ const SearchRec& DirSearch::Found() const {
 }
 
 int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
+  // A DOS search needs no handle; one that fails for want of them would
+  // otherwise pass for a folder without the name.
+  int error = Start(pattern, attr_mask);
+  if (error == kTooManyOpenFiles) RunTimeError(error, "search", pattern);
+  return error;
+}
+
+int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   described_ = true;
   names_.clear();
   next_ = 0;

@@ -30,12 +30,14 @@ struct SearchRec {
 class DirSearch {
  public:
   // 0 when an entry was found, else 2 (no such name), 3 (path not found)
-  // or 18 (no entry matches the wildcards).
+  // or 18 (no entry matches the wildcards). A folder that cannot be read
+  // for want of file handles ends the run with error 4.
   int First(std::string_view pattern, uint8_t attr_mask);
   int Next();  // 0 or 18
   const SearchRec& Found() const;
 
  private:
+  int Start(std::string_view pattern, uint8_t attr_mask);
   int Advance();
   std::string dir_;
   std::vector<std::string> names_;
