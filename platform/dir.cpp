@@ -39,7 +39,7 @@ void SplitAtLastDot(std::string_view s, std::string_view& base, std::string_view
   }
 }
 
-bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
+bool Matches(std::string_view upper_pattern, std::string_view upper_name) {
   if (upper_pattern == "*.*") return true;
   std::string_view pb, pe, nb, ne;
   SplitAtLastDot(upper_pattern, pb, pe);
@@ -68,6 +68,11 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
 }
 
 }  // namespace
+
+bool NameMatches(std::string_view pattern, std::string_view name) {
+  if (name.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) return false;
+  return Matches(fs::Upper(pattern), fs::Upper(name));
+}
 
 const SearchRec& DirSearch::Found() const {
   if (!described_) {

@@ -25,6 +25,11 @@ struct SearchRec {
   uint32_t time = 0;    // DOS date-time: time word low, date word high
 };
 
+// Whether a name matches the last component of a search pattern, without
+// regard to case; a name no DOS folder can hold (with a separator, a colon
+// or a NUL) matches nothing.
+bool NameMatches(std::string_view pattern, std::string_view name);
+
 // A find-first / find-next search. The last component of the pattern may
 // hold * and ?; entries come back in name order (upper-cased, byte order).
 class DirSearch {

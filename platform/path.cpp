@@ -261,15 +261,32 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
 // start (separators have already split the text).
 bool DosNameable(std::string_view part) { return part.find(':') == std::string_view::npos; }
 
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// The folder a drive letter maps to, without a final separator; empty when
+// the drive is not mapped.
+std::string DriveFolder(char letter) {
+  std::string variable = "QLX_DRIVE_";
+  variable.push_back(static_cast<char>(letter & ~0x20));
+  std::string folder = GetEnv(variable);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// The root that ".." never leaves: a mapped drive's folder, else "/".
+std::string RootOf(std::string_view path) { return HasDrive(path) ? DriveFolder(path[0]) : "/"; }
+
+std::string Up(const std::string& dir, const std::string& root) { return dir == root ? dir : Parent(dir); }
+
 // The POSIX directory that a DOS directory text names (every component
 // must exist and be a directory); 0 or error 3.
 int ResolveDirectory(std::string_view path, std::string& cur) {
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    char letter = static_cast<char>(path[0] & ~0x20);
-    std::string variable = "QLX_DRIVE_";
-    variable.push_back(letter);
-    cur = GetEnv(variable);
+  const std::string root = RootOf(path);
+  if (HasDrive(path)) {
+    cur = root;
     if (cur.empty()) return kPathNotFound;
     path.remove_prefix(2);
   } else if (!path.empty() && IsSeparator(path[0])) {
@@ -287,7 +304,7 @@ int ResolveDirectory(std::string_view path, std::string& cur) {
     if (part.empty() || part == ".") continue;
     if (!DosNameable(part)) return kPathNotFound;
     if (part == "..") {
-      cur = Parent(cur);
+      cur = Up(cur, root);
       continue;
     }
     int error;
@@ -336,7 +353,7 @@ Resolved Resolve(std::string_view path) {
 
   if (last.empty() || last == "." || last == "..") {
     // The path names a directory by its separator (or by . and ..).
-    if (last == "..") r.dir = Parent(r.dir);
+    if (last == "..") r.dir = Up(r.dir, RootOf(dir_text));
     struct stat st;
     if (stat(r.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       cache.erase(key);
