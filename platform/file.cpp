@@ -63,7 +63,9 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
               (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
+  const int open_errno = errno;
   if (fd < 0 && create && !r.exists && IsLink(posix)) return kAccessDenied;
+  errno = open_errno;
   if (fd < 0 && must_be_new && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
     // the same tick of the directory's time: later lookups must see it.
