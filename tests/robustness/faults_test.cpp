@@ -108,7 +108,11 @@ TEST(OutOfHandles, EndsWithError4) {
     for (int handles = 4; handles <= 64; ++handles) {
       std::vector<std::string> args = {"--nofile=" + std::to_string(handles), harness::ProgramPath(s.program)};
       for (const std::string& a : s.args(q)) args.push_back(a);
-      r = q.Run(kPrlimit, args);
+      harness::RunOptions options = q.Options();
+      // The leak checker needs handles of its own at the exit.
+      options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+      q.WriteConfig();
+      r = harness::Run(kPrlimit, args, options);
       if (r.exit_code != 127) break;  // the loader found no handle for a library
     }
     EXPECT_EQ(r.exit_code, 4) << r;
