@@ -72,6 +72,8 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
           if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
           word += c;
         }
+      } else if (c == '\\' && i < line.size() && (line[i] == '\'' || line[i] == '"' || line[i] == ' ')) {
+        word += line[i++];
       } else {
         word += c;
       }

@@ -8,9 +8,10 @@
 // separated by blanks; single quotes keep everything up to the next single
 // quote, double quotes everything up to the next unescaped double quote (\"
 // and \\ inside them), so a step line works as written in a POSIX shell once
-// the environment is exported. A backslash outside quotes is kept as it is
-// (a DOS path typed without quotes means what it says). A commented step is
-// a comment: it is not run.
+// the environment is exported. Outside quotes a backslash before a quote or
+// a blank stands for that character, and any other backslash is kept as it
+// is (a DOS path typed without quotes means what it says). A commented step
+// is a comment: it is not run.
 #pragma once
 
 #include <iosfwd>
