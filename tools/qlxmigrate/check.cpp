@@ -56,10 +56,19 @@ void CheckDrives(const Plan& plan, const CheckResult& result, std::vector<std::s
   }
 }
 
+fs::path g_started_as;
+
 }  // namespace
+
+void SetStartedAs(const std::string& argv0) {
+  std::error_code ec;
+  if (argv0.find('/') != std::string::npos) g_started_as = fs::absolute(argv0, ec);
+}
 
 std::string FindProgram(const std::string& name) {
   std::error_code ec;
+  if (!g_started_as.empty() && IsExecutable(g_started_as.parent_path() / name))
+    return (g_started_as.parent_path() / name).string();
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec && IsExecutable(self.parent_path() / name)) return (self.parent_path() / name).string();
   std::string path = dos::GetEnv("PATH");

@@ -23,9 +23,14 @@ struct CheckResult {
   std::vector<std::string> problems;  // each one stops a run
 };
 
-// The converter (or qlxcheck) a run uses: beside qlxmigrate's own program,
-// else on PATH; empty when there is none.
+// The converter (or qlxcheck) a run uses: in the folder qlxmigrate was
+// started from (as named, so a folder of links to the programs counts as
+// their installation), else beside its own executable, else on PATH; empty
+// when there is none.
 std::string FindProgram(const std::string& name);
+
+// How qlxmigrate was started (argv[0]), for FindProgram.
+void SetStartedAs(const std::string& argv0);
 
 // Checks the plan (read with its problems) with its environment applied.
 // Extending files that already hold records is a problem unless allowed.

@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/qlxmigrate/check.h"
 #include "tools/qlxmigrate/discover.h"
 #include "tools/qlxmigrate/run.h"
 
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+  qlxmigrate::SetStartedAs(argv[0]);
   if (*plan) return PlanCommand(folders, output);
   if (*check) return qlxmigrate::CheckCommand(plan_path, allow_append);
   if (*run) return qlxmigrate::RunPlan(run_options);

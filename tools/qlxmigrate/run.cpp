@@ -236,7 +236,7 @@ Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles
       change = extended ? "extended" : "replaced";
       if (extended) written = amount >= then ? amount - then : 0;
     }
-    list.push_back({{"path", path}, {"change", change}, {"unit", now.record_size ? "records" : "bytes"},
+    list.push_back({{"path", path}, {"bytes", now.bytes}, {"change", change}, {"unit", now.record_size ? "records" : "bytes"},
                     {"before", then}, {"after", amount}, {"written", written}});
   }
   for (const auto& [path, state] : before)
