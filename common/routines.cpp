@@ -56,7 +56,8 @@ std::string UpperText(std::string_view s) {
 
 std::string ConfigFileName(std::string_view name) {
   std::string a = Cut255(SystemPath + std::string(name) + "." + NumberText(NodeNumber));
-  if (FileExists(a)) return a;
+  // Cut back to the system folder itself, the name is no candidate.
+  if (!SystemPath.starts_with(a) && FileExists(a)) return a;
   std::string b = Cut255(std::string(name) + ".QLX");
   if (FileExists(b)) return b;
   return Cut255(SystemPath + std::string(name) + ".QLX");
