@@ -16,13 +16,17 @@ inline constexpr unsigned kBusyDelayMs = 100;
 // Passed as attempts: keep asking for as long as access is denied.
 inline constexpr int kWithoutLimit = 0;
 
-// Opens an existing file write-only and exclusive. While the open is
-// denied (another program holds the file) it is tried again after
+// Opens an existing file write-only and exclusive. While another
+// program's lock denies the open it is tried again after
 // `delay_ms`, up to `attempts` tries in all (kWithoutLimit: no limit); any
 // other failure, or a denial on the last try, ends the run with the
 // run-time error.
 void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
                            unsigned delay_ms);
+
+// Ends the run with error 5 when a source names a special file (a FIFO, a
+// device), before any target is touched.
+void RefuseSpecialSource(std::string_view path);
 
 // Creates a file that was not there: true when it is created, false when
 // a file of the name turned up meanwhile (another program made it); any

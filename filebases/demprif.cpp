@@ -38,6 +38,27 @@ uint8_t AskDescriptionStart() {
 
 bool MoreAreas(const dos::File& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
 
+// The FILES.BBS an area's file list comes from; empty for an area without
+// a name or a directory, which has none.
+std::string AreaListFile(const RaFileAreaRecord& ra) {
+  const std::string directory = AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
+  if (TrimTrailing(ra.AreaName.str()).empty() || directory.empty()) return {};
+  return directory + "FILES.BBS";
+}
+
+// Every area's FILES.BBS is a source of the run, and is checked before the
+// first target is created.
+void RefuseSpecialListFiles(dos::File& ra_file) {
+  RaFileAreaRecord ra;
+  // A cut last record is left to the passes, which end on it as they did.
+  for (uint16_t n = 1; n <= kRaAreaCount && ra_file.Position() + sizeof ra <= ra_file.Size(); ++n) {
+    ra_file.Read(ra);
+    const std::string list_file = AreaListFile(ra);
+    if (!list_file.empty()) RefuseSpecialSource(list_file);
+  }
+  ra_file.SeekRecord(0);
+}
+
 int Main() {
   dos::ClearScreen();
   Say("Remote Access to Quilex Files Converter V" + VersionText());
@@ -57,10 +78,12 @@ int Main() {
   const std::string ra_path = WithBackslash(dos::ParamStr(1));
 
   dos::File ra_file(sizeof(RaFileAreaRecord));
+  RefuseSpecialSource(ra_path + "FILES.RA");
   if (ra_file.TryOpen(ra_path + "FILES.RA", dos::OpenMode::kReadShared) != 0) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
     return 0;
   }
+  RefuseSpecialListFiles(ra_file);
   dos::File paths(sizeof(FilePathRecord));
   if (paths.TryCreate(SystemPath + std::string(kFilePathFileName)) != 0) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
@@ -102,11 +125,10 @@ int Main() {
   ra_file.SeekRecord(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
-    const std::string directory = AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
-    if (TrimTrailing(ra.AreaName.str()).empty() || directory.empty()) continue;
-    const std::string list_file = directory + "FILES.BBS";
-    if (!FileExists(list_file)) continue;
-    ImportTextFileList(list_file, directory, n, description_start, false, creation);
+    const std::string list_file = AreaListFile(ra);
+    if (list_file.empty() || !FileExists(list_file)) continue;
+    ImportTextFileList(list_file, AddBackslash(TrimTrailing(ra.AreaDirectory.str())), n, description_start,
+                       false, creation);
   }
   ra_file.Close();
   Say("Finished Conversion");

@@ -38,6 +38,8 @@ int Main() {
     Say("Can Not Locate LIDX.DEF");
     return 0;
   }
+  RefuseSpecialSource(lidx_name);
+  RefuseSpecialSource(dir_cat_name);
   Say("Creating FILEPATH.QLX from LIDX.DEF");
   dos::TextFile lidx;
   if (lidx.TryOpen(lidx_name) != 0) {
