@@ -6,6 +6,7 @@
 #include "common/startup.h"
 #include "platform/dir.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/system.h"
 
 namespace qlx {
@@ -52,6 +53,10 @@ std::string UpperText(std::string_view s) {
   for (char& c : u)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   return u;
+}
+
+void RefuseSpecialSource(std::string_view name) {
+  if (int error = dos::CheckSpecialFile(name)) dos::RunTimeError(error, "open", name);
 }
 
 std::string ConfigFileName(std::string_view name) {

@@ -12,10 +12,6 @@ void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
     dos::RunTimeError(error, "open", path);
 }
 
-void RefuseSpecialSource(std::string_view path) {
-  if (int error = dos::CheckSpecialFile(path)) dos::RunTimeError(error, "open", path);
-}
-
 bool CreateNewFileList(dos::File& file, std::string_view path) {
   int error = file.TryCreateNew(path);
   if (error == dos::kFileExists) return false;

@@ -24,10 +24,6 @@ inline constexpr int kWithoutLimit = 0;
 void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
                            unsigned delay_ms);
 
-// Ends the run with error 5 when a source names a special file (a FIFO, a
-// device), before any target is touched.
-void RefuseSpecialSource(std::string_view path);
-
 // Creates a file that was not there: true when it is created, false when
 // a file of the name turned up meanwhile (another program made it); any
 // other failure ends the run with the run-time error.

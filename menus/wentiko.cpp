@@ -20,6 +20,14 @@ using namespace qlx;
 // hidden ones included, but no directory.
 constexpr uint8_t kMenuSearchMask = 0x2F;
 
+// Every menu of the folder is a source of the run, and is checked before
+// the first one is converted.
+void RefuseSpecialMenus(const std::string& source_dir) {
+  dos::DirSearch search;
+  for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
+    RefuseSpecialSource(source_dir + search.Found().name);
+}
+
 int Wentiko() {
   dos::ClearScreen();
   Say("Standard .MNU to Quilex .MNU Converter V" + VersionText());
@@ -42,6 +50,8 @@ int Wentiko() {
     Say("Old Menu Path Is The Menu Path : " + source_dir);
     return 1;
   }
+
+  RefuseSpecialMenus(source_dir);
 
   StandardMenuRecord standard;
   MenuRecord quilex = ZeroRecord<MenuRecord>();  // its reserved fields stay 0
