@@ -183,9 +183,10 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     Installation inst;
     c.make(inst.tree, inst.tree.path("QLX/CONFIG.QLX"));
     harness::RunOptions o = inst.Options();
-    o.timeout_seconds = 10;
+    o.timeout_seconds = 5;
     RunResult r = harness::Run("startup_probe", {}, o);
-    ASSERT_FALSE(r.timed_out) << r;
+    EXPECT_FALSE(r.timed_out) << r;
+    if (r.timed_out) continue;
     EXPECT_EQ(r.exit_code, 5) << r;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Runtime error 5 at open " + Upper(inst.system_dir()) + "\\CONFIG.QLX.\n");
@@ -206,9 +207,10 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     inst.tree.Write(relative + "/CONFIG.1", harness::Config().Encode());
     harness::RunOptions o = inst.Options();
     o.env["QLX"] = inst.tree.path(relative);
-    o.timeout_seconds = 10;
+    o.timeout_seconds = 5;
     RunResult r = harness::Run("startup_probe", {}, o);
-    ASSERT_FALSE(r.timed_out) << r;
+    EXPECT_FALSE(r.timed_out) << r;
+    if (r.timed_out) continue;
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_EQ(r.out, "\u25A0 CONFIG.QLX not found\n\u25A0 Use CONFIG.EXE to Create it\n");
   }

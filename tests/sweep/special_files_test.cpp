@@ -62,7 +62,7 @@ void Prepare(const Program& p, Prepared& run) {
     run.options.env[name] = v;
   }
   run.options.stdin_text = p.stdin_text;
-  run.options.timeout_seconds = 10;
+  run.options.timeout_seconds = 5;
   run.args = p.args(run.install);
 }
 
@@ -93,7 +93,8 @@ TEST(SpecialFiles, AsASourceEndTheRunWithError5BeforeAnyTargetIsTouched) {
         Replace(run.install.tree, source, kind);
         auto before = run.install.tree.Snapshot();
         harness::RunResult r = harness::Run(name, run.args, run.options);
-        ASSERT_FALSE(r.timed_out) << r;
+        EXPECT_FALSE(r.timed_out) << r;
+        if (r.timed_out) continue;
         EXPECT_EQ(r.exit_code, 5) << r;
         EXPECT_EQ(r.err.rfind("Runtime error 5 at open ", 0), 0u) << r;
         EXPECT_NE(r.err.find(BaseName(source) + ".\n"), std::string::npos) << r;
@@ -127,7 +128,8 @@ TEST(SpecialFiles, AsATargetEndTheRunAtOnceAndStayAsTheyAre) {
       Prepare(p, run);
       Replace(run.install.tree, target, Kind::kFifo);
       harness::RunResult r = harness::Run(p.name, run.args, run.options);
-      ASSERT_FALSE(r.timed_out) << r;
+      EXPECT_FALSE(r.timed_out) << r;
+      if (r.timed_out) continue;
       EXPECT_TRUE(IsFifo(run.install.tree.path(target)));
       // Either the program's own refusal of a target it cannot create, or
       // a run-time error: error 5 at that very file, or one that a file of
