@@ -21,12 +21,18 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "GRINTAL <MASTER.DIR>",
+    "eg. GRINTAL C:\\RBBS\\MASTER90.DIR",
+};
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS MASTER.DIR to Quilex Files Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"GRINTAL <MASTER.DIR>", "eg. GRINTAL C:\\RBBS\\MASTER90.DIR"});
+    SayUsage(kUsage);
     return 0;
   }
   if (!FileBaseFound()) return 0;
@@ -66,4 +72,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"grintal", kUsage}, Main); }

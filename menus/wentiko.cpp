@@ -20,6 +20,8 @@ using namespace qlx;
 // hidden ones included, but no directory.
 constexpr uint8_t kMenuSearchMask = 0x2F;
 
+constexpr std::string_view kUsage[] = {"\xFE Format : WENTIKO <OLDMNUPATH>"};
+
 // Every menu of the folder is a source of the run, and is checked before
 // the first one is converted.
 void RefuseSpecialMenus(const std::string& source_dir) {
@@ -35,7 +37,7 @@ int Wentiko() {
 
   if (dos::ParamCount() != 1) {
     Say("Incorrect Command Line Format");
-    Say("Format : WENTIKO <OLDMNUPATH>");
+    SayLines(kUsage);
     return 0;
   }
   if (!FileExists(RemoveBackslash(MenuPath()))) {
@@ -84,4 +86,4 @@ int Wentiko() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Wentiko); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"wentiko", kUsage}, Wentiko); }
