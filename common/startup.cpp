@@ -12,6 +12,7 @@ namespace qlx {
 std::string SystemPath;
 uint8_t NodeNumber = 1;
 std::array<unsigned char, kSystemConfigSize> SystemConfig{};
+std::string SystemConfigFile;
 
 uint8_t NodeNumberFrom(std::string_view text) {
   std::optional<int32_t> n = dos::ParseNumber(text);
@@ -54,6 +55,7 @@ void ReadSystemConfig() {
     dos::RunTimeError(error, "open", name);
   config.ReadRecord(SystemConfig.data());
   config.Close();
+  SystemConfigFile = name;
 }
 
 void CommonStartUp() {
