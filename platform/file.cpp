@@ -42,6 +42,11 @@ void TellWaitingFor(std::string_view path) {
   [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
 }
 
+bool IsLink(const std::string& posix) {
+  struct stat st;
+  return lstat(posix.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 int CheckSpecialFile(std::string_view path) {
@@ -84,10 +89,15 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (r.exists && ::stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
   bool write = create || mode == OpenMode::kWriteExclusive;
   // Non-blocking, so that a FIFO put in the file's place since the look
-  // above cannot hold the open; fstat below refuses it then.
+  // above cannot hold the open; fstat below refuses it then. A name that
+  // is absent to us may still be a link that leads nowhere: creating
+  // through it would make a file wherever it points.
   int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-              (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0);
+              (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
+  const int open_errno = errno;
+  if (fd < 0 && create && !r.exists && IsLink(posix)) return kAccessDenied;
+  errno = open_errno;
   if (fd < 0 && must_be_new && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
     // the same tick of the directory's time: later lookups must see it.
