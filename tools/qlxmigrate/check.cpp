@@ -45,6 +45,10 @@ void CheckDrives(const Plan& plan, const CheckResult& result, std::vector<std::s
   for (const Step& s : plan.steps)
     for (size_t i = 1; i < s.words.size(); ++i) note(s.words[i]);
   for (const Directory& d : result.installation.bases) note(d.text);
+  // demprif finds the areas' lists through the folders FILES.RA names.
+  for (const CheckedStep& s : result.steps)
+    if (s.step->program() == "demprif" && !s.files.sources.empty())
+      for (const std::string& d : RaAreaDirectories(s.files.sources.front().text)) note(d);
   for (char l : used) {
     std::string name = std::string("QLX_DRIVE_") + l;
     std::string root = plan.Value(name);
@@ -116,7 +120,6 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
   r.installation = FindInstallation();
   const Installation& inst = r.installation;
   if (plan.steps.empty()) r.problems.push_back("the plan has no step to run");
-  CheckDrives(plan, r, r.problems);
 
   const Directory& sys = inst.system;
   if (plan.Value("QLX").empty()) r.problems.push_back("QLX is not set in the plan: set it to the Quilex system folder");
@@ -174,6 +177,7 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
     }
     r.steps.push_back(std::move(c));
   }
+  CheckDrives(plan, r, r.problems);
   return r;
 }
 

@@ -163,22 +163,6 @@ std::vector<std::string> ConfigDirectories() {
   return {qlx::MenuPath(), qlx::MessagePath(), qlx::FileBasePath(), qlx::UserBasePath()};
 }
 
-// The area directories of FILES.RA's named areas (area n at index n - 1;
-// empty for an unnamed one).
-std::vector<std::string> RaAreaDirectories(const fs::path& files_ra) {
-  std::vector<std::string> dirs;
-  dos::File file(sizeof(qlx::RaFileAreaRecord));
-  if (file.TryOpen(files_ra.string(), dos::OpenMode::kReadShared) != 0) return dirs;
-  qlx::RaFileAreaRecord ra;
-  for (uint64_t i = 0, n = std::min<uint64_t>(file.Size() / sizeof ra, qlx::kRaAreaCount); i < n; ++i) {
-    file.Read(ra);
-    bool named = !qlx::TrimTrailing(ra.AreaName.str()).empty();
-    dirs.push_back(named ? qlx::TrimTrailing(ra.AreaDirectory.str()) : std::string());
-  }
-  file.Close();
-  return dirs;
-}
-
 std::vector<std::string> LidxDirectories(const fs::path& lidx) {
   std::vector<std::string> dirs;
   dos::TextFile text;
@@ -308,7 +292,7 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
   if (config_read) dos_dirs = ConfigDirectories();
   for (const Found& f : tree.files) {
     if (f.upper == "FILES.RA")
-      for (const std::string& d : RaAreaDirectories(f.path)) dos_dirs.push_back(d);
+      for (const std::string& d : RaAreaDirectories(f.path.string())) dos_dirs.push_back(d);
     if (f.upper == "LIDX.DEF")
       for (const std::string& d : LidxDirectories(f.path)) dos_dirs.push_back(d);
   }
@@ -430,7 +414,7 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
       s.comments.push_back("Not run: the " + table_step + " step above writes the file area table already.");
     } else {
       table_step = "demprif";
-      std::vector<std::string> dirs = RaAreaDirectories(f->path);
+      std::vector<std::string> dirs = RaAreaDirectories(f->path.string());
       for (size_t i = 0; i < dirs.size(); ++i)
         if (!dirs[i].empty()) table_areas = static_cast<int>(i + 1);
       table_name = "FILES.RA";

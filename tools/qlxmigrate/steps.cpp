@@ -1,5 +1,6 @@
 #include "tools/qlxmigrate/steps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@
 namespace qlxmigrate {
 
 namespace fs = std::filesystem;
+
+std::vector<std::string> RaAreaDirectories(const std::string& files_ra);
 
 namespace {
 
@@ -60,15 +63,9 @@ Target Extended(const std::string& text) { return {text, PosixPath(text), Action
 // folder holds a FILES.BBS; every named one is taken, so that nothing it
 // may replace goes without a backup).
 void AddRaFileLists(const std::string& files_ra, std::vector<Target>& targets) {
-  dos::File ra_file(sizeof(qlx::RaFileAreaRecord));
-  if (ra_file.TryOpen(files_ra, dos::OpenMode::kReadShared) != 0) return;
-  qlx::RaFileAreaRecord ra;
-  const uint64_t records = ra_file.Size() / sizeof ra;
-  for (uint16_t n = 1; n <= qlx::kRaAreaCount && n <= records; ++n) {
-    ra_file.Read(ra);
-    if (!qlx::TrimTrailing(ra.AreaName.str()).empty()) targets.push_back(Replaced(qlx::FileListName(n)));
-  }
-  ra_file.Close();
+  std::vector<std::string> dirs = RaAreaDirectories(files_ra);
+  for (size_t i = 0; i < dirs.size(); ++i)
+    if (!dirs[i].empty()) targets.push_back(Replaced(qlx::FileListName(static_cast<uint16_t>(i + 1))));
 }
 
 // The file lists the master directory's categories go to.
@@ -114,6 +111,20 @@ void AddMenus(const std::string& folder, std::vector<Target>& targets) {
 }
 
 }  // namespace
+
+std::vector<std::string> RaAreaDirectories(const std::string& files_ra) {
+  std::vector<std::string> dirs;
+  dos::File file(sizeof(qlx::RaFileAreaRecord));
+  if (file.TryOpen(files_ra, dos::OpenMode::kReadShared) != 0) return dirs;
+  qlx::RaFileAreaRecord ra;
+  for (uint64_t i = 0, n = std::min<uint64_t>(file.Size() / sizeof ra, qlx::kRaAreaCount); i < n; ++i) {
+    file.Read(ra);
+    bool named = !qlx::TrimTrailing(ra.AreaName.str()).empty();
+    dirs.push_back(named ? qlx::TrimTrailing(ra.AreaDirectory.str()) : std::string());
+  }
+  file.Close();
+  return dirs;
+}
 
 int ListArea(const Step& step) {
   if (step.words.size() < 3) return 0;

@@ -52,6 +52,10 @@ SourceCount CountSources(const Step& step, const StepFiles& files);
 // passed over.
 SourceCount CountListEntries(const std::string& list, const std::string& files_folder);
 
+// The area directories of FILES.RA's first 200 records as it holds them
+// (trimmed): area n at index n - 1, empty for an area without a name.
+std::vector<std::string> RaAreaDirectories(const std::string& files_ra);
+
 // The area number of a file list step (paxtile, nebroft, sulpade), 0 when
 // the argument is none.
 int ListArea(const Step& step);
