@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kDescriptionStart = 34;
+constexpr uint8_t kDescriptionStart = kSfFilesDescriptionStart;
 
 void PrintUsage() {
   qlx::SayUsage({"SULPADE <Path to SFFILES.BBS> <File Area Number 1-400> [Files Path]", "",
