@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kDescriptionStart = kSfFilesDescriptionStart;
+constexpr uint8_t kDescriptionStart = qlx::kSfFilesDescriptionStart;
 
 void PrintUsage() {
   qlx::SayUsage({"SULPADE <Path to SFFILES.BBS> <File Area Number 1-400> [Files Path]", "",
