@@ -67,19 +67,20 @@ std::optional<std::string> AreaDigits(std::string_view upper_name, std::string_v
 
 namespace {
 
-// A Quilex menu carries the signature in its header record; anything else
-// ending in .MNU is taken for a standard menu.
+// A Quilex menu carries the signature in its header record, even when its
+// last record is torn; without it, a file of whole 199-byte records that is
+// no whole number of 167-byte ones is still taken for a Quilex menu.
 Kind MenuKind(const std::string& path) {
   std::error_code ec;
   uint64_t size = std::filesystem::file_size(path, ec);
   if (ec) return Kind::kStandardMenu;
-  if (size % sizeof(MenuRecord) == 0 && size > 0) {
-    std::ifstream in(path, std::ios::binary);
-    char bytes[sizeof(MenuRecord)];
-    if (in.read(bytes, sizeof bytes) && FromBytes<MenuRecord>(bytes).ItemData.view() == kSignatureText)
-      return Kind::kMenu;
-    if (size % sizeof(StandardMenuRecord) != 0) return Kind::kMenu;
-  }
+  std::ifstream in(path, std::ios::binary);
+  char bytes[sizeof(MenuRecord)];
+  if (size >= sizeof bytes && in.read(bytes, sizeof bytes) &&
+      FromBytes<MenuRecord>(bytes).ItemData.view() == kSignatureText)
+    return Kind::kMenu;
+  if (size > 0 && size % sizeof(MenuRecord) == 0 && size % sizeof(StandardMenuRecord) != 0)
+    return Kind::kMenu;
   return Kind::kStandardMenu;
 }
 
