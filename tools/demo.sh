@@ -31,7 +31,7 @@ programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jaspri
 if [[ -z "$bin" ]]; then
   # A fresh Debian machine may lack the build tools: as root, install them
   # the way CI does; otherwise say what is missing.
-  needed=(cmake g++ make nlohmann-json3-dev)
+  needed=(cmake g++ make nlohmann-json3-dev libcli11-dev)
   if ! command -v cmake >/dev/null || ! command -v c++ >/dev/null || ! command -v make >/dev/null; then
     if [[ $EUID -eq 0 ]] && command -v apt-get >/dev/null; then
       echo "== Installing the build tools: ${needed[*]}"
@@ -61,8 +61,9 @@ if [[ -z "$bin" ]]; then
     fi
   }
   build_targets "${programs[@]}" qlxsample
-  # qlxdump needs nlohmann-json; the demo runs without it.
-  build_targets qlxdump >/dev/null 2>&1 || echo "demo: qlxdump not built (needs nlohmann-json3-dev)"
+  # The tools need nlohmann-json and CLI11; the demo runs without them.
+  build_targets qlxdump qlxcheck >/dev/null 2>&1 ||
+    echo "demo: qlxdump and qlxcheck not built (need nlohmann-json3-dev libcli11-dev)"
   bin="$repo/$build/bin"
 fi
 for p in "${programs[@]}" qlxsample; do
@@ -215,4 +216,14 @@ echo "All ${#programs[@]} converters finished with exit code 0."
 if [[ -x "$bin/qlxdump" ]]; then
   echo "Look at any file with qlxdump, for example:"
   echo "  $bin/qlxdump $qlx/FILES/AREA1/FILE001.BBS"
+fi
+if [[ -x "$bin/qlxcheck" ]]; then
+  # Every converter ran over one system, so later ones replaced what earlier
+  # ones of their kind wrote: qlxcheck shows what that leaves to look at.
+  echo
+  echo "== qlxcheck: the whole installation"
+  echo "   \$ qlxcheck $qlx"
+  set +e
+  "$bin/qlxcheck" "$qlx" 2>&1 | sed 's/^/   | /'
+  set -e
 fi

@@ -9,7 +9,7 @@ build="$(cd "$1" && pwd)" man="$(cd "$2" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko qlxdump)
+programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko qlxdump qlxcheck)
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 fail=0

@@ -527,14 +527,15 @@ bool DumpMessageArea(FileDump& dump, const std::string& header_path, const std::
 // The Hudson base: MSGHDR.BBS, each header with the text of its blocks in
 // MSGTXT.BBS.
 bool DumpHudson(FileDump& dump, const std::string& header_path) {
-  auto text_path = FindSibling(header_path, "MSGTXT.BBS");
+  // Standard input has no file beside it: its headers come without texts.
+  auto text_path = header_path == "-" ? std::nullopt : FindSibling(header_path, "MSGTXT.BBS");
   std::ifstream blocks;
   uint64_t block_count = 0;
   if (text_path) {
     blocks.open(*text_path, std::ios::binary);
     std::error_code ec;
     block_count = fs::file_size(*text_path, ec) / sizeof(qlx::HudsonTextBlock);
-  } else if (!g_options.summary) {
+  } else if (!g_options.summary && header_path != "-") {
     Report(header_path, "MSGTXT.BBS is missing beside it: headers shown without their texts");
   }
   RecordStream in(sizeof(qlx::HudsonHeaderRecord));
