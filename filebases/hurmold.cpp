@@ -7,6 +7,7 @@
 
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "common/startup.h"
 #include "filebases/converter.h"
 #include "filebases/file_areas.h"
@@ -20,12 +21,17 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "HURMOLD <RBBSPATH>",
+};
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS to Quilex Files Converter");
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"HURMOLD <RBBSPATH>"});
+    SayUsage(kUsage);
     return 0;
   }
   const std::string rbbs_path = WithBackslash(dos::ParamStr(1));
@@ -38,6 +44,13 @@ int Main() {
     Say("Can Not Locate LIDX.DEF");
     return 0;
   }
+  // DIR.CAT is read only once FILES.QLX is written, so both sources are
+  // weighed against both tables before either is made.
+  RunSources sources;
+  sources.Add(lidx_name);
+  sources.Add(dir_cat_name);
+  sources.CheckTarget(file_path_name);
+  sources.CheckTarget(file_area_name);
   Say("Creating FILEPATH.QLX from LIDX.DEF");
   dos::TextFile lidx;
   if (lidx.TryOpen(lidx_name) != 0) {
@@ -103,4 +116,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"hurmold", kUsage}, Main); }

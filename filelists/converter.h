@@ -1,11 +1,12 @@
 // What the single-list converters share: the command-line readings, the
 // directory texts, and the whole main routine of the FILES.BBS converters,
-// which differ only in their banner, one usage line and what becomes of a
-// listed file that is not there.
+// which differ only in their banner, their usage lines and what becomes of
+// a listed file that is not there.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,13 @@ std::optional<uint16_t> ReadAreaNumber(std::string_view text);
 // True when the file base directory exists; prints the refusal otherwise.
 bool FileBaseFound();
 
+// Ends the run with the refusal of common/run_sources.h when the area's
+// file list is the text list it would be made from.
+void CheckFileListTarget(std::string_view list_file, uint16_t area_number);
+
 struct FilesBbsConverter {
   std::string_view banner;      // the banner's text up to its final "V"
-  std::string_view usage_line;  // the third usage line
+  std::span<const std::string_view> usage;  // shown on a wrong command line
   bool keep_missing;            // listed files that are not there keep a record
 };
 

@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "common/startup.h"
 #include "messages/message_base.h"
 #include "messages/remote_access.h"
@@ -16,13 +17,17 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "\xFE Correct Format JASPRIM <rapath>.",
+    "\xFE eg. JASPRIM \\ra",
+};
+
 int Main() {
   Say("Remote Access to Quilex Message Base Converter " + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     Say("Invalid Command Line Format.");
-    Say("Correct Format JASPRIM <rapath>.");
-    Say("eg. JASPRIM \\ra");
+    SayLines(kUsage);
     return 1;
   }
   const std::string source_name = AddBackslash(dos::ParamStr(1)) + "MESSAGES.RA";
@@ -35,10 +40,15 @@ int Main() {
     return 1;
   }
 
+  const std::string target_name = SystemPath + "MESSAGES.QLX";
+  RunSources sources;
+  sources.Add(source_name);
+  sources.CheckTarget(target_name);
+
   dos::File source(sizeof(RaMessageAreaRecord));
   dos::File target(sizeof(MessageAreaRecord));
   source.Open(source_name, dos::OpenMode::kReadShared);
-  target.Create(SystemPath + "MESSAGES.QLX");
+  target.Create(target_name);
 
   RaMessageAreaRecord ra_area;
   MessageAreaRecord area = StartingArea();
@@ -58,4 +68,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"jasprim", kUsage}, Main); }

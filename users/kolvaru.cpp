@@ -13,13 +13,17 @@
 namespace qlx {
 namespace {
 
+constexpr std::string_view kUsage[] = {
+    "Format : KOLVARU <RBBSUSERBASE>",
+    "eg : KOLVARU C:\\RBBS\\USERS.DEF",
+};
+
 int Main() {
   dos::ConsoleWriteLine(std::string(kBullet) + "RBBS to Quilex User Base Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     dos::ConsoleWriteLine("Incorrect Command Line");
-    dos::ConsoleWriteLine("Format : KOLVARU <RBBSUSERBASE>");
-    dos::ConsoleWriteLine("eg : KOLVARU C:\\RBBS\\USERS.DEF");
+    SayLines(kUsage);
     return 0;
   }
 
@@ -34,7 +38,7 @@ int Main() {
   const std::string source_path = dos::ParamStr(1);
   dos::File source(sizeof(RbbsUserRecord));
   source.Open(source_path, dos::OpenMode::kReadShared);
-  if (RefuseSourceAsTarget(source_path, true)) return 1;
+  CheckUserBaseTargets(source_path, true);
   CreateUserBase(true);
 
   RbbsUserRecord rbbs;
@@ -57,4 +61,4 @@ int Main() {
 }  // namespace
 }  // namespace qlx
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, qlx::Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"kolvaru", qlx::kUsage}, qlx::Main); }
