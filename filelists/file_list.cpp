@@ -29,17 +29,6 @@ bool IsPlainName(std::string_view name) {
   return name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-// FileSize is signed: a file beyond 2 GiB shows the largest size it holds
-// rather than a negative one.
-int32_t FileSizeOf(uint32_t size) {
-  return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
-}
-
-uint16_t PackedDateOf(uint32_t dos_date_time) {
-  uint16_t date = static_cast<uint16_t>(dos_date_time >> 16);
-  return PackDate(static_cast<uint16_t>((date >> 9) + 1980), (date >> 5) & 0x0F, date & 0x1F);
-}
-
 uint16_t PackedToday() {
   dos::DateTime now = dos::Now();
   return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
@@ -60,6 +49,17 @@ int CreateFileList(dos::File& list, const std::string& name, const ListCreation&
 }
 
 }  // namespace
+
+// FileSize is signed: a file beyond 2 GiB shows the largest size it holds
+// rather than a negative one.
+int32_t FileSizeOf(uint32_t size) {
+  return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
+}
+
+uint16_t PackedDateOf(uint32_t dos_date_time) {
+  uint16_t date = static_cast<uint16_t>(dos_date_time >> 16);
+  return PackDate(static_cast<uint16_t>((date >> 9) + 1980), (date >> 5) & 0x0F, date & 0x1F);
+}
 
 bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextListEntry& entry) {
   if (!IsFileEntry(line)) return false;

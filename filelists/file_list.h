@@ -57,6 +57,11 @@ struct TextListEntry {
 };
 bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextListEntry& entry);
 
+// The FileSize and FileDate that a found file gets from its directory
+// entry's size and DOS date-time.
+int32_t FileSizeOf(uint32_t size);
+uint16_t PackedDateOf(uint32_t dos_date_time);
+
 // How ImportTextFileList treats a file list that cannot be created (the
 // area's file list held by another program, a missing area directory).
 // The default tries once and ends the run with the run-time error.

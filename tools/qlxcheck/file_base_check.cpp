@@ -42,12 +42,6 @@ std::vector<Record> ReadTable(const std::string& dos_name, Findings& findings) {
   return table;
 }
 
-// The packed date of a DOS date-time, as a file list's import takes it.
-uint16_t PackedDateOf(uint32_t dos_date_time) {
-  auto date = static_cast<uint16_t>(dos_date_time >> 16);
-  return qlx::PackDate(static_cast<uint16_t>((date >> 9) + 1980), (date >> 5) & 0x0F, date & 0x1F);
-}
-
 // A packed date as yyyy-mm-dd, or the word's value where it is no date.
 Json DateText(uint16_t packed) {
   auto day = qlx::records::DayOfPacked(packed);
@@ -55,10 +49,6 @@ Json DateText(uint16_t packed) {
   char s[16];
   std::snprintf(s, sizeof s, "%04u-%02u-%02u", *day / 10000, *day / 100 % 100, *day % 100);
   return s;
-}
-
-int32_t FileSizeOf(uint32_t size) {
-  return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
 }
 
 // The directory of a file area, where its file list's files lie: its
@@ -142,11 +132,11 @@ void CheckFileList(uint16_t area, const AreaDirectory& directory, Findings& find
       continue;
     }
     const dos::SearchRec& found = search.Found();
-    if (r.FileSize != FileSizeOf(found.size))
+    if (r.FileSize != qlx::FileSizeOf(found.size))
       findings.Warning(file, k, "FileSize differs from the file's size",
                        {{"FileName", Cp437(name)}, {"FileSize", static_cast<int32_t>(r.FileSize)},
                         {"OnDisk", found.size}});
-    const uint16_t date = PackedDateOf(found.time);
+    const uint16_t date = qlx::PackedDateOf(found.time);
     if (r.FileDate != date)
       findings.Warning(file, k, "FileDate differs from the file's date",
                        {{"FileName", Cp437(name)}, {"FileDate", DateText(r.FileDate)},
