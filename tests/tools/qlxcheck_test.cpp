@@ -164,6 +164,27 @@ TEST_F(QlxcheckTest, DoubledTorsemaRunIsReportedPerArea) {
   EXPECT_EQ(findings[0]["record"], 4);
 }
 
+// NEBROFT's list of offline files (size 0, not in the area's directory) is
+// one warning for the list, not one per file; the one listed file that
+// nebroft found, with its size, is missing from the area's directory.
+TEST_F(QlxcheckTest, OfflineFilesAreOneWarningForTheList) {
+  const std::string copy = Copy("offline");
+  Convert(*tree_, copy, "nebroft", {"C:\\RBBS\\CDROM", "6"});
+  harness::RunResult r = Check(copy, {"--json"});
+  EXPECT_EQ(r.exit_code, 0) << r;
+  std::vector<Json> findings = JsonLines(r.out);
+  ASSERT_EQ(findings.size(), 2u) << r;
+  const std::string list = tree_->path(copy + "/QLX/FILES/AREA1/FILE006.BBS");
+  EXPECT_EQ(findings[0]["file"], list);
+  EXPECT_EQ(findings[0]["record"], 3);
+  EXPECT_EQ(findings[0]["fields"]["FileName"], "INDEX.TXT");
+  EXPECT_EQ(findings[1]["severity"], "warning");
+  EXPECT_EQ(findings[1]["file"], list);
+  EXPECT_EQ(findings[1]["record"], nullptr);
+  EXPECT_EQ(findings[1]["message"], "files of size 0 that are not in the area's directory (offline)");
+  EXPECT_EQ(findings[1]["fields"]["OfflineFiles"], 4);
+}
+
 TEST_F(QlxcheckTest, TextFormNamesSeverityFileRecordAndFields) {
   const std::string copy = Copy("text_form");
   std::ofstream(tree_->path(copy + "/QLX/MENUS/MAIN.MNU"), std::ios::binary | std::ios::app) << "torn";
