@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,8 +53,9 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
   std::string posix = r.posix();
-  bool write = create || mode == OpenMode::kWriteExclusive;
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
+  bool write = create || mode == OpenMode::kWriteExclusive || mode == OpenMode::kReadWriteExclusive;
+  bool read = !create && mode != OpenMode::kWriteExclusive;
+  int flags = (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
               (must_be_new ? O_EXCL : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
   if (fd < 0 && must_be_new && errno == EEXIST) {
@@ -95,6 +97,8 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
   path_ = std::string(path);
+  linux_path_ = std::move(posix);
+  readable_ = read;
   writable_ = write;
   position_ = 0;
   size_ = static_cast<uint64_t>(st.st_size);
@@ -160,9 +164,16 @@ void File::Fill() {
   }
 }
 
+// A file open for reading and writing reads what it wrote: pending bytes
+// go to the disk before a read looks there.
+void File::FlushBeforeRead() {
+  if (buffer_dirty_ && !FlushWrites()) FailWrite();
+}
+
 void File::ReadBytes(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
   if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
+  FlushBeforeRead();
   auto* dst = static_cast<unsigned char*>(out);
   while (count > 0) {
     if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
@@ -179,7 +190,8 @@ void File::ReadBytes(void* out, size_t count) {
 }
 
 size_t File::ReadAvailable(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
+  FlushBeforeRead();
   for (;;) {
     ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
@@ -307,6 +319,14 @@ void File::SeekEnd() {
   if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = size_;
+}
+
+void File::Truncate() {
+  if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "truncate", path_);
+  if (int injected = fault::Check("truncate", path_)) RunTimeError(injected, "truncate", path_);
+  if (!FlushWrites()) FailWrite();
+  if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0) RunTimeError(kWriteFault, "truncate", path_);
+  size_ = position_;
 }
 
 void File::Flush() {

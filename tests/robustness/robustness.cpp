@@ -149,7 +149,9 @@ size_t CheckArea(const Bytes& headers, const Bytes& text) {
   for (size_t i = 0; i < count; ++i) {
     Bytes header = headers.substr(i * messages_test::kHeaderSize, messages_test::kHeaderSize);
     uint64_t offset = harness::U32(header, 4), length = harness::U32(header, 8);
-    EXPECT_EQ(offset, previous_end) << "header " << i;
+    // Text without a header (a run stopped between the two) may lie
+    // between one message's text and the next, but texts never overlap.
+    EXPECT_GE(offset, previous_end) << "header " << i;
     if (length == 0 || offset + length > text.size()) {
       ADD_FAILURE() << "header " << i << " points at " << offset << "+" << length
                     << " beyond the text file of " << text.size() << " bytes";

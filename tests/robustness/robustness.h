@@ -57,8 +57,9 @@ int RunUntilStalledThenSignal(const std::string& program, const std::vector<std:
                               const harness::RunOptions& options, const std::string& watched, int signal);
 
 // Checks a Quilex message area (header file and text file): whole header
-// records, each pointing at text that lies within the text file and ends
-// with its 0 byte. Returns the number of headers.
+// records, each pointing at text that lies within the text file, behind
+// the text of the header before, and ends with its 0 byte. Returns the
+// number of headers.
 size_t CheckArea(const Bytes& headers, const Bytes& text);
 
 }  // namespace robustness
