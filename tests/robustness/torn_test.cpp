@@ -2,7 +2,15 @@
 // inside a record, or with headers whose text never reached the disk: the
 // converters that extend such files start behind their last whole record,
 // say so in one line on stderr, and append in line with the records before.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +167,147 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
     EXPECT_EQ(after, c.after);
   }
 }
+
+// The whole records at the start of a file.
+Bytes WholePart(const Bytes& file, size_t record_size) { return file.substr(0, file.size() - file.size() % record_size); }
+
+// What the kill test has checked of each file: its whole records, which
+// no later run may change, and for a file list the line whose record may
+// come next (besides the first line of a new run).
+struct Checked {
+  std::map<std::string, Bytes> whole;
+  std::map<std::string, int> next;
+};
+
+// The records of a file that are new since the last check, after checking
+// that those before stand unchanged. Counts the file in `torn` when it ends
+// inside a record (a kill stops a write at a page boundary); `whole`
+// requires that it does not.
+Bytes NewWholeRecords(const Installation& q, const std::string& file, size_t record_size, bool whole,
+                      Checked& checked, int& torn) {
+  const Bytes now = q.tree.Read(file);
+  torn += now.size() % record_size != 0;
+  if (whole) {
+    EXPECT_EQ(now.size() % record_size, 0u) << file;
+  }
+  Bytes& before = checked.whole[file];
+  EXPECT_EQ(now.compare(0, before.size(), before), 0) << file << ": records checked before have changed";
+  Bytes added = WholePart(now, record_size).substr(std::min(before.size(), now.size()));
+  before = WholePart(now, record_size);
+  return added;
+}
+
+// A state check of the kill test; returns the files ending inside a record.
+using StateCheck = int (*)(const Installation& q, bool whole, Checked& checked);
+
+int MessageAreasCheck(const Installation& q, bool whole, Checked& checked) {
+  int torn = 0;
+  for (const char* n : {"001", "002", "003"}) {
+    const std::string h = std::string("QLX/MSGS/AREA1/MSGH") + n + ".BBS";
+    if (!q.tree.Exists(h)) continue;
+    const size_t first = checked.whole[h].size() / messages_test::kHeaderSize;
+    NewWholeRecords(q, h, messages_test::kHeaderSize, whole, checked, torn);
+    SCOPED_TRACE(h);
+    CheckArea(checked.whole[h], q.tree.Read(std::string("QLX/MSGS/AREA1/MSGT") + n + ".BBS"), first);
+  }
+  return torn;
+}
+
+constexpr int kKillLines = 1500;
+const char* const kKillLists[] = {"QLX/FILES/AREA1/FILE001.BBS", "QLX/FILES/AREA1/FILE002.BBS",
+                                  "QLX/FILES/FILE999.QLX"};
+const int kKillCategories[] = {1, 2, 999};
+
+// Line i goes to category i mod 3 and names the file F<i>.ZIP.
+void ManyLines(Installation& q) {
+  std::string master;
+  for (int i = 0; i < kKillLines; ++i)
+    master += MasterLine("F" + std::to_string(i) + ".ZIP", i, "a file", kKillCategories[i % 3]) + "\r\n";
+  q.tree.Write("RBBS/MASTER.DIR", master);
+}
+
+// Each run appends the lines of a category in order, from the first on.
+int FileListsCheck(const Installation& q, bool whole, Checked& checked) {
+  int torn = 0;
+  for (int c = 0; c < 3; ++c) {
+    const std::string list = kKillLists[c];
+    if (!q.tree.Exists(list)) continue;
+    SCOPED_TRACE(list);
+    int& next = checked.next.try_emplace(list, c).first->second;
+    for (const auto& e : filebases_test::ListEntries(
+             NewWholeRecords(q, list, filebases_test::kListRecord, whole, checked, torn))) {
+      if (e.name != "F" + std::to_string(c) + ".ZIP" && e.name != "F" + std::to_string(next) + ".ZIP") {
+        ADD_FAILURE() << e.name << " out of line";
+        break;
+      }
+      next = std::stoi(e.name.substr(1)) + 3;
+    }
+  }
+  return torn;
+}
+
+struct KillCase {
+  std::string program;
+  void (*prepare)(Installation&);
+  std::string source;
+  std::vector<std::string> watched;  // a kill comes while one of these grows
+  StateCheck check;
+};
+
+class KilledWhileWriting : public ::testing::TestWithParam<KillCase> {};
+
+// Runs killed at random moments of their writes: what each leaves is whole
+// records in line, every header's text all there, and at most the start of
+// one more record; the next run starts behind the whole records, and a run
+// to its end leaves every file whole, naming each file it cut back.
+TEST_P(KilledWhileWriting, LeavesWholeRecordsAndTheNextRunAWholeBase) {
+  constexpr int kKills = 24;
+  const KillCase& c = GetParam();
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  Installation q;
+  for (const char* dir : {"QLX/MSGS/AREA1", "QLX/FILES/AREA1"}) q.tree.MakeDir(dir);
+  c.prepare(q);
+  q.WriteConfig();
+  const std::vector<std::string> args = {q.tree.path(c.source)};
+  RunResult full = harness::Run(c.program, args, q.Options());
+  ASSERT_EQ(full.exit_code, 0) << full;
+  std::vector<uint64_t> growth;  // what a run adds to each watched file
+  for (const std::string& w : c.watched) growth.push_back(q.tree.Size(w));
+  Checked checked;
+  int killed = 0, torn = 0, torn_now = 0;
+  for (int k = 0; k < kKills && !HasFailure(); ++k) {
+    const size_t w = std::uniform_int_distribution<size_t>(0, c.watched.size() - 1)(random);
+    const uint64_t at = q.tree.Size(c.watched[w]) + std::uniform_int_distribution<uint64_t>(1, growth[w])(random);
+    SCOPED_TRACE("killed at " + std::to_string(at) + " bytes of " + c.watched[w]);
+    const int status =
+        RunAndKillWhenGrown(harness::ProgramPath(c.program), args, q.Options(), q.tree.path(c.watched[w]), at);
+    killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    torn_now = c.check(q, false, checked);
+    torn += torn_now;
+  }
+  RunResult last = q.Run(c.program, args);
+  EXPECT_EQ(last.exit_code, 0) << last;
+  c.check(q, true, checked);
+  int lines = 0;
+  for (size_t at = 0, end; (end = last.err.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
+    EXPECT_NE(last.err.substr(at, end - at).find(": cut back from "), std::string::npos) << last.err;
+  EXPECT_EQ(lines, torn_now) << last.err;
+  std::cout << c.program << ": " << killed << " of " << kKills << " runs killed while writing; " << torn
+            << " times a file was found ending inside a record\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extenders, KilledWhileWriting,
+    ::testing::Values(
+        KillCase{"torsema",
+                 [](Installation& q) { WriteHudsonBase(q.tree, "HUDSON", 3000, 1); },
+                 "HUDSON",
+                 {"QLX/MSGS/AREA1/MSGH001.BBS", "QLX/MSGS/AREA1/MSGH002.BBS", "QLX/MSGS/AREA1/MSGH003.BBS"},
+                 MessageAreasCheck},
+        KillCase{"grintal", ManyLines, "RBBS/MASTER.DIR", {kKillLists, kKillLists + 3}, FileListsCheck}),
+    [](const ::testing::TestParamInfo<KillCase>& info) { return info.param.program; });
 
 }  // namespace
 }  // namespace robustness
