@@ -254,6 +254,8 @@ struct KillCase {
   StateCheck check;
 };
 
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.program; }
+
 class KilledWhileWriting : public ::testing::TestWithParam<KillCase> {};
 
 // Runs killed at random moments of their writes: what each leaves is whole
