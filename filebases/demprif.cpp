@@ -22,6 +22,11 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "DEMPRIF <RAPATH>",
+};
+
 constexpr uint8_t kDefaultDescriptionStart = 14;
 constexpr uint8_t kLastDescriptionStart = 255;
 
@@ -43,7 +48,7 @@ int Main() {
   Say("Remote Access to Quilex Files Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"DEMPRIF <RAPATH>"});
+    SayUsage(kUsage);
     return 0;
   }
   if (!FileExists(RemoveBackslash(FileBasePath()))) {
@@ -115,4 +120,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"demprif", kUsage}, Main); }

@@ -20,12 +20,17 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "HURMOLD <RBBSPATH>",
+};
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS to Quilex Files Converter");
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"HURMOLD <RBBSPATH>"});
+    SayUsage(kUsage);
     return 0;
   }
   const std::string rbbs_path = WithBackslash(dos::ParamStr(1));
@@ -103,4 +108,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"hurmold", kUsage}, Main); }

@@ -36,7 +36,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
 
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
-    SayUsage({converter.usage_line});
+    SayUsage(converter.usage);
     return 0;
   }
 

@@ -16,13 +16,17 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "\xFE Correct Format JASPRIM <rapath>.",
+    "\xFE eg. JASPRIM \\ra",
+};
+
 int Main() {
   Say("Remote Access to Quilex Message Base Converter " + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     Say("Invalid Command Line Format.");
-    Say("Correct Format JASPRIM <rapath>.");
-    Say("eg. JASPRIM \\ra");
+    SayLines(kUsage);
     return 1;
   }
   const std::string source_name = AddBackslash(dos::ParamStr(1)) + "MESSAGES.RA";
@@ -58,4 +62,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"jasprim", kUsage}, Main); }
