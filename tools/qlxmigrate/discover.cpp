@@ -465,7 +465,8 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
     if (text.TryOpen(f->path.string()) != 0) return std::nullopt;
     while (!text.AtEnd()) {
       std::string line = text.ReadLine();
-      if (qlx::IsFileEntry(line)) listed.push_back(Upper(qlx::ListedName(line)));
+      qlx::TextListEntry entry;
+      if (qlx::ReadTextListEntry(line, qlx::kSfFilesDescriptionStart, entry)) listed.push_back(Upper(entry.name));
     }
     text.Close();
     std::optional<fs::path> best;

@@ -231,9 +231,10 @@ SourceCount CountListEntries(const std::string& list, const std::string& files_f
   dos::DirSearch search;
   while (!text.AtEnd()) {
     std::string line = text.ReadLine();
-    if (!qlx::IsFileEntry(line)) continue;
+    qlx::TextListEntry entry;
+    if (!qlx::ReadTextListEntry(line, qlx::kFilesBbsDescriptionStart, entry)) continue;
     ++c.read;
-    std::string name = qlx::ListedName(line);
+    std::string name(entry.name);
     if (!qlx::IsPlainName(name) || search.First(files_folder + name, dos::kReadOnly | dos::kArchive) != 0)
       ++c.passed_over["not in the folder"];
   }
