@@ -12,6 +12,7 @@
 #include "messages/message_base.h"
 #include "platform/dir.h"
 #include "platform/system.h"
+#include "tools/records/kinds.h"
 #include "users/userbase.h"
 
 namespace qlxmigrate {
@@ -94,21 +95,21 @@ FileCount CountFile(const std::string& posix) {
   if (posix.empty() || !fs::is_regular_file(posix, ec)) return c;
   c.exists = true;
   c.bytes = fs::file_size(posix, ec);
-  std::string name = qlx::UpperText(fs::path(posix).filename().string());
-  auto digits = [&](size_t from) {
-    return name.size() == from + 7 && name.compare(from + 3, 4, ".BBS") == 0 &&
-           std::isdigit(static_cast<unsigned char>(name[from])) && std::isdigit(static_cast<unsigned char>(name[from + 1])) &&
-           std::isdigit(static_cast<unsigned char>(name[from + 2]));
-  };
-  if (name == "USERS.BBS") c.record_size = sizeof(qlx::UserRecord);
-  else if (name == "USERSEXT.BBS") c.record_size = sizeof(qlx::UserExtRecord);
-  else if (name == qlx::kFilePathFileName) c.record_size = sizeof(qlx::FilePathRecord);
-  else if (name == qlx::kFileAreaFileName) c.record_size = sizeof(qlx::FileAreaRecord);
-  else if (name == "MESSAGES.QLX") c.record_size = sizeof(qlx::MessageAreaRecord);
-  else if (name.starts_with("MSGH") && digits(4)) c.record_size = sizeof(qlx::MessageHeaderRecord);
-  else if ((name.starts_with("FILE") && digits(4)) || (name.starts_with("FILE") && name.ends_with(".QLX")))
-    c.record_size = sizeof(qlx::FileListRecord);
-  else if (name.ends_with(".MNU")) c.record_size = sizeof(qlx::MenuRecord);
+  using qlx::records::Kind;
+  const std::string name = qlx::records::UpperName(fs::path(posix).filename().string());
+  switch (qlx::records::KindFromName(posix).value_or(Kind::kConfig)) {
+    case Kind::kUsers: c.record_size = sizeof(qlx::UserRecord); break;
+    case Kind::kUsersExt: c.record_size = sizeof(qlx::UserExtRecord); break;
+    case Kind::kFilePaths: c.record_size = sizeof(qlx::FilePathRecord); break;
+    case Kind::kFileAreas: c.record_size = sizeof(qlx::FileAreaRecord); break;
+    case Kind::kFileList: c.record_size = sizeof(qlx::FileListRecord); break;
+    case Kind::kMessageAreas: c.record_size = sizeof(qlx::MessageAreaRecord); break;
+    case Kind::kMessageArea:  // the headers; the texts are counted in bytes
+      if (qlx::records::AreaDigits(name, "MSGH")) c.record_size = sizeof(qlx::MessageHeaderRecord);
+      break;
+    case Kind::kMenu: c.record_size = sizeof(qlx::MenuRecord); break;
+    default: break;  // LASTCOMB.BBS and the rest, in bytes
+  }
   if (c.record_size) c.records = c.bytes / c.record_size;
   return c;
 }

@@ -20,6 +20,7 @@
 #include "tools/qlxmigrate/installation.h"
 #include "tools/qlxmigrate/plan.h"
 #include "tools/qlxmigrate/steps.h"
+#include "tools/records/kinds.h"
 #include "users/userbase.h"
 
 namespace qlxmigrate {
@@ -208,13 +209,8 @@ bool LooksLikeRbbsUsers(const Found& f) {
 }
 
 bool IsStandardMenu(const Found& f) {
-  if (f.size == 0 || f.size % sizeof(qlx::StandardMenuRecord) != 0) return false;
-  if (f.size % sizeof(qlx::MenuRecord) != 0) return true;
-  // Both sizes divide it: a Quilex menu carries its signature in its first record.
-  std::ifstream in(f.path, std::ios::binary);
-  std::string head(sizeof(qlx::MenuRecord), '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  return head.find(qlx::kSignatureText) == std::string::npos;
+  return f.size > 0 && f.size % sizeof(qlx::StandardMenuRecord) == 0 &&
+         qlx::records::KindFromName(f.path.string()) == qlx::records::Kind::kStandardMenu;
 }
 
 bool IsMasterDirectory(std::string_view upper) {

@@ -1,16 +1,15 @@
 #include "tools/qlxmigrate/installation.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "common/config.h"
 #include "common/routines.h"
 #include "common/startup.h"
-#include "platform/access.h"
 #include "platform/dir.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "tools/records/installation.h"
 
 namespace qlxmigrate {
 
@@ -47,22 +46,16 @@ char DriveLetter(std::string_view path) {
   return 0;
 }
 
-std::string PosixPath(std::string_view path) {
-  std::string posix;
-  return dos::ResolvePath(path, posix) == 0 ? posix : std::string();
-}
+std::string PosixPath(std::string_view path) { return qlx::records::PosixPath(path); }
 
 Directory DescribeDirectory(std::string field, std::string text) {
+  qlx::records::DirectoryState state = qlx::records::ResolveDirectory(text);
   Directory d;
   d.field = std::move(field);
   d.text = std::move(text);
-  // The converters use a configured folder without its backslash.
-  std::string path = qlx::RemoveBackslash(d.text);
-  if (path.empty()) path = d.text.empty() ? "." : d.text;
-  d.posix = PosixPath(path);
-  std::error_code ec;
-  d.exists = !d.posix.empty() && fs::is_directory(d.posix, ec);
-  d.writable = d.exists && dos::IsWritable(d.posix);
+  d.posix = state.posix;
+  d.exists = state.exists;
+  d.writable = state.writable;
   return d;
 }
 
@@ -88,14 +81,7 @@ Installation FindInstallation() {
     inst.config_error = "not found";
     return inst;
   }
-  std::ifstream in(inst.config_posix, std::ios::binary);
-  in.read(reinterpret_cast<char*>(qlx::SystemConfig.data()),
-          static_cast<std::streamsize>(qlx::SystemConfig.size()));
-  if (static_cast<size_t>(in.gcount()) != qlx::SystemConfig.size()) {
-    inst.config_error = "holds " + std::to_string(in.gcount()) + " bytes, fewer than the " +
-                        std::to_string(qlx::SystemConfig.size()) + " of a configuration";
-    return inst;
-  }
+  if (!qlx::records::ReadConfigRecord(inst.config_posix, qlx::SystemConfig, inst.config_error)) return inst;
   inst.config_read = true;
   inst.bases = {DescribeDirectory("MenuPath", qlx::MenuPath()),
                 DescribeDirectory("MessagePath", qlx::MessagePath()),

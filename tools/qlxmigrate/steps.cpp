@@ -20,6 +20,8 @@
 #include "messages/remote_access.h"
 #include "platform/dir.h"
 #include "platform/file.h"
+#include "tools/records/streams.h"
+#include "tools/records/summary.h"
 #include "users/userbase.h"
 
 namespace qlxmigrate {
@@ -187,13 +189,6 @@ StepFiles FilesOf(const Step& step, const Installation& installation) {
 
 namespace {
 
-template <class Record>
-uint64_t WholeRecords(const Source& s) {
-  std::error_code ec;
-  uint64_t size = s.posix.empty() ? 0 : fs::file_size(s.posix, ec);
-  return ec ? 0 : size / sizeof(Record);
-}
-
 uint64_t Lines(const Source& s) {
   dos::TextFile text;
   if (text.TryOpen(s.text) != 0) return 0;
@@ -207,18 +202,17 @@ uint64_t Lines(const Source& s) {
 }
 
 // Reads a record file one record at a time, counting every record and
-// those `why` names a reason for.
-template <class Record, class Why>
-void CountRecords(const Source& s, SourceCount& count, Why why) {
-  dos::File file(sizeof(Record));
-  if (file.TryOpen(s.text, dos::OpenMode::kReadShared) != 0) return;
+// those its converter passes over, by reason.
+template <class Record>
+void CountRecords(const Source& s, SourceCount& count) {
+  qlx::records::RecordStream stream(sizeof(Record));
+  std::string error;
+  if (s.posix.empty() || !stream.Open(s.posix, error)) return;
   Record r;
-  for (uint64_t i = 0, n = file.Size() / sizeof r; i < n; ++i) {
-    file.Read(r);
+  for (uint64_t i = 0; stream.Next(r); ++i) {
     ++count.read;
-    if (const char* reason = why(r, i)) ++count.passed_over[reason];
+    if (const char* reason = qlx::records::PassedOver(r, i)) ++count.passed_over[reason];
   }
-  file.Close();
 }
 
 }  // namespace
@@ -248,24 +242,16 @@ SourceCount CountSources(const Step& step, const StepFiles& files) {
   if (files.sources.empty()) return c;
   const Source& s = files.sources.front();
   const std::string& p = step.program();
-  auto beyond200 = [](const auto&, uint64_t i) -> const char* {
-    return i >= 200 ? "beyond area 200" : nullptr;
-  };
   if (p == "kolvaru") {
-    CountRecords<qlx::RbbsUserRecord>(s, c, [](const qlx::RbbsUserRecord& r, uint64_t) {
-      return qlx::IsRbbsUserName(r.Name) ? nullptr : "no user's name";
-    });
+    CountRecords<qlx::RbbsUserRecord>(s, c);
   } else if (p == "vambelu") {
-    c.read = WholeRecords<qlx::SpitfireUserRecord>(s);
+    CountRecords<qlx::SpitfireUserRecord>(s, c);
   } else if (p == "demprif") {
-    CountRecords<qlx::RaFileAreaRecord>(s, c, beyond200);
+    CountRecords<qlx::RaFileAreaRecord>(s, c);
   } else if (p == "jasprim") {
-    CountRecords<qlx::RaMessageAreaRecord>(s, c, beyond200);
+    CountRecords<qlx::RaMessageAreaRecord>(s, c);
   } else if (p == "torsema") {
-    CountRecords<qlx::HudsonHeaderRecord>(s, c, [](const qlx::HudsonHeaderRecord& h, uint64_t) {
-      if (qlx::BitIsSet(qlx::kDeletedBit, h.MessageAttr)) return "deleted";
-      return qlx::IsConverted(h) ? static_cast<const char*>(nullptr) : "board outside 1-200";
-    });
+    CountRecords<qlx::HudsonHeaderRecord>(s, c);
   } else if (p == "wentiko") {
     c.unit = "menus";
     constexpr uint8_t kMenuSearchMask = dos::kReadOnly | dos::kHidden | dos::kSystemFile | dos::kArchive;
