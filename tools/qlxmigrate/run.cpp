@@ -521,6 +521,7 @@ int RunPlan(const RunOptions& options) {
   std::set<std::string> start_folders;
   const Snapshot start = TakeSnapshot(folders, report, &start_folders);
   Snapshot before = start;
+  std::set<std::string> recorded;  // created files and folders in the manifest
   const bool terminal = dos::IsTerminal(1);
   const EnvironmentChange env = StepEnvironment(plan);
   Json steps = Json::array();
@@ -546,7 +547,15 @@ int RunPlan(const RunOptions& options) {
     // What the step wrote is on disk before the report calls it done.
     std::vector<std::string> step_sync_errors;
     SyncAll(folders, step_sync_errors);
-    Snapshot after = TakeSnapshot(folders, report);
+    std::set<std::string> after_folders;
+    Snapshot after = TakeSnapshot(folders, report, &after_folders);
+    // What the run created so far, in the manifest at once: a run that is
+    // ended between steps can still be undone.
+    for (const auto& [path, state] : after)
+      if (!start.count(path) && recorded.insert(path).second) manifest << "created\t" << path << "\n";
+    for (const std::string& d : after_folders)
+      if (!start_folders.count(d) && recorded.insert(d).second) manifest << "created-folder\t" << d << "\n";
+    manifest.flush();
 
     Json s = {{"number", i + 1}, {"line", step.line}, {"command", command}, {"program", step.program()},
               {"executable", cs.executable}, {"started", r.started}};
@@ -593,15 +602,7 @@ int RunPlan(const RunOptions& options) {
     before = std::move(after);
   }
 
-  // What the run created, for restore; then the check of the whole.
-  for (const auto& [path, state] : before)
-    if (!start.count(path)) manifest << "created\t" << path << "\n";
-  std::set<std::string> end_folders;
-  TakeSnapshot(folders, report, &end_folders);
-  std::set<std::string> new_folders;
-  for (const std::string& d : end_folders)
-    if (!start_folders.count(d)) new_folders.insert(d);
-  for (const std::string& d : new_folders) manifest << "created-folder\t" << d << "\n";
+  // Then the check of the whole.
   manifest.close();
 
   int check_exit = -1;
