@@ -463,6 +463,230 @@ int CheckCommand(const std::string& plan_path, bool allow_append) {
   return c.problems.empty() ? 0 : 1;
 }
 
+namespace {
+
+// One run of a checked plan, phase by phase.
+class Migration {
+ public:
+  Migration(const RunOptions& options, const Plan& plan, const CheckResult& checked)
+      : options_(options), plan_(plan), checked_(checked), folders_(QuilexFolders(checked.installation)),
+        now_(dos::Now()) {}
+
+  // The report folder, with the plan in it.
+  bool MakeReport() {
+    std::string error;
+    if (!MakeReportFolder(options_, now_, report_, error)) {
+      std::cerr << "qlxmigrate: not run: the report folder " << error << "\n";
+      return false;
+    }
+    std::error_code ec;
+    fs::copy_file(options_.plan_path, report_ / "plan.txt", fs::copy_options::overwrite_existing, ec);
+    std::cout << "qlxmigrate run " << options_.plan_path << ": report in " << report_.string() << std::endl;
+    return true;
+  }
+
+  // Every file a step replaces or extends, copied before anything changes
+  // and on disk with the manifest that names it.
+  bool BackUp() {
+    manifest_.open(report_ / kManifest, std::ios::binary | std::ios::trunc);
+    manifest_ << "# qlxmigrate manifest: restore puts back every \"backup\" file from backup/\n"
+                 "# and removes every \"created\" file (and \"created-folder\", when empty)\n";
+    std::set<std::string> backed_up;
+    std::error_code ec;
+    std::string error;
+    for (const CheckedStep& s : checked_.steps)
+      for (const Target& t : s.files.targets) {
+        if (t.posix.empty() || !fs::is_regular_file(t.posix, ec) || !backed_up.insert(t.posix).second) continue;
+        if (!CopyWithTime(t.posix, BackupPath(report_, t.posix), error)) {
+          std::cerr << "qlxmigrate: not run: the backup failed: " << error << "\n";
+          return false;
+        }
+        manifest_ << "backup\t" << t.posix << "\n";
+        backup_.push_back(t.posix);
+      }
+    manifest_.flush();
+    std::vector<std::string> sync_errors;
+    SyncAll({report_.string()}, sync_errors);
+    if (!manifest_ || !sync_errors.empty()) {
+      std::cerr << "qlxmigrate: not run: the backup is not on disk: "
+                << (sync_errors.empty() ? "the manifest cannot be written" : sync_errors.front()) << "\n";
+      return false;
+    }
+    std::cout << "backed up " << backup_.size() << " file" << (backup_.size() == 1 ? "" : "s") << " into "
+              << (report_ / "backup").string() << std::endl;
+    return true;
+  }
+
+  // The steps in order, up to the first that fails.
+  void RunSteps() {
+    start_ = TakeSnapshot(folders_, report_, &start_folders_);
+    Snapshot before = start_;
+    for (size_t i = 0; i < checked_.steps.size() && steps_ok_; ++i) before = RunStep(i, before);
+    manifest_.close();
+  }
+
+  // qlxcheck, then report.txt and report.json; the exit code.
+  int Report() {
+    int check_exit = -1;
+    Json check = RunQlxcheck(plan_, report_, check_exit);
+    const bool check_ok = check_exit == 0;
+    std::vector<std::string> next = NextSteps(plan_, checked_.installation, steps_);
+    std::string result;
+    if (!steps_ok_) {
+      const Json& last = steps_.back();
+      result = "FAILED: step " + std::to_string(last["number"].get<size_t>()) + " (" +
+               last["program"].get<std::string>() + ") " +
+               (last.value("started", false) ? "ended with " + std::to_string(last["exit_code"].get<int>())
+                                             : std::string("could not start")) +
+               "; the steps behind it were not run";
+      next.insert(next.begin(), "put the earlier installation back: qlxmigrate restore " + report_.string() +
+                                    "; mend the cause and run the plan again");
+    } else if (!check_ok) {
+      const bool ran = check.value("run", false);
+      result = ran ? "every step ended with 0, but qlxcheck found errors"
+                   : "every step ended with 0, but qlxcheck could not check the result";
+      next.insert(next.begin(), ran ? "look at qlxcheck's findings above (qlxcheck.json)"
+                                    : "check the installation with qlxcheck (not found): " + check.value("error", ""));
+    } else {
+      result = "every step ended with 0 and qlxcheck found no error";
+    }
+    Json environment = Json::object();
+    for (const auto& [n, v] : plan_.environment) environment[n] = v;
+    std::error_code ec;
+    Json r = {{"plan", fs::absolute(options_.plan_path, ec).string()},
+              {"started", Stamp(now_, true)},
+              {"report_folder", report_.string()},
+              {"environment", environment},
+              {"column", options_.column},
+              {"allow_append", options_.allow_append},
+              {"backup", backup_},
+              {"step_count", checked_.steps.size()},
+              {"steps", steps_},
+              {"qlxcheck", check},
+              {"next", next},
+              {"result", result},
+              {"ok", steps_ok_ && check_ok}};
+    const std::string text = ReportText(r);
+    bool written = WriteFile(report_ / "report.json", r.dump(2) + "\n") && WriteFile(report_ / "report.txt", text);
+    std::vector<std::string> sync_errors;
+    SyncAll({report_.string()}, sync_errors);
+    std::cout << "\n" << text.substr(text.find("\nqlxcheck: ") + 1);
+    std::cout << "report: " << (report_ / "report.txt").string() << std::endl;
+    if (!written) {
+      std::cerr << "qlxmigrate: the report cannot be written into " << report_.string() << "\n";
+      return 1;
+    }
+    return steps_ok_ && check_ok ? 0 : 1;
+  }
+
+ private:
+  // Runs step i; what the Quilex folders hold after it.
+  Snapshot RunStep(size_t i, const Snapshot& before) {
+    const CheckedStep& cs = checked_.steps[i];
+    const Step& step = *cs.step;
+    const std::string command = CommandLine(step.words);
+    const std::string stem = TwoDigits(static_cast<int>(i + 1)) + "-" + step.program();
+    const EnvironmentChange env = StepEnvironment(plan_);
+    dos::ChildProgram p;
+    p.path = cs.executable;
+    p.args.assign(step.words.begin() + 1, step.words.end());
+    p.set = env.set;
+    p.unset = env.unset;
+    if (step.program() == "demprif") p.stdin_text = std::to_string(options_.column) + "\n";
+    p.stdout_path = (report_ / "steps" / (stem + ".out.txt")).string();
+    p.stderr_path = (report_ / "steps" / (stem + ".err.txt")).string();
+    const SourceCount counted = CountSources(step, cs.files);
+    Progress progress(terminal_, i + 1, checked_.steps.size(), command, ExpectedLines(step.program(), counted),
+                      p.stdout_path);
+    const dos::ChildResult r = dos::RunChild(p, [&] { progress.Poll(); });
+    const double seconds = progress.Seconds();
+    // What the step wrote is on disk before the report calls it done.
+    std::vector<std::string> sync_errors;
+    SyncAll(folders_, sync_errors);
+    std::set<std::string> after_folders;
+    Snapshot after = TakeSnapshot(folders_, report_, &after_folders);
+    RecordCreated(after, after_folders);
+
+    Json s = {{"number", i + 1}, {"line", step.line}, {"command", command}, {"program", step.program()},
+              {"executable", cs.executable}, {"started", r.started}};
+    std::string done;
+    if (!r.started) {
+      s["error"] = r.error;
+      done = "not started: " + r.error;
+      steps_ok_ = false;
+    } else {
+      done = DescribeEnd(step, r, seconds, sync_errors, ReadText(p.stderr_path), s);
+    }
+    s["stdout"] = "steps/" + stem + ".out.txt";
+    s["stderr"] = "steps/" + stem + ".err.txt";
+    Json passed = Json::object();
+    for (const auto& [k, n] : counted.passed_over) passed[k] = n;
+    s["sources_counted"] = {{"unit", counted.unit}, {"read", counted.read}, {"passed_over", passed}};
+    s["files"] = ChangedFiles(before, after, cs.files);
+    steps_.push_back(std::move(s));
+    progress.Done(done);
+    return after;
+  }
+
+  // The report's part of a step that ran: its exit, its errors, the
+  // converter's own count; the line that ends the step on the console.
+  std::string DescribeEnd(const Step& step, const dos::ChildResult& r, double seconds,
+                          const std::vector<std::string>& sync_errors, const std::string& err_text, Json& s) {
+    const int exit_code = r.signal ? 128 + r.signal : r.exit_code;
+    s["exit_code"] = exit_code;
+    if (r.signal) s["signal"] = r.signal;
+    s["seconds"] = seconds;
+    Json errors = Json::array();
+    for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(l);
+    for (const std::string& l : sync_errors) errors.push_back(l);
+    s["errors"] = errors;
+    auto summary = FindSummary(step.program(), err_text);
+    Json clauses = nullptr;
+    if (summary) {
+      clauses = Json::array();
+      for (const Clause& c : *summary) clauses.push_back(ClauseJson(c));
+    }
+    s["converter_summary"] = clauses;
+    std::ostringstream line;
+    line << step.program() << " ended with " << exit_code << " after " << std::fixed << std::setprecision(2)
+         << seconds << " s";
+    if (summary && !summary->empty()) line << ": " << ClauseText(summary->front());
+    std::string done = line.str();
+    if (exit_code != 0 || !sync_errors.empty()) {
+      steps_ok_ = false;
+      for (const Json& e : errors) done += "\n  " + e.get<std::string>();
+    }
+    return done;
+  }
+
+  // What the run created so far goes into the manifest at once: a run that
+  // is ended between two steps can still be undone.
+  void RecordCreated(const Snapshot& after, const std::set<std::string>& after_folders) {
+    for (const auto& [path, state] : after)
+      if (!start_.count(path) && recorded_.insert(path).second) manifest_ << "created\t" << path << "\n";
+    for (const std::string& d : after_folders)
+      if (!start_folders_.count(d) && recorded_.insert(d).second) manifest_ << "created-folder\t" << d << "\n";
+    manifest_.flush();
+  }
+
+  const RunOptions& options_;
+  const Plan& plan_;
+  const CheckResult& checked_;
+  const std::vector<std::string> folders_;
+  const dos::DateTime now_;
+  const bool terminal_ = dos::IsTerminal(1);
+  fs::path report_;
+  std::ofstream manifest_;
+  Json backup_ = Json::array();
+  Snapshot start_;
+  std::set<std::string> start_folders_;
+  std::set<std::string> recorded_;  // created files and folders in the manifest
+  Json steps_ = Json::array();
+  bool steps_ok_ = true;
+};
+
+}  // namespace
+
 int RunPlan(const RunOptions& options) {
   Plan plan;
   std::vector<std::string> parse_problems;
@@ -470,7 +694,7 @@ int RunPlan(const RunOptions& options) {
     std::cerr << "qlxmigrate: " << options.plan_path << ": cannot be read\n";
     return 2;
   }
-  CheckResult checked = CheckPlan(plan, parse_problems, options.allow_append);
+  const CheckResult checked = CheckPlan(plan, parse_problems, options.allow_append);
   if (!checked.problems.empty()) {
     std::cout << "qlxmigrate run " << options.plan_path << "\n";
     PrintCheck(checked);
@@ -478,181 +702,10 @@ int RunPlan(const RunOptions& options) {
               << (checked.problems.size() == 1 ? "" : "s") << "; nothing was changed\n";
     return 1;
   }
-  const dos::DateTime now = dos::Now();
-  fs::path report;
-  std::string error;
-  if (!MakeReportFolder(options, now, report, error)) {
-    std::cerr << "qlxmigrate: not run: the report folder " << error << "\n";
-    return 1;
-  }
-  std::error_code ec;
-  fs::copy_file(options.plan_path, report / "plan.txt", fs::copy_options::overwrite_existing, ec);
-  std::cout << "qlxmigrate run " << options.plan_path << ": report in " << report.string() << std::endl;
-
-  // The backup: every file a step replaces or extends, before anything
-  // changes; the manifest says what restore puts back.
-  const std::vector<std::string> folders = QuilexFolders(checked.installation);
-  std::ofstream manifest(report / kManifest, std::ios::binary | std::ios::trunc);
-  manifest << "# qlxmigrate manifest: restore puts back every \"backup\" file from backup/\n"
-              "# and removes every \"created\" file (and \"created-folder\", when empty)\n";
-  Json backup = Json::array();
-  std::set<std::string> backed_up;
-  for (const CheckedStep& s : checked.steps)
-    for (const Target& t : s.files.targets) {
-      if (t.posix.empty() || !fs::is_regular_file(t.posix, ec) || !backed_up.insert(t.posix).second) continue;
-      if (!CopyWithTime(t.posix, BackupPath(report, t.posix), error)) {
-        std::cerr << "qlxmigrate: not run: the backup failed: " << error << "\n";
-        return 1;
-      }
-      manifest << "backup\t" << t.posix << "\n";
-      backup.push_back(t.posix);
-    }
-  manifest.flush();
-  std::vector<std::string> sync_errors;
-  SyncAll({report.string()}, sync_errors);
-  if (!manifest || !sync_errors.empty()) {
-    std::cerr << "qlxmigrate: not run: the backup is not on disk: "
-              << (sync_errors.empty() ? "the manifest cannot be written" : sync_errors.front()) << "\n";
-    return 1;
-  }
-  std::cout << "backed up " << backup.size() << " file" << (backup.size() == 1 ? "" : "s") << " into "
-            << (report / "backup").string() << std::endl;
-
-  std::set<std::string> start_folders;
-  const Snapshot start = TakeSnapshot(folders, report, &start_folders);
-  Snapshot before = start;
-  std::set<std::string> recorded;  // created files and folders in the manifest
-  const bool terminal = dos::IsTerminal(1);
-  const EnvironmentChange env = StepEnvironment(plan);
-  Json steps = Json::array();
-  bool all_ok = true;
-  const size_t total = checked.steps.size();
-  for (size_t i = 0; i < total && all_ok; ++i) {
-    const CheckedStep& cs = checked.steps[i];
-    const Step& step = *cs.step;
-    const std::string command = CommandLine(step.words);
-    const std::string stem = TwoDigits(static_cast<int>(i + 1)) + "-" + step.program();
-    dos::ChildProgram p;
-    p.path = cs.executable;
-    p.args.assign(step.words.begin() + 1, step.words.end());
-    p.set = env.set;
-    p.unset = env.unset;
-    if (step.program() == "demprif") p.stdin_text = std::to_string(options.column) + "\n";
-    p.stdout_path = (report / "steps" / (stem + ".out.txt")).string();
-    p.stderr_path = (report / "steps" / (stem + ".err.txt")).string();
-    SourceCount counted = CountSources(step, cs.files);
-    Progress progress(terminal, i + 1, total, command, ExpectedLines(step.program(), counted), p.stdout_path);
-    dos::ChildResult r = dos::RunChild(p, [&] { progress.Poll(); });
-    const double seconds = progress.Seconds();
-    // What the step wrote is on disk before the report calls it done.
-    std::vector<std::string> step_sync_errors;
-    SyncAll(folders, step_sync_errors);
-    std::set<std::string> after_folders;
-    Snapshot after = TakeSnapshot(folders, report, &after_folders);
-    // What the run created so far, in the manifest at once: a run that is
-    // ended between steps can still be undone.
-    for (const auto& [path, state] : after)
-      if (!start.count(path) && recorded.insert(path).second) manifest << "created\t" << path << "\n";
-    for (const std::string& d : after_folders)
-      if (!start_folders.count(d) && recorded.insert(d).second) manifest << "created-folder\t" << d << "\n";
-    manifest.flush();
-
-    Json s = {{"number", i + 1}, {"line", step.line}, {"command", command}, {"program", step.program()},
-              {"executable", cs.executable}, {"started", r.started}};
-    int exit_code = r.signal ? 128 + r.signal : r.exit_code;
-    std::string done;
-    if (!r.started) {
-      s["error"] = r.error;
-      done = "not started: " + r.error;
-      all_ok = false;
-    } else {
-      std::string err = ReadText(p.stderr_path);
-      s["exit_code"] = exit_code;
-      if (r.signal) s["signal"] = r.signal;
-      s["seconds"] = seconds;
-      s["stdout"] = "steps/" + stem + ".out.txt";
-      s["stderr"] = "steps/" + stem + ".err.txt";
-      Json errors = Json::array();
-      for (const std::string& l : OtherLines(step.program(), err)) errors.push_back(l);
-      for (const std::string& l : step_sync_errors) errors.push_back(l);
-      s["errors"] = errors;
-      auto summary = FindSummary(step.program(), err);
-      Json clauses = nullptr;
-      if (summary) {
-        clauses = Json::array();
-        for (const Clause& c : *summary) clauses.push_back(ClauseJson(c));
-      }
-      s["converter_summary"] = clauses;
-      std::ostringstream line;
-      line << step.program() << " ended with " << exit_code << " after " << std::fixed << std::setprecision(2)
-           << seconds << " s";
-      if (summary && !summary->empty()) line << ": " << ClauseText(summary->front());
-      done = line.str();
-      if (exit_code != 0 || !step_sync_errors.empty()) {
-        all_ok = false;
-        for (const Json& e : errors) done += "\n  " + e.get<std::string>();
-      }
-    }
-    Json passed = Json::object();
-    for (const auto& [k, n] : counted.passed_over) passed[k] = n;
-    s["sources_counted"] = {{"unit", counted.unit}, {"read", counted.read}, {"passed_over", passed}};
-    s["files"] = ChangedFiles(before, after, cs.files);
-    steps.push_back(std::move(s));
-    progress.Done(done);
-    before = std::move(after);
-  }
-
-  // Then the check of the whole.
-  manifest.close();
-
-  int check_exit = -1;
-  Json check = RunQlxcheck(plan, report, check_exit);
-  const bool check_ok = check_exit == 0;
-  Json result_json = Json::object();
-  Json env_json = Json::object();
-  for (const auto& [n, v] : plan.environment) env_json[n] = v;
-  std::vector<std::string> next = NextSteps(plan, checked.installation, steps);
-  std::string result;
-  if (!all_ok) {
-    const Json& last = steps.back();
-    result = "FAILED: step " + std::to_string(last["number"].get<size_t>()) + " (" + last["program"].get<std::string>() +
-             ") " + (last.value("started", false) ? "ended with " + std::to_string(last["exit_code"].get<int>())
-                                                  : std::string("could not start")) +
-             "; the steps behind it were not run";
-    next.insert(next.begin(), "put the earlier installation back: qlxmigrate restore " + report.string() +
-                                  "; mend the cause and run the plan again");
-  } else if (!check_ok) {
-    const bool ran = check.value("run", false);
-    result = ran ? "every step ended with 0, but qlxcheck found errors"
-                 : "every step ended with 0, but qlxcheck could not check the result";
-    next.insert(next.begin(), ran ? "look at qlxcheck's findings above (qlxcheck.json)"
-                                  : "check the installation with qlxcheck (not found): " + check.value("error", ""));
-  } else {
-    result = "every step ended with 0 and qlxcheck found no error";
-  }
-  Json r = {{"plan", fs::absolute(options.plan_path, ec).string()},
-            {"started", Stamp(now, true)},
-            {"report_folder", report.string()},
-            {"environment", env_json},
-            {"column", options.column},
-            {"allow_append", options.allow_append},
-            {"backup", backup},
-            {"step_count", total},
-            {"steps", steps},
-            {"qlxcheck", check},
-            {"next", next},
-            {"result", result},
-            {"ok", all_ok && check_ok}};
-  const std::string text = ReportText(r);
-  bool written = WriteFile(report / "report.json", r.dump(2) + "\n") && WriteFile(report / "report.txt", text);
-  SyncAll({report.string()}, sync_errors);
-  std::cout << "\n" << text.substr(text.find("\nqlxcheck: ") + 1);
-  std::cout << "report: " << (report / "report.txt").string() << std::endl;
-  if (!written) {
-    std::cerr << "qlxmigrate: the report cannot be written into " << report.string() << "\n";
-    return 1;
-  }
-  return all_ok && check_ok ? 0 : 1;
+  Migration migration(options, plan, checked);
+  if (!migration.MakeReport() || !migration.BackUp()) return 1;
+  migration.RunSteps();
+  return migration.Report();
 }
 
 int Restore(const std::string& report_dir, bool dry_run) {
