@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/startup.h"
@@ -15,6 +16,7 @@
 #include "filelists/file_list.h"
 #include "platform/console.h"
 #include "platform/dir.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -38,16 +40,62 @@ uint8_t AskDescriptionStart() {
 
 bool MoreAreas(const dos::File& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
 
+// Why an area gets no file list; the order of the summary's reasons.
+enum AreaPassedOver : size_t {
+  kUnused, kNoName, kNoDirectory, kDirectoryNotFound, kDriveNotMapped, kNoFilesBbs, kSearchFailed,
+};
+
+Tally AreaTally() {
+  return Tally("areas", "file lists",
+               {"unused", "no name", "no directory", "directory not found", "drive not mapped",
+                "no FILES.BBS", "search failed"});
+}
+
+// Counts the area and, unless it is an unused slot (no name, no
+// directory), says on standard error why it has no file list: the reason,
+// then `detail`.
+void PassOverArea(Tally& areas, uint16_t n, AreaPassedOver reason, std::string_view detail = {}) {
+  areas.PassedOver(reason);
+  if (reason == kUnused) return;
+  ReportNotDone("area " + NumberText(n) + " passed over", std::string(areas.reason(reason)) + std::string(detail));
+}
+
+// The area's FILES.BBS was not found (SearchError tells how): the reason,
+// and where on Linux the search stopped.
+void PassOverListless(Tally& areas, uint16_t n, const std::string& directory, const std::string& list_file) {
+  if (SearchError != dos::kFileNotFound && SearchError != dos::kPathNotFound &&
+      SearchError != dos::kNoMoreFiles) {
+    PassOverArea(areas, n, kSearchFailed,
+                 " (DOS error " + NumberText(SearchError) + "): " + dos::WithLinuxPath(list_file));
+    return;
+  }
+  const dos::LinuxPath where = dos::LocateOnLinux(list_file);
+  switch (where.state) {
+    case dos::PathState::kDriveUnmapped:
+      PassOverArea(areas, n, kDriveNotMapped, ": " + directory + " (" + where.text + ")");
+      break;
+    case dos::PathState::kFolderMissing:
+      PassOverArea(areas, n, kDirectoryNotFound, ": " + directory + " (" + where.text + ")");
+      break;
+    default:
+      PassOverArea(areas, n, kNoFilesBbs, ": " + dos::WithLinuxPath(list_file));
+      break;
+  }
+}
+
 int Main() {
   dos::ClearScreen();
   Say("Remote Access to Quilex Files Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     SayUsage({"DEMPRIF <RAPATH>"});
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
   if (!FileExists(RemoveBackslash(FileBasePath()))) {
     Say("Could Not Find the FileBase Path");
+    ReportNothingConverted(
+        NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
     return 0;
   }
   // Areas 1 to 200 have their file lists here.
@@ -57,13 +105,16 @@ int Main() {
   const std::string ra_path = WithBackslash(dos::ParamStr(1));
 
   dos::File ra_file(sizeof(RaFileAreaRecord));
-  if (ra_file.TryOpen(ra_path + "FILES.RA", dos::OpenMode::kReadShared) != 0) {
+  if (int error = ra_file.TryOpen(ra_path + "FILES.RA", dos::OpenMode::kReadShared)) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
+    ReportNothingConverted(NotDone("FILES.RA", "opened", error, ra_path + "FILES.RA"));
     return 0;
   }
   dos::File paths(sizeof(FilePathRecord));
-  if (paths.TryCreate(SystemPath + std::string(kFilePathFileName)) != 0) {
+  if (int error = paths.TryCreate(SystemPath + std::string(kFilePathFileName))) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
+    ReportNothingConverted(
+        NotDone("FILEPATH.QLX", "created", error, SystemPath + std::string(kFilePathFileName)));
     return 0;
   }
   RaFileAreaRecord ra;
@@ -99,17 +150,29 @@ int Main() {
   Say("Creating FILESXXX.QLX from FILES.BBS and FILES.RA");
   const uint8_t description_start = AskDescriptionStart();
   const ListCreation creation{kBusyAttempts, kBusyDelayMs, false};
+  Tally lists = AreaTally();
+  Tally lines = FileListTally(false);
   ra_file.SeekRecord(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
+    lists.Read();
     const std::string directory = AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
-    if (TrimTrailing(ra.AreaName.str()).empty() || directory.empty()) continue;
+    const bool named = !TrimTrailing(ra.AreaName.str()).empty();
+    if (!named || directory.empty()) {
+      PassOverArea(lists, n, named ? kNoDirectory : directory.empty() ? kUnused : kNoName);
+      continue;
+    }
     const std::string list_file = directory + "FILES.BBS";
-    if (!FileExists(list_file)) continue;
-    ImportTextFileList(list_file, directory, n, description_start, false, creation);
+    if (!FileExists(list_file)) {
+      PassOverListless(lists, n, directory, list_file);
+      continue;
+    }
+    ImportTextFileList(list_file, directory, n, description_start, false, creation, &lines);
+    lists.Written();
   }
   ra_file.Close();
   Say("Finished Conversion");
+  ReportSummary({lists, lines});
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "filebases/converter.h"
@@ -27,6 +28,7 @@ int Main() {
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     SayUsage({"GRINTAL <MASTER.DIR>", "eg. GRINTAL C:\\RBBS\\MASTER90.DIR"});
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
   if (!FileBaseFound()) return 0;
@@ -34,7 +36,12 @@ int Main() {
   const std::string master_name = dos::ParamStr(1);
   Say("Creating FILESXXX.QLX from " + master_name);
 
-  if (FileExists(master_name)) {
+  enum : size_t { kBookkeeping };  // the reason passed over
+  enum : size_t { kToRename };     // the kind written
+  Tally lines("lines", "files", {"bookkeeping"}, {"to rename"});
+  if (!FileExists(master_name)) {
+    ReportNothingConverted(NotFound("master directory", master_name, SearchError));
+  } else {
     FileListRecord record = NewFileListRecord();
     dos::TextFile master(kMasterBufferSize);
     master.Open(master_name);
@@ -43,7 +50,11 @@ int Main() {
     // may use a file list meanwhile: each line opens and closes its own.
     while (!master.AtEnd()) {
       MasterDirectoryLine line = SplitMasterDirectoryLine(master.ReadLine(kMasterLineLength));
-      if (IsBookkeepingLine(line)) continue;
+      lines.Read();
+      if (IsBookkeepingLine(line)) {
+        lines.PassedOver(kBookkeeping);
+        continue;
+      }
       FillFileListRecord(line, record);
       CategoryTarget target = TargetFileList(line.category);
       // Another run may make the list at the same moment: a list found
@@ -57,10 +68,13 @@ int Main() {
       }
       list.Write(record);
       list.Close();
+      if (target.is_area) lines.Written();
+      else lines.WrittenAs(kToRename);
     }
     master.Close();
   }
   Say("Finished Conversion");
+  ReportSummary({lines});
   return 0;
 }
 

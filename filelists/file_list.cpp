@@ -17,6 +17,10 @@ constexpr size_t kNameColumns = 12;
 constexpr size_t kDescriptionLength = 50;
 constexpr size_t kLineLength = 255;
 
+// The reasons and kinds of FileListTally, by their place in its lists.
+enum : size_t { kNoFileEntry = 0, kNotFound = 1 };
+enum : size_t { kOffline = 0 };
+
 // Comment, header, separator and continuation lines carry no file.
 bool IsFileEntry(std::string_view line) {
   if (line.empty()) return false;
@@ -77,9 +81,16 @@ void CreateAreaDirectories() {
   }
 }
 
+Tally FileListTally(bool keep_missing) {
+  if (keep_missing) return Tally("lines", "files", {"no file entry"}, {"offline"});
+  return Tally("lines", "files", {"no file entry", "not found"});
+}
+
 int ImportTextFileList(std::string_view list_file, std::string_view files_directory,
                        uint16_t area_number, uint8_t description_start, bool keep_missing,
-                       const ListCreation& creation) {
+                       const ListCreation& creation, Tally* tally) {
+  Tally uncounted = FileListTally(keep_missing);
+  Tally& count = tally != nullptr ? *tally : uncounted;
   const size_t description_offset = description_start < 1 ? 0 : description_start - 1u;
 
   dos::TextFile text_list;
@@ -95,7 +106,11 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
   dos::DirSearch search;
   while (!text_list.AtEnd()) {
     std::string line = text_list.ReadLine(kLineLength);
-    if (!IsFileEntry(line)) continue;
+    count.Read();
+    if (!IsFileEntry(line)) {
+      count.PassedOver(kNoFileEntry);
+      continue;
+    }
 
     std::string name = TrimTrailing(std::string_view(line).substr(0, kNameColumns));
     bool found = IsPlainName(name) &&
@@ -105,11 +120,14 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
       record.FileName.set_zero_filled(file.name);
       record.FileSize = FileSizeOf(file.size);
       record.FileDate = PackedDateOf(file.time);
+      count.Written();
     } else if (keep_missing) {
       record.FileName.set_zero_filled(name);
       record.FileSize = 0;
       record.FileDate = PackedToday();
+      count.WrittenAs(kOffline);
     } else {
+      count.PassedOver(kNotFound);
       continue;
     }
 

@@ -54,6 +54,29 @@ void MakeDirectory(std::string_view path);
 // DOS error. For a missing last component the spelled name is used.
 int ResolvePath(std::string_view path, std::string& posix);
 
+// Where a DOS path leads on Linux, for the messages to the system operator.
+enum class PathState {
+  kExists,         // names an existing file or folder
+  kAbsent,         // its folder exists, the last component does not
+  kFolderMissing,  // a folder on the way is missing or is a file
+  kDriveUnmapped,  // its drive letter is not mapped
+};
+struct LinuxPath {
+  PathState state = PathState::kExists;
+  // The Linux path it names (kExists, kAbsent: the last component as
+  // spelled when absent), or where it stops: "<deepest folder>: no
+  // <component>", "<folder>: <component> is not a folder", or
+  // "drive C: is not mapped: set QLX_DRIVE_C".
+  std::string text;
+  bool same_as_spelled = false;  // text is the path as given
+};
+// Looks, without counting as a file operation of the run.
+LinuxPath LocateOnLinux(std::string_view path);
+
+// The path as given, followed by " (<Linux path or where it stops>)"
+// unless that is the path as given.
+std::string WithLinuxPath(std::string_view path);
+
 // True when both paths name one existing file or directory (any spelling,
 // links followed).
 bool SameFile(std::string_view a, std::string_view b);

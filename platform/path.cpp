@@ -228,15 +228,20 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
 }
 
 // The POSIX directory that a DOS directory text names (every component
-// must exist and be a directory); 0 or error 3.
-int ResolveDirectory(std::string_view path, std::string& cur) {
+// must exist and be a directory) into r.dir; 0 or error 3, with r telling
+// where the path stopped.
+int ResolveDirectory(std::string_view path, Resolved& r) {
+  std::string& cur = r.dir;
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
     char letter = static_cast<char>(path[0] & ~0x20);
     std::string variable = "QLX_DRIVE_";
     variable.push_back(letter);
     cur = GetEnv(variable);
-    if (cur.empty()) return kPathNotFound;
+    if (cur.empty()) {
+      r.unmapped_drive = letter;
+      return kPathNotFound;
+    }
     path.remove_prefix(2);
   } else if (!path.empty() && IsSeparator(path[0])) {
     cur.assign(1, '/');
@@ -257,7 +262,11 @@ int ResolveDirectory(std::string_view path, std::string& cur) {
     }
     int error;
     std::optional<Entry> match = Lookup(cur, part, error);
-    if (!match || !match->is_dir) return kPathNotFound;
+    if (!match || !match->is_dir) {
+      r.missing = match ? match->name : part;
+      r.missing_is_file = match.has_value();
+      return kPathNotFound;
+    }
     cur = Join(cur, match->name);
   }
   return 0;
@@ -291,7 +300,7 @@ Resolved Resolve(std::string_view path) {
   if (from_cache) {
     r.dir = hit->second;
   } else {
-    r.error = ResolveDirectory(dir_text, r.dir);
+    r.error = ResolveDirectory(dir_text, r);
     if (r.error != 0) return r;
     cache[key] = r.dir;
   }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "platform/dir.h"
@@ -59,6 +60,7 @@ bool RefuseSourceAsTarget(std::string_view source, bool with_last_comb) {
     std::string target = UserBaseFile(name);
     if (dos::SameFile(source, target)) {
       Say("Target file is the source: " + target);
+      ReportNothingConverted("target is the source: " + dos::WithLinuxPath(target));
       return true;
     }
   }

@@ -35,7 +35,7 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
   got.assign(rec, 4);
   EXPECT_EQ(got, "efgh");
   EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat\\.");
+  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
 TEST_F(FileTest, OpenErrors) {

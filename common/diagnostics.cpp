@@ -1,0 +1,93 @@
+#include "common/diagnostics.h"
+
+#include "platform/dir.h"
+#include "platform/error.h"
+#include "platform/system.h"
+
+namespace qlx {
+namespace {
+
+bool IsNotFound(int error) {
+  return error == dos::kFileNotFound || error == dos::kPathNotFound || error == dos::kNoMoreFiles;
+}
+
+}  // namespace
+
+std::string ProgramName() {
+  std::string name = dos::ParamStr(0);
+  size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return name;
+}
+
+void ReportNotDone(std::string_view what, std::string_view why) {
+  dos::ReportLine(ProgramName() + ": " + std::string(what) + ": " + std::string(why));
+}
+
+void ReportNothingConverted(std::string_view why) { ReportNotDone(kNothingConverted, why); }
+
+std::string WrongArgumentCount(std::string_view expected) {
+  return "wrong argument count: " + std::to_string(dos::ParamCount()) + " given, " +
+         std::string(expected) + " expected";
+}
+
+std::string NotFound(std::string_view thing, std::string_view path, int error) {
+  std::string why = std::string(thing) + " not found";
+  if (!IsNotFound(error)) why += " (DOS error " + std::to_string(error) + ")";
+  return why + ": " + dos::WithLinuxPath(path);
+}
+
+std::string NotDone(std::string_view thing, std::string_view done, int error, std::string_view path) {
+  if (IsNotFound(error)) return NotFound(thing, path);
+  return std::string(thing) + " not " + std::string(done) + " (DOS error " + std::to_string(error) +
+         "): " + dos::WithLinuxPath(path);
+}
+
+Tally::Tally(std::string_view read_noun, std::string_view written_noun,
+             std::initializer_list<std::string_view> passed_over_reasons,
+             std::initializer_list<std::string_view> written_kinds)
+    : read_noun_(read_noun), written_noun_(written_noun) {
+  for (std::string_view reason : passed_over_reasons) reasons_.emplace_back(reason, 0);
+  for (std::string_view kind : written_kinds) kinds_.emplace_back(kind, 0);
+}
+
+void Tally::WrittenAs(size_t kind, uint64_t n) {
+  written_ += n;
+  kinds_.at(kind).second += n;
+}
+
+void Tally::PassedOver(size_t reason, uint64_t n) {
+  passed_over_ += n;
+  reasons_.at(reason).second += n;
+}
+
+std::string Tally::Breakdown(const Counts& counts) {
+  if (counts.empty()) return {};
+  std::string text = " (";
+  for (size_t i = 0; i < counts.size(); ++i) {
+    if (i != 0) text += ", ";
+    text += counts[i].first + ": " + std::to_string(counts[i].second);
+  }
+  return text + ")";
+}
+
+std::string Tally::Text() const {
+  return std::to_string(read_) + " " + read_noun_ + " read, " + std::to_string(written_) + " " +
+         written_noun_ + " written" + Breakdown(kinds_) + ", " + std::to_string(passed_over_) +
+         " passed over" + Breakdown(reasons_);
+}
+
+void ReportSummary(std::initializer_list<std::reference_wrapper<const Tally>> clauses) {
+  std::string line = ProgramName() + ": ";
+  bool first = true;
+  for (const Tally& clause : clauses) {
+    if (!first) line += "; ";
+    line += clause.Text();
+    first = false;
+  }
+  dos::ReportLine(line);
+}
+
+}  // namespace qlx
