@@ -39,10 +39,16 @@ std::string NotFound(std::string_view thing, std::string_view path, int error) {
   return why + ": " + dos::WithLinuxPath(path);
 }
 
-std::string NotDone(std::string_view thing, std::string_view done, int error, std::string_view path) {
+std::string NotOpened(std::string_view thing, int error, std::string_view path) {
   if (IsNotFound(error)) return NotFound(thing, path);
-  return std::string(thing) + " not " + std::string(done) + " (DOS error " + std::to_string(error) +
+  return std::string(thing) + " not opened (DOS error " + std::to_string(error) +
          "): " + dos::WithLinuxPath(path);
+}
+
+std::string NotCreated(std::string_view thing, int error, std::string_view path) {
+  std::string why = std::string(thing) + " not created";
+  why += IsNotFound(error) ? " (its folder not found)" : " (DOS error " + std::to_string(error) + ")";
+  return why + ": " + dos::WithLinuxPath(path, dos::PathUse::kNew);
 }
 
 Tally::Tally(std::string_view read_noun, std::string_view written_noun,

@@ -40,9 +40,12 @@ std::string WrongArgumentCount(std::string_view expected);  // "1", "2 or 3"
 // dos::WithLinuxPath gives it. For a search that failed otherwise than by
 // finding nothing: "<thing> not found (DOS error N): ...".
 std::string NotFound(std::string_view thing, std::string_view path, int error = 2);
-// For an open or create that failed: NotFound where the file or its folder
-// is not there (errors 2 and 3), else "<thing> not <done> (DOS error N): ...".
-std::string NotDone(std::string_view thing, std::string_view done, int error, std::string_view path);
+// For an open that failed: NotFound where the file or its folder is not
+// there (errors 2 and 3), else "<thing> not opened (DOS error N): ...".
+// For a create: "<thing> not created (DOS error N): ...", or "(its folder
+// not found)" for error 3.
+std::string NotOpened(std::string_view thing, int error, std::string_view path);
+std::string NotCreated(std::string_view thing, int error, std::string_view path);
 
 // One clause of the summary. Reasons and kinds are given by their index in
 // the lists the clause was made with.

@@ -38,11 +38,11 @@ void ReadSystemConfig() {
     if (SearchError == dos::kPathNotFound) {
       dos::ConsoleWriteLine("\xFE System Path Invalid.");
       dos::ConsoleWriteLine("\xFE Please Change QLX Environment Variable.");
-      ReportNothingConverted(NotFound("system folder", SystemPath) + unset);
+      ReportNothingConverted(NotFound("system folder", SystemPath, SearchError) + unset);
     } else {
       dos::ConsoleWriteLine("\xFE CONFIG.QLX not found");
       dos::ConsoleWriteLine("\xFE Use CONFIG.EXE to Create it");
-      ReportNothingConverted(NotFound("CONFIG.QLX", name) + unset);
+      ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
     }
     dos::Halt(1);
   }

@@ -107,14 +107,14 @@ int Main() {
   dos::File ra_file(sizeof(RaFileAreaRecord));
   if (int error = ra_file.TryOpen(ra_path + "FILES.RA", dos::OpenMode::kReadShared)) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
-    ReportNothingConverted(NotDone("FILES.RA", "opened", error, ra_path + "FILES.RA"));
+    ReportNothingConverted(NotOpened("FILES.RA", error, ra_path + "FILES.RA"));
     return 0;
   }
   dos::File paths(sizeof(FilePathRecord));
   if (int error = paths.TryCreate(SystemPath + std::string(kFilePathFileName))) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
     ReportNothingConverted(
-        NotDone("FILEPATH.QLX", "created", error, SystemPath + std::string(kFilePathFileName)));
+        NotCreated("FILEPATH.QLX", error, SystemPath + std::string(kFilePathFileName)));
     return 0;
   }
   RaFileAreaRecord ra;

@@ -45,13 +45,13 @@ int Main() {
   dos::TextFile lidx;
   if (int error = lidx.TryOpen(lidx_name)) {
     dos::ConsoleWriteLine("Can Not Locate LIDX.DEF");
-    ReportNothingConverted(NotDone("LIDX.DEF", "opened", error, lidx_name));
+    ReportNothingConverted(NotOpened("LIDX.DEF", error, lidx_name));
     return 0;
   }
   dos::File paths(sizeof(FilePathRecord));
   if (int error = paths.TryCreate(file_path_name)) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
-    ReportNothingConverted(NotDone("FILEPATH.QLX", "created", error, file_path_name));
+    ReportNothingConverted(NotCreated("FILEPATH.QLX", error, file_path_name));
     return 0;
   }
 

@@ -144,7 +144,7 @@ int ResolvePath(std::string_view path, std::string& posix) {
   return 0;
 }
 
-LinuxPath LocateOnLinux(std::string_view path) {
+LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
   fs::Resolved r = fs::Resolve(path);
   LinuxPath where;
   if (r.unmapped_drive != 0) {
@@ -161,6 +161,10 @@ LinuxPath LocateOnLinux(std::string_view path) {
     return where;
   }
   where.state = r.exists ? PathState::kExists : PathState::kAbsent;
+  if (!r.exists && use == PathUse::kExisting) {
+    where.text = r.dir + ": no " + r.name;
+    return where;
+  }
   where.text = r.has_name ? r.posix() : r.dir;
   // "/srv/bbs/" names what "/srv/bbs" does: no need to say it again.
   std::string_view spelled = path;
@@ -169,8 +173,8 @@ LinuxPath LocateOnLinux(std::string_view path) {
   return where;
 }
 
-std::string WithLinuxPath(std::string_view path) {
-  LinuxPath where = LocateOnLinux(path);
+std::string WithLinuxPath(std::string_view path, PathUse use) {
+  LinuxPath where = LocateOnLinux(path, use);
   std::string text(path);
   if (!where.same_as_spelled) text += " (" + where.text + ")";
   return text;

@@ -61,21 +61,25 @@ enum class PathState {
   kFolderMissing,  // a folder on the way is missing or is a file
   kDriveUnmapped,  // its drive letter is not mapped
 };
+// What the path is wanted for: an entry that should be there, or one that
+// is about to be made.
+enum class PathUse { kExisting, kNew };
 struct LinuxPath {
   PathState state = PathState::kExists;
-  // The Linux path it names (kExists, kAbsent: the last component as
+  // The Linux path it names (for a new entry the last component as
   // spelled when absent), or where it stops: "<deepest folder>: no
-  // <component>", "<folder>: <component> is not a folder", or
-  // "drive C: is not mapped: set QLX_DRIVE_C".
+  // <component>" (also for an absent entry that should be there),
+  // "<folder>: <component> is not a folder", or "drive C: is not mapped:
+  // set QLX_DRIVE_C".
   std::string text;
   bool same_as_spelled = false;  // text is the path as given
 };
 // Looks, without counting as a file operation of the run.
-LinuxPath LocateOnLinux(std::string_view path);
+LinuxPath LocateOnLinux(std::string_view path, PathUse use = PathUse::kExisting);
 
-// The path as given, followed by " (<Linux path or where it stops>)"
-// unless that is the path as given.
-std::string WithLinuxPath(std::string_view path);
+// The path as given, followed by " (<LocateOnLinux's text>)" unless that is
+// the path as given.
+std::string WithLinuxPath(std::string_view path, PathUse use = PathUse::kExisting);
 
 // True when both paths name one existing file or directory (any spelling,
 // links followed).

@@ -21,7 +21,10 @@ void RunTimeErrorAt(int error, std::string_view operation, std::string_view subj
 }
 
 void RunTimeError(int error, std::string_view operation, std::string_view path) {
-  RunTimeErrorAt(error, operation, WithLinuxPath(path));
+  // What an operation makes is named where it would be; what it looks for,
+  // by the folder that lacks it.
+  const bool makes = operation == "create" || operation == "mkdir";
+  RunTimeErrorAt(error, operation, WithLinuxPath(path, makes ? PathUse::kNew : PathUse::kExisting));
 }
 
 void ReportLine(std::string_view line) {

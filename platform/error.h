@@ -17,7 +17,8 @@ inline constexpr int kInvalidNumber = 106;
 // Flushes every open file and the console, writes
 // "Runtime error N at <operation> <path> (<Linux path>)." to stderr and
 // exits with N. The Linux path (or where the path stops, see
-// LocateOnLinux) is left out where it is the path as given.
+// LocateOnLinux; "create" and "mkdir" name a new entry) is left out where
+// it is the path as given.
 [[noreturn]] void RunTimeError(int error, std::string_view operation, std::string_view path);
 // The same for a subject that is no path ("console input").
 [[noreturn]] void RunTimeErrorAt(int error, std::string_view operation, std::string_view subject);

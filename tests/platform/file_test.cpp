@@ -52,7 +52,7 @@ TEST_F(FileTest, OpenErrors) {
     EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
   }
   EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
-              "Runtime error 2 at open .*none.dat\\.");
+              "Runtime error 2 at open .*none.dat \\(.*: no none.dat\\)\\.");
 }
 
 TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
