@@ -11,16 +11,13 @@ bool IsNotFound(int error) {
   return error == dos::kFileNotFound || error == dos::kPathNotFound || error == dos::kNoMoreFiles;
 }
 
+std::string program_name;
+
 }  // namespace
 
-std::string ProgramName() {
-  std::string name = dos::ParamStr(0);
-  size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  return name;
-}
+void SetProgramName(std::string_view name) { program_name = name; }
+
+const std::string& ProgramName() { return program_name; }
 
 void ReportNotDone(std::string_view what, std::string_view why) {
   dos::ReportLine(ProgramName() + ": " + std::string(what) + ": " + std::string(why));

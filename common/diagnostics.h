@@ -11,7 +11,7 @@
 //   N <things> read, N <things> written[ (<kind>: N, ...)], N passed over[ (<reason>: N, ...)]
 //
 // Nouns do not change with the count; every kind and reason of a clause is
-// given, also with 0. <program> is the program's file name in lower case.
+// given, also with 0. <program> is the program's name in lower case.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +25,10 @@
 
 namespace qlx {
 
-std::string ProgramName();
+// The name the lines begin with: that of the program's manual page, set
+// by the program's frame.
+void SetProgramName(std::string_view name);
+const std::string& ProgramName();
 
 // "<program>: <what>: <why>" on standard error.
 void ReportNotDone(std::string_view what, std::string_view why);

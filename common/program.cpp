@@ -2,12 +2,34 @@
 
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/startup.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/system.h"
 
 namespace qlx {
+namespace {
+
+// Answers --help or --version given as the only argument; false for any
+// other command line, which keeps its meaning for the program.
+bool AnswerOperatorOption(const ProgramInfo& program) {
+  if (dos::ParamCount() != 1) return false;
+  const std::string option = dos::ParamStr(1);
+  const std::string name(program.name);
+  if (option == "--help") {
+    SayLines(program.usage);
+    dos::ConsoleWriteLine("See man " + name + "(1).");
+    return true;
+  }
+  if (option == "--version") {
+    dos::ConsoleWriteLine(name + " (" QLX_PACKAGE_NAME ") " QLX_PACKAGE_VERSION);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void Say(std::string_view text) {
   std::string line(kBullet);
@@ -15,14 +37,19 @@ void Say(std::string_view text) {
   dos::ConsoleWriteLine(line);
 }
 
-void SayUsage(std::initializer_list<std::string_view> format_lines) {
-  dos::ConsoleWriteLine("Invalid Command Line Format.");
-  dos::ConsoleWriteLine("Format...");
-  for (std::string_view line : format_lines) dos::ConsoleWriteLine(line);
+void SayLines(std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) dos::ConsoleWriteLine(line);
 }
 
-int RunProgram(int argc, char** argv, int (*main_routine)()) {
+void SayUsage(std::span<const std::string_view> usage) {
+  dos::ConsoleWriteLine("Invalid Command Line Format.");
+  SayLines(usage);
+}
+
+void RunProgram(int argc, char** argv, const ProgramInfo& program, int (*main_routine)()) {
   dos::InitPlatform(argc, argv);
+  SetProgramName(program.name);
+  if (AnswerOperatorOption(program)) dos::Halt(0);
   CommonStartUp();
   dos::Halt(main_routine());
 }

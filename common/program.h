@@ -1,20 +1,35 @@
-// The frame of every program: platform set-up, CommonStartUp, then the
-// program's main routine, whose result is the exit code.
+// The frame of every program: platform set-up, the operator's --help and
+// --version, CommonStartUp, then the program's main routine, whose result
+// is the exit code.
 #pragma once
 
-#include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace qlx {
 
-int RunProgram(int argc, char** argv, int (*main_routine)());
+// What the frame tells of a program. The usage lines are those the program
+// shows, after its complaint, on a wrong command line; --help shows them
+// too, so each program writes them once.
+struct ProgramInfo {
+  std::string_view name;                     // that of its manual page, section 1
+  std::span<const std::string_view> usage;  // code page 437, as written to the console
+};
+
+// "--help" or "--version" as the only argument is answered on stdout with
+// exit code 0, before CONFIG.QLX is looked for or any file is touched;
+// every other command line goes to the main routine.
+[[noreturn]] void RunProgram(int argc, char** argv, const ProgramInfo& program, int (*main_routine)());
 
 // "■ " followed by the text: the form of most console messages.
 inline constexpr std::string_view kBullet = "\xFE ";
 void Say(std::string_view text);  // kBullet + text, with a line end
 
+// Each line with a line end.
+void SayLines(std::span<const std::string_view> lines);
+
 // The file converters' refusal of a wrong command line:
-// "Invalid Command Line Format.", "Format..." and then the given lines.
-void SayUsage(std::initializer_list<std::string_view> format_lines);
+// "Invalid Command Line Format." and then the usage lines.
+void SayUsage(std::span<const std::string_view> usage);
 
 }  // namespace qlx

@@ -24,6 +24,11 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "DEMPRIF <RAPATH>",
+};
+
 constexpr uint8_t kDefaultDescriptionStart = 14;
 constexpr uint8_t kLastDescriptionStart = 255;
 
@@ -88,7 +93,7 @@ int Main() {
   Say("Remote Access to Quilex Files Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"DEMPRIF <RAPATH>"});
+    SayUsage(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
@@ -178,4 +183,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"demprif", kUsage}, Main); }

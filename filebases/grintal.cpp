@@ -22,12 +22,18 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "GRINTAL <MASTER.DIR>",
+    "eg. GRINTAL C:\\RBBS\\MASTER90.DIR",
+};
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS MASTER.DIR to Quilex Files Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"GRINTAL <MASTER.DIR>", "eg. GRINTAL C:\\RBBS\\MASTER90.DIR"});
+    SayUsage(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
@@ -80,4 +86,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"grintal", kUsage}, Main); }

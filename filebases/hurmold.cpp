@@ -21,12 +21,17 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "HURMOLD <RBBSPATH>",
+};
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS to Quilex Files Converter");
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
-    SayUsage({"HURMOLD <RBBSPATH>"});
+    SayUsage(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
@@ -125,4 +130,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"hurmold", kUsage}, Main); }

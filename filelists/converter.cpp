@@ -43,7 +43,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
 
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
-    SayUsage({converter.usage_line});
+    SayUsage(converter.usage);
     ReportNothingConverted(WrongArgumentCount("2 or 3"));
     return 0;
   }

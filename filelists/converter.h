@@ -1,11 +1,12 @@
 // What the single-list converters share: the command-line readings, the
 // directory texts, and the whole main routine of the FILES.BBS converters,
-// which differ only in their banner, one usage line and what becomes of a
-// listed file that is not there.
+// which differ only in their banner, their usage lines and what becomes of
+// a listed file that is not there.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ bool FileBaseFound();
 
 struct FilesBbsConverter {
   std::string_view banner;      // the banner's text up to its final "V"
-  std::string_view usage_line;  // the third usage line
+  std::span<const std::string_view> usage;  // shown on a wrong command line
   bool keep_missing;            // listed files that are not there keep a record
 };
 

@@ -6,14 +6,19 @@
 
 namespace {
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "NEBROFT <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]",
+};
+
 int Main() {
   return qlx::ConvertFilesBbs({
       .banner = "FILES.BBS (Offline Files) to FILEXXX.BBS Converter for Quilex V",
-      .usage_line = "NEBROFT <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]",
+      .usage = kUsage,
       .keep_missing = true,
   });
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"nebroft", kUsage}, Main); }

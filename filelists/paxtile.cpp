@@ -5,14 +5,19 @@
 
 namespace {
 
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "PAXTILE <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]",
+};
+
 int Main() {
   return qlx::ConvertFilesBbs({
       .banner = "FILES.BBS to FILEXXX.BBS Converter for Quilex V",
-      .usage_line = "PAXTILE <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]",
+      .usage = kUsage,
       .keep_missing = false,
   });
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"paxtile", kUsage}, Main); }

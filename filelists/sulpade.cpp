@@ -17,11 +17,14 @@ namespace {
 
 constexpr uint8_t kDescriptionStart = 34;
 
-void PrintUsage() {
-  qlx::SayUsage({"SULPADE <Path to SFFILES.BBS> <File Area Number 1-400> [Files Path]", "",
-                 "If [Files Path] parameter is not there,", "then the files are extracted from the",
-                 "path of SFFILES.BBS"});
-}
+constexpr std::string_view kUsage[] = {
+    "Format...",
+    "SULPADE <Path to SFFILES.BBS> <File Area Number 1-400> [Files Path]",
+    "",
+    "If [Files Path] parameter is not there,",
+    "then the files are extracted from the",
+    "path of SFFILES.BBS",
+};
 
 int Main() {
   dos::ClearScreen();
@@ -30,7 +33,7 @@ int Main() {
 
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
-    PrintUsage();
+    qlx::SayUsage(kUsage);
     qlx::ReportNothingConverted(qlx::WrongArgumentCount("2 or 3"));
     return 0;
   }
@@ -75,4 +78,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"sulpade", kUsage}, Main); }

@@ -21,6 +21,8 @@ using namespace qlx;
 // hidden ones included, but no directory.
 constexpr uint8_t kMenuSearchMask = 0x2F;
 
+constexpr std::string_view kUsage[] = {"\xFE Format : WENTIKO <OLDMNUPATH>"};
+
 int Wentiko() {
   dos::ClearScreen();
   Say("Standard .MNU to Quilex .MNU Converter V" + VersionText());
@@ -28,7 +30,7 @@ int Wentiko() {
 
   if (dos::ParamCount() != 1) {
     Say("Incorrect Command Line Format");
-    Say("Format : WENTIKO <OLDMNUPATH>");
+    SayLines(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
@@ -83,4 +85,4 @@ int Wentiko() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Wentiko); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"wentiko", kUsage}, Wentiko); }

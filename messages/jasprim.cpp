@@ -17,13 +17,17 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "\xFE Correct Format JASPRIM <rapath>.",
+    "\xFE eg. JASPRIM \\ra",
+};
+
 int Main() {
   Say("Remote Access to Quilex Message Base Converter " + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     Say("Invalid Command Line Format.");
-    Say("Correct Format JASPRIM <rapath>.");
-    Say("eg. JASPRIM \\ra");
+    SayLines(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 1;
   }
@@ -66,4 +70,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"jasprim", kUsage}, Main); }

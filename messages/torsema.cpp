@@ -17,6 +17,11 @@ namespace {
 
 using namespace qlx;
 
+constexpr std::string_view kUsage[] = {
+    "\xFE Format : TORSEMA <msgbasepath>",
+    "\xFE eg.      TORSEMA c:\\bbs\\msgbase\\",
+};
+
 constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
 
 int Main() {
@@ -34,8 +39,7 @@ int Main() {
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     Say("Incorrect Command Line Format");
-    Say("Format : TORSEMA <msgbasepath>");
-    Say("eg.      TORSEMA c:\\bbs\\msgbase\\");
+    SayLines(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 1;
   }
@@ -102,4 +106,4 @@ int Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"torsema", kUsage}, Main); }

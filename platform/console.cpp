@@ -48,6 +48,13 @@ constexpr char32_t kCp437[256] = {
 std::string out_buffer;
 constexpr size_t kOutLimit = 64 * 1024;
 
+// On a terminal the operator follows the run line by line; into a file or
+// a pipe the text goes in whole buffers, as few writes as can be.
+bool OnTerminal() {
+  static const bool on_terminal = isatty(1) == 1;
+  return on_terminal;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -121,7 +128,7 @@ void ConsoleWrite(std::string_view cp437) {
 void ConsoleWriteLine(std::string_view cp437) {
   ConsoleWrite(cp437);
   out_buffer.push_back('\n');
-  if (out_buffer.size() >= kOutLimit) ConsoleFlush();
+  if (out_buffer.size() >= kOutLimit || OnTerminal()) ConsoleFlush();
 }
 
 void ConsoleFlush() {
@@ -130,7 +137,7 @@ void ConsoleFlush() {
 }
 
 void ClearScreen() {
-  if (isatty(1)) out_buffer += "\x1b[2J\x1b[H";
+  if (OnTerminal()) out_buffer += "\x1b[2J\x1b[H";
 }
 
 bool ConsoleReadNumber(int32_t& value) {

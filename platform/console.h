@@ -7,6 +7,8 @@
 
 namespace dos {
 
+// Console text is buffered; on a terminal each line end sends it on, into
+// a file or a pipe a full buffer or the end of the run does.
 void ConsoleWrite(std::string_view cp437);
 void ConsoleWriteLine(std::string_view cp437 = {});
 void ConsoleFlush();

@@ -78,6 +78,12 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
     ::close(fd);
     return kAccessDenied;
   }
+  // A file without its owner's write permission is read-only, as DOS
+  // keeps it, even for root, whom the kernel would let write it.
+  if (write && r.exists && (st.st_mode & S_IWUSR) == 0) {
+    ::close(fd);
+    return kAccessDenied;
+  }
   if (must_be_new && st.st_size != 0) {
     // Written by another program before we held the lock: never cut it.
     ::close(fd);

@@ -14,13 +14,17 @@
 namespace qlx {
 namespace {
 
+constexpr std::string_view kUsage[] = {
+    "Format : KOLVARU <RBBSUSERBASE>",
+    "eg : KOLVARU C:\\RBBS\\USERS.DEF",
+};
+
 int Main() {
   dos::ConsoleWriteLine(std::string(kBullet) + "RBBS to Quilex User Base Converter V" + VersionText());
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     dos::ConsoleWriteLine("Incorrect Command Line");
-    dos::ConsoleWriteLine("Format : KOLVARU <RBBSUSERBASE>");
-    dos::ConsoleWriteLine("eg : KOLVARU C:\\RBBS\\USERS.DEF");
+    SayLines(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
@@ -67,4 +71,4 @@ int Main() {
 }  // namespace
 }  // namespace qlx
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, qlx::Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"kolvaru", qlx::kUsage}, qlx::Main); }

@@ -13,11 +13,13 @@
 namespace qlx {
 namespace {
 
+constexpr std::string_view kUsage[] = {"\xFE Format: VAMBELU <userbase path>"};
+
 int Main() {
   const uint16_t run_date = PackedSystemDate();
   Say("Spitfire SFUSERS.DAT to Quilex V1.00");
   if (dos::ParamCount() != 1) {
-    Say("Format: VAMBELU <userbase path>");
+    SayLines(kUsage);
     ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
@@ -61,4 +63,4 @@ int Main() {
 }  // namespace
 }  // namespace qlx
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, qlx::Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"vambelu", qlx::kUsage}, qlx::Main); }

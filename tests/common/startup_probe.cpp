@@ -17,4 +17,4 @@ int Probe() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qlx::RunProgram(argc, argv, Probe); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"startup_probe", {}}, Probe); }

@@ -48,9 +48,12 @@ TEST_F(FileTest, OpenErrors) {
   EXPECT_EQ(f.TryCreate(P("DIR")), 5);
   t.Write("ro.dat", "x");
   t.SetReadOnly("ro.dat");
-  if (geteuid() != 0) {
-    EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
-  }
+  // Read-only whoever runs the test: root too is refused.
+  EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
+  EXPECT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kWriteExclusive), 5);
+  EXPECT_EQ(t.Read("ro.dat"), "x");
+  ASSERT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kReadShared), 0);
+  f.Close();
   EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
               "Runtime error 2 at open .*none.dat \\(.*: no none.dat\\)\\.");
 }

@@ -341,5 +341,18 @@ TEST_F(Kolvaru, RefusesToWriteOverItsOwnSource) {
   }
 }
 
+// A target without its owner's write permission stays as it is, also when
+// the run is root's, whom the kernel would let write it.
+TEST_F(Kolvaru, ReadOnlyUserBaseIsRunTimeError5AndKeepsItsBytes) {
+  qlx.tree.Write("QLX/USERS/USERS.BBS", Bytes(3 * 128, 'u'));
+  qlx.tree.SetReadOnly("QLX/USERS/USERS.BBS");
+  RunResult r = Convert({Rbbs{}});
+  EXPECT_EQ(r.exit_code, 5) << r;
+  EXPECT_NE(r.err.find("Runtime error 5 at create " + qlx.config.user_base_path + "USERS.BBS"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(qlx.tree.Read("QLX/USERS/USERS.BBS"), Bytes(3 * 128, 'u'));
+}
+
 }  // namespace
 }  // namespace users_test
