@@ -80,7 +80,14 @@ TEST_P(UserBaseFaults, EveryFailedOperationEndsTheRunWithItsError) {
       EXPECT_NE(r.out.find(op.substr(7) + "\n"), std::string::npos) << r;
     } else {
       EXPECT_EQ(r.exit_code, 5) << r;
-      EXPECT_EQ(r.err, "Runtime error 5 at " + op + ".\n") << r;
+      // The tree's names are spelled as stored: the Linux path differs only
+      // by its separators, and is left out where it does not.
+      const std::string path = op.substr(op.find(' ') + 1);
+      std::string linux_path = path;
+      for (char& ch : linux_path)
+        if (ch == '\\') ch = '/';
+      const std::string where = linux_path == path ? "" : " (" + linux_path + ")";
+      EXPECT_EQ(r.err, "Runtime error 5 at " + op + where + ".\n") << r;
     }
   }
 }
