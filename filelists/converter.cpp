@@ -4,6 +4,7 @@
 #include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
 #include "platform/number.h"
@@ -34,6 +35,12 @@ bool FileBaseFound() {
   ReportNothingConverted(
       NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
   return false;
+}
+
+void CheckFileListTarget(std::string_view list_file, uint16_t area_number) {
+  RunSources sources;
+  sources.Add(list_file);
+  sources.CheckTarget(FileListName(area_number));
 }
 
 int ConvertFilesBbs(const FilesBbsConverter& converter) {
@@ -79,6 +86,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
     ReportNothingConverted(NotFound("FILES.BBS", list_file, SearchError));
     return 0;
   }
+  CheckFileListTarget(list_file, *area_number);
 
   Say("Converting " + list_file + " to Area " + NumberText(*area_number));
   Tally lines = FileListTally(converter.keep_missing);

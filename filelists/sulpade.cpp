@@ -66,6 +66,7 @@ int Main() {
     qlx::ReportNothingConverted(qlx::NotFound("SFFILES.BBS", list_file, qlx::SearchError));
     return 0;
   }
+  qlx::CheckFileListTarget(list_file, *area_number);
 
   qlx::Say("Converting " + list_file + " to Area " + qlx::NumberText(*area_number));
   qlx::Tally lines = qlx::FileListTally(false);

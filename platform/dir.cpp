@@ -144,6 +144,14 @@ int ResolvePath(std::string_view path, std::string& posix) {
   return 0;
 }
 
+bool IdentifyFile(std::string_view path, FileId& id) {
+  std::string posix;
+  struct stat st;
+  if (ResolvePath(path, posix) != 0 || stat(posix.c_str(), &st) != 0) return false;
+  id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
 LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
   fs::Resolved r = fs::Resolve(path);
   LinuxPath where;
@@ -181,10 +189,8 @@ std::string WithLinuxPath(std::string_view path, PathUse use) {
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  std::string pa, pb;
-  struct stat sa, sb;
-  return ResolvePath(a, pa) == 0 && ResolvePath(b, pb) == 0 && stat(pa.c_str(), &sa) == 0 &&
-         stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  FileId ia, ib;
+  return IdentifyFile(a, ia) && IdentifyFile(b, ib) && ia == ib;
 }
 
 }  // namespace dos

@@ -1,6 +1,7 @@
 // DOS directory services over the Linux file system.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +54,18 @@ void MakeDirectory(std::string_view path);
 // The POSIX path that a DOS path names, resolved as an open would; 0 or the
 // DOS error. For a missing last component the spelled name is used.
 int ResolvePath(std::string_view path, std::string& posix);
+
+// What a path names on disk: one value for every spelling, hard link and
+// symbolic link of one file.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+
+// The identity of the existing file or directory that a DOS path names
+// (links followed); false when the path names nothing.
+bool IdentifyFile(std::string_view path, FileId& id);
 
 // Where a DOS path leads on Linux, for the messages to the system operator.
 enum class PathState {
