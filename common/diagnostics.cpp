@@ -49,16 +49,9 @@ std::string NotCreated(std::string_view thing, int error, std::string_view path)
 }
 
 Tally::Tally(std::string_view read_noun, std::string_view written_noun,
-             std::initializer_list<std::string_view> passed_over_reasons,
-             std::initializer_list<std::string_view> written_kinds)
+             std::initializer_list<std::string_view> passed_over_reasons)
     : read_noun_(read_noun), written_noun_(written_noun) {
   for (std::string_view reason : passed_over_reasons) reasons_.emplace_back(reason, 0);
-  for (std::string_view kind : written_kinds) kinds_.emplace_back(kind, 0);
-}
-
-void Tally::WrittenAs(size_t kind, uint64_t n) {
-  written_ += n;
-  kinds_.at(kind).second += n;
 }
 
 void Tally::PassedOver(size_t reason, uint64_t n) {
@@ -66,20 +59,12 @@ void Tally::PassedOver(size_t reason, uint64_t n) {
   reasons_.at(reason).second += n;
 }
 
-std::string Tally::Breakdown(const Counts& counts) {
-  if (counts.empty()) return {};
-  std::string text = " (";
-  for (size_t i = 0; i < counts.size(); ++i) {
-    if (i != 0) text += ", ";
-    text += counts[i].first + ": " + std::to_string(counts[i].second);
-  }
-  return text + ")";
-}
-
 std::string Tally::Text() const {
-  return std::to_string(read_) + " " + read_noun_ + " read, " + std::to_string(written_) + " " +
-         written_noun_ + " written" + Breakdown(kinds_) + ", " + std::to_string(passed_over_) +
-         " passed over" + Breakdown(reasons_);
+  std::string text = std::to_string(read_) + " " + read_noun_ + " read, " + std::to_string(written_) + " " +
+                     written_noun_ + " written, " + std::to_string(passed_over_) + " passed over";
+  for (size_t i = 0; i < reasons_.size(); ++i)
+    text += (i == 0 ? " (" : ", ") + reasons_[i].first + ": " + std::to_string(reasons_[i].second);
+  return reasons_.empty() ? text : text + ")";
 }
 
 void ReportSummary(std::initializer_list<std::reference_wrapper<const Tally>> clauses) {

@@ -8,10 +8,10 @@
 //
 // where a clause is
 //
-//   N <things> read, N <things> written[ (<kind>: N, ...)], N passed over[ (<reason>: N, ...)]
+//   N <things> read, N <things> written, N passed over[ (<reason>: N, ...)]
 //
-// Nouns do not change with the count; every kind and reason of a clause is
-// given, also with 0. <program> is the program's name in lower case.
+// Nouns do not change with the count; every reason of a clause is given,
+// also with 0. <program> is the program's name in lower case.
 #pragma once
 
 #include <cstddef>
@@ -50,31 +50,24 @@ std::string NotFound(std::string_view thing, std::string_view path, int error = 
 std::string NotOpened(std::string_view thing, int error, std::string_view path);
 std::string NotCreated(std::string_view thing, int error, std::string_view path);
 
-// One clause of the summary. Reasons and kinds are given by their index in
-// the lists the clause was made with.
+// One clause of the summary. Reasons are given by their index in the list
+// the clause was made with.
 class Tally {
  public:
   Tally(std::string_view read_noun, std::string_view written_noun,
-        std::initializer_list<std::string_view> passed_over_reasons = {},
-        std::initializer_list<std::string_view> written_kinds = {});
+        std::initializer_list<std::string_view> passed_over_reasons = {});
 
   void Read(uint64_t n = 1) { read_ += n; }
   void Written(uint64_t n = 1) { written_ += n; }
-  void WrittenAs(size_t kind, uint64_t n = 1);
   void PassedOver(size_t reason, uint64_t n = 1);
 
   std::string_view reason(size_t index) const { return reasons_.at(index).first; }
-  uint64_t read() const { return read_; }
-  uint64_t written() const { return written_; }
-  uint64_t passed_over() const { return passed_over_; }
   std::string Text() const;
 
  private:
-  using Counts = std::vector<std::pair<std::string, uint64_t>>;
-  static std::string Breakdown(const Counts& counts);
   std::string read_noun_, written_noun_;
   uint64_t read_ = 0, written_ = 0, passed_over_ = 0;
-  Counts reasons_, kinds_;
+  std::vector<std::pair<std::string, uint64_t>> reasons_;
 };
 
 // "<program>: <clause>; <clause>" on standard error.

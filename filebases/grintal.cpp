@@ -63,8 +63,7 @@ int Main() {
   Say("Creating FILESXXX.QLX from " + master_name);
 
   enum : size_t { kBookkeeping };  // the reason passed over
-  enum : size_t { kToRename };     // the kind written
-  Tally lines("lines", "files", {"bookkeeping"}, {"to rename"});
+  Tally lines("lines", "files", {"bookkeeping"});
   if (!FileExists(master_name)) {
     ReportNothingConverted(NotFound("master directory", master_name, SearchError));
   } else {
@@ -94,8 +93,7 @@ int Main() {
       }
       list.Write(record);
       list.Close();
-      if (target.is_area) lines.Written();
-      else lines.WrittenAs(kToRename);
+      lines.Written();
     }
     master.Close();
   }

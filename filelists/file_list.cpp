@@ -17,9 +17,8 @@ constexpr size_t kNameColumns = 12;
 constexpr size_t kDescriptionLength = 50;
 constexpr size_t kLineLength = 255;
 
-// The reasons and kinds of FileListTally, by their place in its lists.
+// The reasons of FileListTally, by their place in its list.
 enum : size_t { kNoFileEntry = 0, kNotFound = 1 };
-enum : size_t { kOffline = 0 };
 
 // Comment, header, separator and continuation lines carry no file.
 bool IsFileEntry(std::string_view line) {
@@ -82,7 +81,7 @@ void CreateAreaDirectories() {
 }
 
 Tally FileListTally(bool keep_missing) {
-  if (keep_missing) return Tally("lines", "files", {"no file entry"}, {"offline"});
+  if (keep_missing) return Tally("lines", "files", {"no file entry"});
   return Tally("lines", "files", {"no file entry", "not found"});
 }
 
@@ -125,7 +124,7 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
       record.FileName.set_zero_filled(name);
       record.FileSize = 0;
       record.FileDate = PackedToday();
-      count.WrittenAs(kOffline);
+      count.Written();
     } else {
       count.PassedOver(kNotFound);
       continue;

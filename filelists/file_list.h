@@ -90,7 +90,8 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
 
 // The summary clause of a run's imports: "N lines read, N files written,
 // N passed over (no file entry: N, not found: N)"; with `keep_missing`
-// "N files written (offline: N), N passed over (no file entry: N)".
+// "N files written, N passed over (no file entry: N)", the files not found
+// written as offline ones.
 Tally FileListTally(bool keep_missing);
 
 }  // namespace qlx

@@ -276,7 +276,7 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .console = Bullet("Finished Conversion"),
        .err = "grintal: nothing converted: master directory not found: C:\\RBBS\\MASTER.DIR "
               "({root}/RBBS: no MASTER.DIR)\n"
-              "grintal: 0 lines read, 0 files written (to rename: 0), 0 passed over (bookkeeping: 0)\n"},
+              "grintal: 0 lines read, 0 files written, 0 passed over (bookkeeping: 0)\n"},
       {.name = "FILES.BBS not found",
        .program = "paxtile",
        .args = {"C:\\DL", "20"},
@@ -405,11 +405,11 @@ TEST(Summary, CountsTheSampleBoard) {
        "hurmold: 6 LIDX.DEF lines read, 5 directories written, 1 passed over (empty: 1); "
        "10 DIR.CAT lines read, 7 area names written, 3 passed over (no area 1-400: 3)\n"},
       {"grintal", {"C:\\RBBS\\MASTER.DIR"}, "",
-       "grintal: 12 lines read, 11 files written (to rename: 1), 1 passed over (bookkeeping: 1)\n"},
+       "grintal: 12 lines read, 11 files written, 1 passed over (bookkeeping: 1)\n"},
       {"paxtile", {"C:\\RBBS\\NEW", "20"}, "",
        "paxtile: 8 lines read, 4 files written, 4 passed over (no file entry: 3, not found: 1)\n"},
       {"nebroft", {"C:\\RBBS\\CDROM", "21"}, "",
-       "nebroft: 6 lines read, 5 files written (offline: 4), 1 passed over (no file entry: 1)\n"},
+       "nebroft: 6 lines read, 5 files written, 1 passed over (no file entry: 1)\n"},
       {"sulpade", {"C:\\SF\\LISTS", "22", "C:\\SF\\DL"}, "",
        "sulpade: 6 lines read, 4 files written, 2 passed over (no file entry: 1, not found: 1)\n"},
       {"jasprim", {"C:\\RA"}, "", "jasprim: 200 areas read, 200 areas written, 0 passed over\n"},
