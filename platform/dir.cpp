@@ -39,7 +39,7 @@ void SplitAtLastDot(std::string_view s, std::string_view& base, std::string_view
   }
 }
 
-bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
+bool Matches(std::string_view upper_pattern, std::string_view upper_name) {
   if (upper_pattern == "*.*") return true;
   std::string_view pb, pe, nb, ne;
   SplitAtLastDot(upper_pattern, pb, pe);
@@ -51,7 +51,8 @@ bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
 bool Describe(const std::string& dir, const std::string& name, uint8_t mask, SearchRec& rec) {
   struct stat st;
   std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-  if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return false;
+  // A link that leads nowhere is no file.
+  if (stat(full.c_str(), &st) != 0) return false;
   uint8_t attr = 0;
   if (!name.empty() && name[0] == '.') attr |= kHidden;
   if (S_ISDIR(st.st_mode)) attr |= kDirectory;
@@ -68,6 +69,11 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
 
 }  // namespace
 
+bool NameMatches(std::string_view pattern, std::string_view name) {
+  if (name.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) return false;
+  return Matches(fs::Upper(pattern), fs::Upper(name));
+}
+
 const SearchRec& DirSearch::Found() const {
   if (!described_) {
     Describe(dir_, found_.name, mask_, found_);
@@ -77,6 +83,14 @@ const SearchRec& DirSearch::Found() const {
 }
 
 int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
+  // A DOS search needs no handle; one that fails for want of them would
+  // otherwise pass for a folder without the name.
+  int error = Start(pattern, attr_mask);
+  if (error == kTooManyOpenFiles) RunTimeError(error, "search", pattern);
+  return error;
+}
+
+int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   described_ = true;
   names_.clear();
   next_ = 0;

@@ -26,17 +26,24 @@ struct SearchRec {
   uint32_t time = 0;    // DOS date-time: time word low, date word high
 };
 
+// Whether a name matches the last component of a search pattern, without
+// regard to case; a name no DOS folder can hold (with a separator, a colon
+// or a NUL) matches nothing.
+bool NameMatches(std::string_view pattern, std::string_view name);
+
 // A find-first / find-next search. The last component of the pattern may
 // hold * and ?; entries come back in name order (upper-cased, byte order).
 class DirSearch {
  public:
   // 0 when an entry was found, else 2 (no such name), 3 (path not found)
-  // or 18 (no entry matches the wildcards).
+  // or 18 (no entry matches the wildcards). A folder that cannot be read
+  // for want of file handles ends the run with error 4.
   int First(std::string_view pattern, uint8_t attr_mask);
   int Next();  // 0 or 18
   const SearchRec& Found() const;
 
  private:
+  int Start(std::string_view pattern, uint8_t attr_mask);
   int Advance();
   std::string dir_;
   std::vector<std::string> names_;
