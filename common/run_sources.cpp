@@ -4,6 +4,7 @@
 
 #include "common/diagnostics.h"
 #include "common/program.h"
+#include "common/routines.h"
 #include "common/startup.h"
 #include "platform/error.h"
 
@@ -13,7 +14,9 @@ RunSources::RunSources() { Add(SystemConfigFile); }
 
 bool RunSources::Add(std::string_view path) {
   dos::FileId id;
-  if (path.empty() || !dos::IdentifyFile(path, id)) return false;
+  if (path.empty()) return false;
+  RefuseSpecialSource(path);
+  if (!dos::IdentifyFile(path, id)) return false;
   files_.insert(id);
   return true;
 }

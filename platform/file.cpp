@@ -1,15 +1,18 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/system.h"
 
 namespace dos {
 namespace {
@@ -29,12 +32,29 @@ int LockWholeFile(int fd, short type) {
   return kAccessDenied;
 }
 
+// The operator learns why the run stands still, with the file as the
+// program names it and as Linux finds it.
+void TellWaitingFor(std::string_view path) {
+  std::string posix;
+  if (ResolvePath(path, posix) != 0) posix = "?";
+  std::string line = "Waiting for " + std::string(path) + " (" + posix +
+                     "): another program holds it locked.\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+}
+
 bool IsLink(const std::string& posix) {
   struct stat st;
   return lstat(posix.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace
+
+int CheckSpecialFile(std::string_view path) {
+  fs::Resolved r = fs::Resolve(path);
+  struct stat st;
+  if (r.error != 0 || !r.has_name || !r.exists || ::stat(r.posix().c_str(), &st) != 0) return 0;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : kAccessDenied;
+}
 
 File::File(size_t record_size) : record_size_(record_size == 0 ? 1 : record_size) {}
 
@@ -50,18 +70,30 @@ File::~File() {
 
 int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be_new) {
   if (fd_ >= 0) Close();
-  if (int injected = fault::Check(create ? "create" : "open", path)) return injected;
+  locked_out_ = false;
+  if (int injected = fault::Check(create ? "create" : "open", path)) {
+    // An injected denial stands for another program's lock, the denial
+    // that callers wait out.
+    locked_out_ = injected == kAccessDenied;
+    return injected;
+  }
   fs::Resolved r = fs::Resolve(path);
   if (r.error != 0) return r.error;
   if (!r.has_name || r.is_dir) return kAccessDenied;
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
   std::string posix = r.posix();
+  // A DOS file is a regular file. Anything else (a FIFO, a device, a
+  // socket) could block the open or the reads for ever, or never end.
+  struct stat st;
+  if (r.exists && ::stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
   bool write = create || mode == OpenMode::kWriteExclusive;
-  // A name that is absent to us may still be a link that leads nowhere:
-  // creating through it would make a file wherever it points.
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
-              (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
+  // Non-blocking, so that a FIFO put in the file's place since the look
+  // above cannot hold the open; fstat below refuses it then. A name that
+  // is absent to us may still be a link that leads nowhere: creating
+  // through it would make a file wherever it points.
+  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+              (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
   const int open_errno = errno;
   if (fd < 0 && create && !r.exists && IsLink(posix)) return kAccessDenied;
@@ -72,18 +104,24 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
     fs::Added(r.dir, r.name, false);
     return kFileExists;
   }
-  if (fd < 0) return fs::OpenError(errno);
+  if (fd < 0) return fs::OpenError(errno);  // a FIFO without a reader: ENXIO, 5
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return kAccessDenied;
+  }
   if (LockWholeFile(fd, write ? F_WRLCK : F_RDLCK) != 0) {
     ::close(fd);
     // Another program opened the new file between its creation and the
     // lock: for it the file existed, and so it does for us.
-    if (!must_be_new) return kAccessDenied;
+    if (!must_be_new) {
+      locked_out_ = true;
+      return kAccessDenied;
+    }
     fs::Added(r.dir, r.name, false);
     return kFileExists;
   }
   // Only now, with the write lock held, may an old file of the name lose
-  // its contents.
-  struct stat st;
+  // its contents (its size is read again: it may have grown meanwhile).
   if (fstat(fd, &st) != 0) {
     ::close(fd);
     return kAccessDenied;
@@ -139,6 +177,22 @@ void File::Open(std::string_view path, OpenMode mode) {
 
 void File::Create(std::string_view path) {
   if (int error = TryCreate(path)) RunTimeError(error, "create", path);
+}
+
+int File::TryOpenWhileLocked(std::string_view path, OpenMode mode, int attempts, unsigned delay_ms) {
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  int error = TryOpen(path, mode);
+  for (int attempt = 2; error == kAccessDenied && locked_out_ && (attempts == 0 || attempt <= attempts);
+       ++attempt) {
+    if (!told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) {
+      TellWaitingFor(path);
+      told = true;
+    }
+    Delay(delay_ms);
+    error = TryOpen(path, mode);
+  }
+  return error;
 }
 
 uint64_t File::Size() const { return size_; }
