@@ -280,7 +280,10 @@ void CheckEnding(const Program& program, const RunRecord& full, const RunRecord&
     case Ending::kRefusal:
       EXPECT_EQ(r.exit_code, expect.exit_code) << r;
       EXPECT_TRUE(Has(out, expect.text)) << "missing \"" << expect.text << "\"\n" << r;
-      ExpectOwnLines(program.name, r.err, "(DOS error " + std::to_string(error) + ")");
+      // A file or folder that is not there is said to be not found; any
+      // other failure is named by its DOS error.
+      ExpectOwnLines(program.name, r.err,
+                     error == 2 || error == 3 ? "not found" : "(DOS error " + std::to_string(error) + ")");
       EXPECT_FALSE(Has(r.out, program.closing)) << "reported success\n" << r;
       break;
     case Ending::kSame:
