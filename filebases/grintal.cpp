@@ -7,6 +7,7 @@
 
 #include "common/config.h"
 #include "common/diagnostics.h"
+#include "common/extending.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -89,7 +90,7 @@ int Main() {
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
       } else {
         OpenExclusiveRetrying(list, target.path, kBusyAttempts, kBusyDelayMs);
-        list.SeekEnd();
+        StartBehindLastWholeRecord(list);
       }
       list.Write(record);
       list.Close();
