@@ -202,13 +202,17 @@ TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
   EXPECT_EQ(read(steps["sulpade"]) - passed(steps["sulpade"]), Records(board + "/QLX/FILES/AREA1/FILE022.BBS"));
   EXPECT_EQ(written(steps["wentiko"], ""), 20u);
   EXPECT_EQ(written(steps["jasprim"], "MESSAGES"), 500u);
-  // A converter's own count, where it gives one, is the one shown.
-  if (steps["kolvaru"]["converter_summary"].is_array()) {
-    const Json& c = steps["kolvaru"]["converter_summary"][0];
-    EXPECT_EQ(c["read"], read(steps["kolvaru"]));
-    EXPECT_EQ(c["written"], Records(board + "/QLX/USERS/USERS.BBS"));
-    EXPECT_EQ(c["passed_over"], passed(steps["kolvaru"]));
+  // Each converter's own count, from its summary line, agrees.
+  for (const char* program : {"kolvaru", "torsema", "wentiko", "jasprim"}) {
+    SCOPED_TRACE(program);
+    ASSERT_TRUE(steps[program]["converter_summary"].is_array());
+    const Json& c = steps[program]["converter_summary"][0];
+    EXPECT_EQ(c["read"], read(steps[program]));
+    EXPECT_EQ(c["passed_over"], passed(steps[program]));
   }
+  EXPECT_EQ(steps["kolvaru"]["converter_summary"][0]["written"], Records(board + "/QLX/USERS/USERS.BBS"));
+  EXPECT_EQ(steps["torsema"]["converter_summary"][0]["written"], written(steps["torsema"], "MSGH"));
+  EXPECT_EQ(steps["torsema"]["converter_summary"][0]["reasons"]["deleted"], 3);
   // What to do next: grintal's category that is no area.
   std::string next = report["next"].dump();
   EXPECT_NE(next.find("FILEABC.QLX"), std::string::npos) << next;

@@ -368,7 +368,7 @@ std::string ReportText(const Json& r) {
     t << "  exit code " << s["exit_code"].get<int>() << ", " << std::fixed << std::setprecision(2)
       << s["seconds"].get<double>() << " s; console: " << s["stdout"].get<std::string>() << ", "
       << s["stderr"].get<std::string>() << "\n";
-    for (const Json& e : s["errors"]) t << "  error: " << e.get<std::string>() << "\n";
+    for (const Json& e : s["stderr_lines"]) t << "  on stderr: " << e.get<std::string>() << "\n";
     if (s["converter_summary"].is_array()) {
       for (const Json& c : s["converter_summary"]) {
         Clause clause;
@@ -639,7 +639,7 @@ class Migration {
     Json errors = Json::array();
     for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(l);
     for (const std::string& l : sync_errors) errors.push_back(l);
-    s["errors"] = errors;
+    s["stderr_lines"] = errors;
     auto summary = FindSummary(step.program(), err_text);
     Json clauses = nullptr;
     if (summary) {
