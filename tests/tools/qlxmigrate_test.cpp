@@ -221,6 +221,28 @@ TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
   EXPECT_NE(ReadText(tree_.path("work/report/report.txt")).find("\nResult: "), std::string::npos);
 }
 
+TEST_F(QlxmigrateTest, RunOnALowerCaseBoardOnDriveD) {
+  const std::string board = RbbsBoardOnD();
+  ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+  harness::RunResult r = Migrate({"run", "--report-dir", "report", "plan.txt"});
+  // Every step ends with 0, but the board has no message base and LIDX.DEF
+  // names folders it does not have: qlxcheck's errors, and areas to mend.
+  EXPECT_EQ(r.exit_code, 1) << r;
+  Json report = Report(tree_.path("work/report"));
+  ASSERT_EQ(report["steps"].size(), 5u);
+  for (const Json& s : report["steps"]) EXPECT_EQ(s["exit_code"], 0) << s["program"];
+  EXPECT_EQ(report["result"], "every step ended with 0, but qlxcheck found errors");
+  EXPECT_GT(report["qlxcheck"]["errors"].get<int>(), 0);
+  EXPECT_NE(report["next"].dump().find("area 1 has no folder: D:\\\\RBBS\\\\FILES\\\\UTIL"), std::string::npos)
+      << report["next"].dump();
+  // The targets land in the folders as the disk spells them.
+  EXPECT_EQ(Records(board + "/qlx/users/USERS.BBS"), 16u);
+  EXPECT_EQ(Records(board + "/qlx/FILEPATH.QLX"), 400u);
+  EXPECT_EQ(Records(board + "/qlx/files/AREA1/FILE005.BBS"), 4u);  // paxtile, LIDX.DEF's line 5
+  EXPECT_EQ(Records(board + "/qlx/files/AREA1/FILE006.BBS"), 5u);  // nebroft, line 6
+  EXPECT_EQ(report["steps"][4]["files"][0]["path"], board + "/qlx/files/AREA1/FILE005.BBS");
+}
+
 TEST_F(QlxmigrateTest, SecondRunRefusedWithoutAllowAppend) {
   std::string plan = FullPlan();
   ASSERT_EQ(Migrate({"run", "--report-dir", "first", plan}).exit_code, HaveQlxcheck() ? 0 : 1);
