@@ -27,11 +27,6 @@ bool IsFileEntry(std::string_view line) {
   return first >= 0x21 && first <= 0x7E && first != '-';
 }
 
-// A name that reaches into another directory is no file of this one.
-bool IsPlainName(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos;
-}
-
 uint16_t PackedToday() {
   dos::DateTime now = dos::Now();
   return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
@@ -72,6 +67,10 @@ bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextLis
                           ? line.substr(description_offset, kDescriptionLength)
                           : std::string_view();
   return true;
+}
+
+bool IsPlainName(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos;
 }
 
 FileListRecord NewFileListRecord() {
