@@ -116,7 +116,10 @@ measure() {
 #   check_X   the output is there (after a conversion)
 # bench X "<input>" "<copy>" <timed size> [<smaller size>]
 rows=()
-best() { [[ -z ${!1} ]] || awk -v a="$wall" -v b="${!1}" 'BEGIN { exit !(a < b) }' && printf -v "$1" %s "$wall"; }
+# best <variable>: keeps the shorter of its time and the last measured.
+best() {
+  if [[ -z ${!1} ]] || awk -v a="$wall" -v b="${!1}" 'BEGIN { exit !(a < b) }'; then printf -v "$1" %s "$wall"; fi
+}
 bench() {
   local x=$1 input=$2 baseline=$3 big=$4 small=${5:-}
   local best_run="" best_floor="" best_base="" peak_big peak_small="" i
