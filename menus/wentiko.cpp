@@ -51,7 +51,7 @@ int Wentiko() {
   dos::DirSearch search;
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0;
        error = search.Next()) {
-    const std::string name = search.Found().name;
+    const std::string name = search.FoundName();
     Say("Processing... " + name);
     dos::File source(sizeof standard);
     dos::File target(sizeof quilex);

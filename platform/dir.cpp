@@ -1,6 +1,7 @@
 #include "platform/dir.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/error.h"
@@ -50,8 +51,12 @@ bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
 // Fills rec from the entry; false when the mask keeps it out.
 bool Describe(const std::string& dir, const std::string& name, uint8_t mask, SearchRec& rec) {
   struct stat st;
-  std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-  if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return false;
+  if (int fd = fs::KeptDirectory(dir); fd >= 0) {
+    if (fstatat(fd, name.c_str(), &st, 0) != 0 && fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  } else {
+    std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+    if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return false;
+  }
   uint8_t attr = 0;
   if (!name.empty() && name[0] == '.') attr |= kHidden;
   if (S_ISDIR(st.st_mode)) attr |= kDirectory;
@@ -103,7 +108,8 @@ int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
   if (list == nullptr) return error;
   std::string upper_pattern = fs::Upper(last);
   for (size_t i = 0; i < list->size(); ++i)
-    if (Matches(upper_pattern, fs::Upper(list->name(i)))) names_.emplace_back(list->name(i));
+    if (Matches(upper_pattern, fs::Upper(list->name(i))))
+      names_.push_back(Candidate{std::string(list->name(i)), list->is_dir(i)});
   return Advance();
 }
 
@@ -112,9 +118,17 @@ int DirSearch::Next() {
   return Advance();
 }
 
+// The listing tells what the mask needs (a directory, a hidden name), so
+// an entry is looked at only when its size, date or attributes are asked
+// for.
 int DirSearch::Advance() {
   while (next_ < names_.size()) {
-    if (Describe(dir_, names_[next_++], mask_, found_)) return 0;
+    Candidate& c = names_[next_++];
+    if (c.name[0] == '.' && !(mask_ & kHidden)) continue;
+    if (c.is_dir && !(mask_ & kDirectory)) continue;
+    found_ = SearchRec{std::move(c.name)};
+    described_ = false;
+    return 0;
   }
   return kNoMoreFiles;
 }

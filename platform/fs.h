@@ -18,22 +18,42 @@ struct Entry {
 // The name order: byte order of the names with a-z raised (no copy made).
 int CompareUpper(std::string_view a, std::string_view b);
 
-// The entries of one directory in name order. The names stand back to back
-// in one text, each entry holding only where its name lies: a directory
-// may hold a great many files.
-struct DirListing {
+// The entries of one directory. The names stand back to back in one text,
+// each entry holding only where its name lies: a directory may hold a
+// great many files. Lookups go through a hash of the upper-cased names, so
+// that a lookup costs the same in a folder of 500 files as in one of
+// 100,000; the name order is made only for a listing that is walked.
+class DirListing {
+ public:
   struct Ref {
     uint32_t offset;
-    uint16_t length;
+    uint16_t length;  // 0 only in an empty slot of the hash
     bool is_dir;
   };
-  std::string names;
-  std::vector<Ref> refs;
 
-  size_t size() const { return refs.size(); }
-  std::string_view name(const Ref& r) const { return std::string_view(names.data() + r.offset, r.length); }
-  std::string_view name(size_t i) const { return name(refs[i]); }
-  bool is_dir(size_t i) const { return refs[i].is_dir; }
+  void Clear();
+  void Add(std::string_view name, bool is_dir);  // a name not yet held
+  void Shrink();
+
+  size_t size() const { return refs_.size(); }
+  // Entry i in name order (sorted on the first call after a change).
+  std::string_view name(size_t i) const { return name(InOrder()[i]); }
+  bool is_dir(size_t i) const { return InOrder()[i].is_dir; }
+
+  // The entry that a name means: an exact match wins, otherwise the first
+  // in name order of those equal to it in capitals; null when none is.
+  const Ref* Find(std::string_view name) const;
+  std::string_view name(const Ref& r) const { return std::string_view(names_.data() + r.offset, r.length); }
+
+ private:
+  const std::vector<Ref>& InOrder() const;
+  void Index(const Ref& r) const;
+  void Rehash() const;
+
+  std::string names_;
+  mutable std::vector<Ref> refs_;
+  mutable bool sorted_ = true;
+  mutable std::vector<Ref> hash_;  // open addressing, a power of two of slots
 };
 
 // The listing of a directory, read once and kept for the run (until
@@ -42,6 +62,10 @@ struct DirListing {
 // listing is trusted as it is. Null with the DOS error when the directory
 // cannot be listed.
 const DirListing* Listing(const std::string& posix_dir, int& error, bool check = true);
+
+// The descriptor kept open for a listed directory, or -1. It names the
+// directory that was listed, wherever it moved since.
+int KeptDirectory(const std::string& posix_dir);
 
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
@@ -55,6 +79,9 @@ struct Resolved {
   bool exists = false;    // the last component names an existing entry
   bool is_dir = false;
   bool has_name = true;   // false for a path that ends in a separator or is a bare root
+  // The kept descriptor of `dir`, for calls relative to it (name only), or
+  // -1 where the directory is not kept open: then posix() is the path.
+  int dir_fd = -1;
   std::string posix() const { return dir == "/" ? "/" + name : dir + "/" + name; }
 };
 

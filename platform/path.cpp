@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <unordered_map>
+#include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/system.h"
@@ -13,8 +15,34 @@
 namespace dos::fs {
 namespace {
 
+// A directory descriptor closed with its owner.
+class KeptFd {
+ public:
+  KeptFd() = default;
+  explicit KeptFd(int fd) : fd_(fd) {}
+  KeptFd(KeptFd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  KeptFd& operator=(KeptFd&& o) noexcept {
+    if (this != &o) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = o.fd_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
+  ~KeptFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 struct CachedListing {
   DirListing entries;
+  // The listed directory, kept open so that its entries are opened and
+  // looked at by name alone, without a walk of the whole path each time.
+  KeptFd fd;
   struct timespec mtime {};
   ino_t inode = 0;
   // The directory changed so shortly before it was read that a change in
@@ -47,6 +75,9 @@ uint64_t use_clock = 0;
 // keeps its memory, and one over a huge directory never reads it twice
 // for the sake of a small one).
 constexpr size_t kCachedEntries = 16384;
+// Each kept listing holds its directory open: a bound on the descriptors
+// the cache takes from the program's own.
+constexpr size_t kCachedListings = 32;
 
 void Trim(const std::string& keep) {
   auto& cache = Cache();
@@ -56,7 +87,7 @@ void Trim(const std::string& keep) {
     largest = std::max(largest, listing.entries.size());
   }
   const size_t budget = std::max(kCachedEntries, 2 * largest);
-  while (total > budget) {
+  while (total > budget || cache.size() > kCachedListings) {
     auto oldest = cache.end();
     for (auto it = cache.begin(); it != cache.end(); ++it)
       if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
@@ -88,36 +119,40 @@ struct Before {
   }
 };
 
-DirListing::Ref Append(DirListing& list, std::string_view name, bool is_dir) {
-  DirListing::Ref r{static_cast<uint32_t>(list.names.size()), static_cast<uint16_t>(name.size()), is_dir};
-  list.names.append(name);
-  return r;
+unsigned char UpperByte(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 0x20) : u;
+}
+
+// FNV-1a of the upper-cased name: equal in capitals, equal in hash.
+uint32_t HashUpper(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ UpperByte(c)) * 16777619u;
+  return h;
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-int ReadDirectory(const std::string& dir, DirListing& out) {
+// Lists the directory and keeps it open in `fd`.
+int ReadDirectory(const std::string& dir, DirListing& out, KeptFd& fd) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return errno == EACCES || errno == EPERM ? kAccessDenied : kPathNotFound;
-  out.names.clear();
-  out.refs.clear();
+  out.Clear();
   while (struct dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     bool is_dir = e->d_type == DT_DIR;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
       struct stat st;
-      std::string full = Join(dir, std::string(name));
-      is_dir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      is_dir = fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    out.refs.push_back(Append(out, name, is_dir));
+    out.Add(name, is_dir);
   }
+  fd = KeptFd(fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0));
   closedir(d);
-  std::sort(out.refs.begin(), out.refs.end(), Before{out});
-  out.refs.shrink_to_fit();
-  out.names.shrink_to_fit();
+  out.Shrink();
   return 0;
 }
 
@@ -141,6 +176,85 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
+void DirListing::Clear() {
+  names_.clear();
+  refs_.clear();
+  hash_.clear();
+  sorted_ = true;
+}
+
+void DirListing::Add(std::string_view name, bool is_dir) {
+  Ref r{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), is_dir};
+  names_.append(name);
+  if (sorted_ && !refs_.empty() && !Before{*this}(refs_.back(), r)) {
+    if (hash_.empty()) {
+      sorted_ = false;  // read in bulk: sorted once, when walked in order
+    } else {
+      refs_.insert(std::lower_bound(refs_.begin(), refs_.end(), r, Before{*this}), r);
+      Index(r);
+      return;
+    }
+  }
+  refs_.push_back(r);
+  Index(r);
+}
+
+void DirListing::Shrink() {
+  refs_.shrink_to_fit();
+  names_.shrink_to_fit();
+}
+
+const std::vector<DirListing::Ref>& DirListing::InOrder() const {
+  if (!sorted_) {
+    std::sort(refs_.begin(), refs_.end(), Before{*this});
+    sorted_ = true;
+  }
+  return refs_;
+}
+
+void DirListing::Index(const Ref& r) const {
+  if (hash_.empty()) return;  // made on the first lookup
+  if (2 * refs_.size() > hash_.size()) {
+    Rehash();
+    return;
+  }
+  size_t mask = hash_.size() - 1;
+  size_t i = HashUpper(name(r)) & mask;
+  while (hash_[i].length != 0) i = (i + 1) & mask;
+  hash_[i] = r;
+}
+
+void DirListing::Rehash() const {
+  size_t slots = 16;
+  while (slots < 2 * refs_.size()) slots *= 2;
+  hash_.assign(slots, Ref{0, 0, false});
+  size_t mask = slots - 1;
+  for (const Ref& r : refs_) {
+    size_t i = HashUpper(name(r)) & mask;
+    while (hash_[i].length != 0) i = (i + 1) & mask;
+    hash_[i] = r;
+  }
+}
+
+const DirListing::Ref* DirListing::Find(std::string_view key) const {
+  if (refs_.empty()) return nullptr;
+  if (hash_.empty()) Rehash();
+  size_t mask = hash_.size() - 1;
+  const Ref* match = nullptr;
+  for (size_t i = HashUpper(key) & mask; hash_[i].length != 0; i = (i + 1) & mask) {
+    std::string_view candidate = name(hash_[i]);
+    if (candidate.size() != key.size() || CompareUpper(candidate, key) != 0) continue;
+    if (candidate == key) return &hash_[i];
+    if (match == nullptr || candidate < name(*match)) match = &hash_[i];
+  }
+  return match;
+}
+
+int KeptDirectory(const std::string& dir) {
+  auto it = Cache().find(dir);
+  return it == Cache().end() ? -1 : it->second.fd.get();
+}
+
 const DirListing* Listing(const std::string& dir, int& error, bool check) {
   auto& cache = Cache();
   auto it = cache.find(dir);
@@ -161,7 +275,7 @@ const DirListing* Listing(const std::string& dir, int& error, bool check) {
     return &it->second.entries;
   }
   CachedListing fresh;
-  error = ReadDirectory(dir, fresh.entries);
+  error = ReadDirectory(dir, fresh.entries, fresh.fd);
   if (error != 0) return nullptr;
   fresh.mtime = st.st_mtim;
   fresh.inode = st.st_ino;
@@ -176,33 +290,21 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
   auto it = Cache().find(dir);
   if (it == Cache().end()) return;
   DirListing& list = it->second.entries;
-  DirListing::Ref r = Append(list, name, is_dir);
-  auto pos = std::lower_bound(list.refs.begin(), list.refs.end(), r, Before{list});
-  if (pos != list.refs.end() && list.name(*pos) == name) {
-    list.names.resize(r.offset);  // known already
-    return;
-  }
-  list.refs.insert(pos, r);
+  if (const DirListing::Ref* known = list.Find(name); known != nullptr && list.name(*known) == name) return;
+  list.Add(name, is_dir);
   // Our own change moved the directory's time; keep the listing valid.
   // (Our change does not make the listing racy: what another program adds
   // in the very same clock tick is the one thing it can miss.)
   struct stat st;
-  if (stat(dir.c_str(), &st) == 0) it->second.mtime = st.st_mtim;
+  if (fstat(it->second.fd.get(), &st) == 0) it->second.mtime = st.st_mtim;
 }
 
 namespace {
 
-// The entry of a listing that a component names: an exact match wins,
-// otherwise the first in name order; nothing when there is none.
 std::optional<Entry> Find(const DirListing& list, const std::string& part) {
-  auto lo = std::lower_bound(list.refs.begin(), list.refs.end(), part,
-                             [&](const DirListing::Ref& r, const std::string& k) { return CompareUpper(list.name(r), k) < 0; });
-  std::optional<Entry> match;
-  for (auto p = lo; p != list.refs.end() && CompareUpper(list.name(*p), part) == 0; ++p) {
-    if (list.name(*p) == part) return Entry{part, p->is_dir};
-    if (!match) match = Entry{std::string(list.name(*p)), p->is_dir};
-  }
-  return match;
+  const DirListing::Ref* r = list.Find(part);
+  if (r == nullptr) return std::nullopt;
+  return Entry{std::string(list.name(*r)), r->is_dir};
 }
 
 // A name found in the listing kept for the run needs no look at the
@@ -326,6 +428,7 @@ Resolved Resolve(std::string_view path) {
     return r;
   }
   r.exists = match.has_value();
+  r.dir_fd = KeptDirectory(r.dir);
   r.name = match ? match->name : last;
   r.is_dir = match && match->is_dir;
   return r;
