@@ -51,11 +51,11 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (!r.has_name || r.is_dir) return kAccessDenied;
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
-  std::string posix = r.posix();
   bool write = create || mode == OpenMode::kWriteExclusive;
   int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
               (must_be_new ? O_EXCL : 0);
-  int fd = ::open(posix.c_str(), flags, 0666);
+  // Relative to the folder kept open since its listing: no walk of the path.
+  int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
   if (fd < 0 && must_be_new && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
     // the same tick of the directory's time: later lookups must see it.
@@ -142,15 +142,21 @@ void File::Fill() {
   // Read-ahead that grows while the reading goes on where the last fill
   // ended, and starts small again after a jump (a message's first block),
   // so that short runs of records are not paid for with whole buffers.
+  // An announced read after a jump takes what was announced; reading on
+  // where the last fill ended grows, announced or not (a message whose
+  // blocks follow those of the one before).
   size_t want;
-  if (will_read_ != 0) {
-    want = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(will_read_, kJumpFill), kBufferSize));
-    fill_size_ = want;
-    will_read_ = 0;
+  const bool follows = position_ == buffer_start_ + buffer_fill_;
+  const size_t announced =
+      static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(will_read_, kJumpFill), kBufferSize));
+  if (follows) {
+    fill_size_ = std::min(fill_size_ * 2, kBufferSize);
+    want = will_read_ != 0 ? std::max(fill_size_, announced) : fill_size_;
   } else {
-    fill_size_ = position_ == buffer_start_ + buffer_fill_ ? std::min(fill_size_ * 2, kBufferSize) : kJumpFill;
+    fill_size_ = will_read_ != 0 ? announced : kJumpFill;
     want = fill_size_;
   }
+  will_read_ = 0;
   // No read is spent to learn that the end has come (the file is held
   // locked, so its size stands).
   if (size_ > position_ && size_ - position_ < want) want = static_cast<size_t>(size_ - position_);
@@ -284,10 +290,16 @@ void File::WriteBytes(const void* data, size_t count) {
   }
   auto* src = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    if (buffer_fill_ == kBufferSize && !FlushFullBuffer()) FailWrite();
-    size_t n = std::min(count, kBufferSize - buffer_fill_);
-    std::memcpy(buffer_.get() + buffer_fill_, src, n);
-    buffer_fill_ += n;
+    // The position lies within the buffered run or at its end (a seek
+    // elsewhere flushed it).
+    size_t offset = static_cast<size_t>(position_ - buffer_start_);
+    if (offset == kBufferSize) {
+      if (!FlushFullBuffer()) FailWrite();
+      offset = static_cast<size_t>(position_ - buffer_start_);
+    }
+    size_t n = std::min(count, kBufferSize - offset);
+    std::memcpy(buffer_.get() + offset, src, n);
+    buffer_fill_ = std::max(buffer_fill_, offset + n);
     src += n;
     count -= n;
     position_ += n;
@@ -298,8 +310,12 @@ void File::WriteBytes(const void* data, size_t count) {
 void File::SeekRecord(uint64_t record) {
   if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
   if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
-  if (writable_ && !FlushWrites()) FailWrite();
-  position_ = record * record_size_;
+  const uint64_t target = record * record_size_;
+  // Records written in place within what is still buffered stay in the
+  // buffer: a run of them reaches the disk in one write.
+  const bool buffered = buffer_dirty_ && target >= buffer_start_ && target <= buffer_start_ + buffer_fill_;
+  if (writable_ && !buffered && !FlushWrites()) FailWrite();
+  position_ = target;
 }
 
 void File::WillRead(uint64_t bytes) {
