@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,8 +183,8 @@ int Users(int argc, char** argv) {
 
 // -------------------------------------------------------------- grintal
 // Per master line: the category's file list opened (created the first
-// time), write-locked, one record appended, closed. The area folders are
-// kept open.
+// time), write-locked, its mode taken, one record appended, closed. The
+// area folders are kept open.
 int Grintal(int argc, char** argv) {
   if (argc != 3) return 2;
   int master = OpenRead(argv[1]);
@@ -213,6 +214,10 @@ int Grintal(int argc, char** argv) {
     }
     bool create = made.insert(category).second;
     int fd = OpenAt(dir, name, create ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY | O_APPEND, F_WRLCK);
+    // An existing list's mode: one without its owner's write permission
+    // is read-only, also for root.
+    struct stat st;
+    if (!create) fstat(fd, &st);
     if (create) console.Put("Creating " + name + "\n");
     std::memcpy(record, line.data(), std::min(line.size(), sizeof record));
     if (write(fd, record, sizeof record) != sizeof record) Die("write");
@@ -376,8 +381,11 @@ int Hudson(int argc, char** argv) {
     uint64_t at = uint64_t{h.FirstBlock} * 256, end = at + uint64_t{h.BlockCount} * 256;
     while (at < end) {
       if (at < ahead_start || at >= ahead_start + ahead_fill) {
-        // Blocks that follow the last read come from the read-ahead.
-        ssize_t got = pread(blocks, ahead.data(), ahead.size(), static_cast<off_t>(at));
+        // After a jump exactly the message's blocks are read; reading on
+        // where the last read ended, ahead in growing runs.
+        size_t want = static_cast<size_t>(std::min<uint64_t>(end - at, kBuffer));
+        if (at == ahead_start + ahead_fill) want = std::max(want, static_cast<size_t>(std::min<uint64_t>(2 * ahead_fill, kBuffer)));
+        ssize_t got = pread(blocks, ahead.data(), want, static_cast<off_t>(at));
         if (got <= 0) break;
         ahead_start = at;
         ahead_fill = static_cast<uint64_t>(got);
