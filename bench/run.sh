@@ -25,6 +25,7 @@ case $size in
     hudson_blocks=(6554 65536)  # text blocks of the Hudson base
     stress_bytes=1073741824     # text converted by the stress (headers reuse blocks)
     list_files=(5000 50000)     # files in the folder and lines in FILES.BBS
+    per_file=(0 500 5000 50000 100000)  # the cost per listed file across folder sizes
     ra_files=(100 1000)         # files in each of FILES.RA's 200 areas
     master_lines=(20000 200000) # master directory lines over 400 categories
     menus=(200 2000)
@@ -35,6 +36,7 @@ case $size in
     hudson_blocks=(60 600)
     stress_bytes=2000000
     list_files=(50 500)
+    per_file=(0 50 500)
     ra_files=(2 10)
     master_lines=(200 2000)
     menus=(5 20)
@@ -80,7 +82,9 @@ generate() {
   done
   for n in "${ra_files[@]}"; do "$bin/filebases_bench_data" ra "$W/ra-$n" 200 "$n" 1; done
 
-  for n in "${list_files[@]}"; do "$bin/filelists_bench_generate" "$W/fl-$n" "$n" 1994 >/dev/null; done
+  for n in "${list_files[@]}" "${per_file[@]}"; do
+    [[ -d $W/fl-$n ]] || "$bin/filelists_bench_generate" "$W/fl-$n" "$n" 1994 >/dev/null
+  done
 
   for n in "${menus[@]}"; do "$bin/make_menus" "$W/menus-$n" "$n" 1994 >/dev/null; done
   echo 14 >"$W/column14"
@@ -308,6 +312,32 @@ bench sulpade "SFFILES.BBS, $(thousands "${list_files[1]}") files" "cp of SFFILE
   "${list_files[1]}" "${list_files[0]}"
 bench wentiko "$(thousands "${menus[1]}") menus" "cp -r of the menu folder" "${menus[1]}" "${menus[0]}"
 
+# The cost per listed file of paxtile and its floor at each folder size,
+# beyond the run over an empty list (the start of the process): a lookup
+# must cost the same in a small folder and a huge one.
+per_file_rows=()
+start_run="" start_floor=""
+for n in "${per_file[@]}"; do
+  N=$n
+  best_run="" best_floor=""
+  for ((i = 0; i < repeats; i++)); do
+    reset_paxtile
+    run_paxtile
+    best best_run
+    reset_paxtile
+    floor_paxtile
+    best best_floor
+  done
+  reset_paxtile
+  echo "  per file at $n: paxtile $best_run s, floor $best_floor s" >&2
+  if ((n == 0)); then
+    start_run=$best_run start_floor=$best_floor
+    continue
+  fi
+  per_file_rows+=("$(awk -v n="$n" -v c="$best_run" -v f="$best_floor" -v c0="$start_run" -v f0="$start_floor" \
+    'BEGIN { printf "| %d | %.3f | %.2f | %.3f | %.2f | %.2f |", n, c, (c - c0) / n * 1e6, f, (f - f0) / n * 1e6, c / f }')")
+done
+
 smaller="users ${users[0]}, Hudson ${hudson_blocks[0]} blocks (stress: the ${hudson_blocks[1]}-block base), master ${master_lines[0]} lines, ${ra_files[0]} files per RA area, ${list_files[0]} listed files, ${menus[0]} menus"
 table=$(
   echo "Size \`$size\`, $(nproc) cores ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), $(date -u +%Y-%m-%d)."
@@ -320,11 +350,23 @@ table=$(
 )
 echo "$table"
 
+per_file_table=$(
+  echo "Beyond a run over an empty list (paxtile $start_run s, floor $start_floor s):"
+  echo
+  echo "| Listed files | paxtile s | µs per file | floor s | µs per file | ÷ floor |"
+  echo "|---:|---:|---:|---:|---:|---:|"
+  printf '%s\n' "${per_file_rows[@]}"
+)
+echo
+echo "$per_file_table"
+
 if [[ $size == full ]]; then
   readme=$here/README.md
-  awk -v table="$table" '
+  awk -v table="$table" -v per_file="$per_file_table" '
     /<!-- results begin -->/ { print; print table; skip = 1; next }
     /<!-- results end -->/ { skip = 0 }
+    /<!-- per file begin -->/ { print; print per_file; skip = 1; next }
+    /<!-- per file end -->/ { skip = 0 }
     !skip' "$readme" >"$W/README.md"
   cp "$W/README.md" "$readme"
   echo "table written to $readme" >&2
