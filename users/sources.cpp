@@ -57,9 +57,11 @@ uint16_t WordOrZero(int32_t value) {
 
 bool IsRbbsUserName(const Bytes<31>& name) {
   if (name[0] == ' ') return false;
-  for (unsigned char c : name)
-    if (c != ' ' && (c < 0x41 || c > 0x7A)) return false;
-  return true;
+  // Every byte is looked at without a branch, so that the compiler can
+  // test many at once.
+  bool bad = false;
+  for (unsigned char c : name) bad |= c != ' ' && (c < 0x41 || c > 0x7A);
+  return !bad;
 }
 
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {
