@@ -12,6 +12,7 @@ namespace qlx {
 std::string SystemPath;
 uint8_t NodeNumber = 1;
 std::array<unsigned char, kSystemConfigSize> SystemConfig{};
+std::string SystemConfigFile;
 
 uint8_t NodeNumberFrom(std::string_view text) {
   std::optional<int32_t> n = dos::ParseNumber(text);
@@ -51,6 +52,7 @@ void ReadSystemConfig() {
   if (error != 0) dos::RunTimeError(error, "open", name);
   config.ReadRecord(SystemConfig.data());
   config.Close();
+  SystemConfigFile = name;
 }
 
 void CommonStartUp() {

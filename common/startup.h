@@ -12,6 +12,7 @@ inline constexpr size_t kSystemConfigSize = 6144;
 extern std::string SystemPath;  // upper case, ending in a backslash
 extern uint8_t NodeNumber;      // 1 to 250
 extern std::array<unsigned char, kSystemConfigSize> SystemConfig;
+extern std::string SystemConfigFile;  // the file SystemConfig was read from
 
 // Sets up the console and reads the system configuration; ends the program
 // with its message when the configuration cannot be found.

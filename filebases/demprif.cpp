@@ -2,12 +2,14 @@
 // areas' file lists. Three passes over FILES.RA, one per target: the
 // directories (FILEPATH.QLX), the areas (FILES.QLX), the file lists from
 // each area's FILES.BBS. Area n is the n-th record of FILES.RA.
+#include <bitset>
 #include <cstdint>
 #include <string>
 
 #include "common/config.h"
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "common/startup.h"
 #include "filebases/converter.h"
 #include "filebases/file_areas.h"
@@ -43,6 +45,37 @@ uint8_t AskDescriptionStart() {
 
 bool MoreAreas(const dos::File& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
 
+// The directory, as FILES.RA writes it, whose FILES.BBS pass 3 makes an
+// area's file list from; empty for an area without a name or a directory.
+std::string ListedDirectory(const RaFileAreaRecord& ra) {
+  if (TrimTrailing(ra.AreaName.str()).empty()) return {};
+  return AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
+}
+
+constexpr std::string_view kTextListName = "FILES.BBS";
+
+// FILES.RA and every area's FILES.BBS are the run's sources, and no table
+// or file list it writes may be one of them: all are known once FILES.RA
+// is read, so a run that would is refused before anything is written. Only
+// whole records are looked at: a partial one ends pass 1 as it always did.
+void CheckTargets(dos::File& ra_file, const std::string& ra_name) {
+  RunSources sources;
+  sources.Add(ra_name);
+  std::bitset<kRaAreaCount + 1> listed;
+  RaFileAreaRecord ra;
+  const uint64_t whole_records = ra_file.Size() / sizeof ra;
+  for (uint16_t n = 1; n <= kRaAreaCount && n <= whole_records; ++n) {
+    ra_file.Read(ra);
+    const std::string directory = ListedDirectory(ra);
+    listed[n] = !directory.empty() && sources.Add(directory + std::string(kTextListName));
+  }
+  ra_file.SeekRecord(0);
+  sources.CheckTarget(SystemPath + std::string(kFilePathFileName));
+  sources.CheckTarget(SystemPath + std::string(kFileAreaFileName));
+  for (uint16_t n = 1; n <= kRaAreaCount; ++n)
+    if (listed[n]) sources.CheckTarget(FileListName(n));
+}
+
 int Main() {
   dos::ClearScreen();
   Say("Remote Access to Quilex Files Converter V" + VersionText());
@@ -59,13 +92,14 @@ int Main() {
   for (const char* area_directory : {"AREA1", "AREA2"}) {
     if (!FileExists(FileBasePath() + area_directory)) dos::MakeDirectory(FileBasePath() + area_directory);
   }
-  const std::string ra_path = WithBackslash(dos::ParamStr(1));
+  const std::string ra_name = WithBackslash(dos::ParamStr(1)) + "FILES.RA";
 
   dos::File ra_file(sizeof(RaFileAreaRecord));
-  if (ra_file.TryOpen(ra_path + "FILES.RA", dos::OpenMode::kReadShared) != 0) {
+  if (ra_file.TryOpen(ra_name, dos::OpenMode::kReadShared) != 0) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
     return 0;
   }
+  CheckTargets(ra_file, ra_name);
   dos::File paths(sizeof(FilePathRecord));
   if (paths.TryCreate(SystemPath + std::string(kFilePathFileName)) != 0) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
@@ -107,9 +141,9 @@ int Main() {
   ra_file.SeekRecord(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
-    const std::string directory = AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
-    if (TrimTrailing(ra.AreaName.str()).empty() || directory.empty()) continue;
-    const std::string list_file = directory + "FILES.BBS";
+    const std::string directory = ListedDirectory(ra);
+    if (directory.empty()) continue;
+    const std::string list_file = directory + std::string(kTextListName);
     if (!FileExists(list_file)) continue;
     ImportTextFileList(list_file, directory, n, description_start, false, creation);
   }

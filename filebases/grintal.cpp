@@ -8,11 +8,14 @@
 #include "common/config.h"
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "filebases/converter.h"
+#include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
 #include "filelists/converter.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
+#include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -27,6 +30,22 @@ constexpr std::string_view kUsage[] = {
     "eg. GRINTAL C:\\RBBS\\MASTER90.DIR",
 };
 
+// Any line may go to any area's file list or to a FILE<category>.QLX, so
+// none of the file lists that are there may be the master directory: a
+// run that would extend its own source is refused before it writes.
+void CheckFileLists(const std::string& master_name) {
+  RunSources sources;
+  sources.Add(master_name);
+  for (uint16_t area = 1; area <= kFileAreaCount; ++area) sources.CheckTarget(FileListName(area));
+  const std::string pattern = FileBasePath() + "FILE*.QLX";
+  dos::DirSearch search;
+  int error = search.First(pattern, dos::kAnyFile);
+  for (; error == 0; error = search.Next()) sources.CheckTarget(FileBasePath() + search.Found().name);
+  // A list the search failed to show would go unchecked: only the end of
+  // the matches may end it.
+  if (error != dos::kFileNotFound && error != dos::kNoMoreFiles) dos::RunTimeError(error, "search", pattern);
+}
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS MASTER.DIR to Quilex Files Converter V" + VersionText());
@@ -36,8 +55,9 @@ int Main() {
     return 0;
   }
   if (!FileBaseFound()) return 0;
-  CreateAreaDirectories();
   const std::string master_name = dos::ParamStr(1);
+  CheckFileLists(master_name);
+  CreateAreaDirectories();
   Say("Creating FILESXXX.QLX from " + master_name);
 
   if (FileExists(master_name)) {

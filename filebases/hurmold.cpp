@@ -7,6 +7,7 @@
 
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "common/startup.h"
 #include "filebases/converter.h"
 #include "filebases/file_areas.h"
@@ -43,6 +44,13 @@ int Main() {
     Say("Can Not Locate LIDX.DEF");
     return 0;
   }
+  // DIR.CAT is read only once FILES.QLX is written, so both sources are
+  // weighed against both tables before either is made.
+  RunSources sources;
+  sources.Add(lidx_name);
+  sources.Add(dir_cat_name);
+  sources.CheckTarget(file_path_name);
+  sources.CheckTarget(file_area_name);
   Say("Creating FILEPATH.QLX from LIDX.DEF");
   dos::TextFile lidx;
   if (lidx.TryOpen(lidx_name) != 0) {

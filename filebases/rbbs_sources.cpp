@@ -32,6 +32,16 @@ std::string_view Field(std::string_view line, size_t first_column, size_t width)
 
 int32_t NumberOrZero(std::string_view text) { return dos::ParseNumber(text).value_or(0); }
 
+// The category code as part of a file name: a character that no DOS file
+// name holds (a separator, the drive colon, NUL) would lead the list out of
+// the file base directory or cut its name short, so it stands as "_".
+std::string AsNamePart(std::string_view code) {
+  std::string part(code);
+  for (char& c : part)
+    if (c == '\\' || c == '/' || c == ':' || c == '\0') c = '_';
+  return part;
+}
+
 }  // namespace
 
 std::string LidxDirectory(std::string_view line) {
@@ -81,7 +91,7 @@ CategoryTarget TargetFileList(std::string_view category) {
   std::optional<int32_t> number = dos::ParseNumber(category);
   if (number && *number >= 1 && *number <= kFileAreaCount)
     return {FileListName(static_cast<uint16_t>(*number)), true};
-  return {FileBasePath() + "FILE" + std::string(category) + ".QLX", false};
+  return {FileBasePath() + "FILE" + AsNamePart(category) + ".QLX", false};
 }
 
 }  // namespace qlx

@@ -3,6 +3,7 @@
 #include "common/config.h"
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
 #include "platform/number.h"
@@ -27,6 +28,12 @@ bool FileBaseFound() {
   if (FileExists(RemoveBackslash(FileBasePath()))) return true;
   Say("Can Not find filebase path");
   return false;
+}
+
+void CheckFileListTarget(std::string_view list_file, uint16_t area_number) {
+  RunSources sources;
+  sources.Add(list_file);
+  sources.CheckTarget(FileListName(area_number));
 }
 
 int ConvertFilesBbs(const FilesBbsConverter& converter) {
@@ -68,6 +75,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
     Say("FILES.BBS Not Found");
     return 0;
   }
+  CheckFileListTarget(list_file, *area_number);
 
   Say("Converting " + list_file + " to Area " + NumberText(*area_number));
   ImportTextFileList(list_file, list_directory, *area_number, description_start,

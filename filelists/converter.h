@@ -21,6 +21,10 @@ std::optional<uint16_t> ReadAreaNumber(std::string_view text);
 // True when the file base directory exists; prints the refusal otherwise.
 bool FileBaseFound();
 
+// Ends the run with the refusal of common/run_sources.h when the area's
+// file list is the text list it would be made from.
+void CheckFileListTarget(std::string_view list_file, uint16_t area_number);
+
 struct FilesBbsConverter {
   std::string_view banner;      // the banner's text up to its final "V"
   std::span<const std::string_view> usage;  // shown on a wrong command line

@@ -60,6 +60,7 @@ int Main() {
     qlx::Say(list_file + " Not Found");
     return 0;
   }
+  qlx::CheckFileListTarget(list_file, *area_number);
 
   qlx::Say("Converting " + list_file + " to Area " + qlx::NumberText(*area_number));
   qlx::ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false);

@@ -6,6 +6,7 @@
 #include "common/program.h"
 #include "common/record.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "menus/menu.h"
 #include "platform/console.h"
 #include "platform/dir.h"
@@ -21,6 +22,19 @@ using namespace qlx;
 constexpr uint8_t kMenuSearchMask = 0x2F;
 
 constexpr std::string_view kUsage[] = {"\xFE Format : WENTIKO <OLDMNUPATH>"};
+
+// A standard menu may be a link to a Quilex menu of the run, one of its
+// own name or another: every menu is read before any is written, so that
+// none is converted when a target is one of them. A search that fails ends
+// its listing, as it does the conversion's.
+void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir) {
+  RunSources sources;
+  dos::DirSearch search;
+  for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
+    sources.Add(source_dir + search.Found().name);
+  for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
+    sources.CheckTarget(menu_dir + search.Found().name);
+}
 
 int Wentiko() {
   dos::ClearScreen();
@@ -44,6 +58,7 @@ int Wentiko() {
     Say("Old Menu Path Is The Menu Path : " + source_dir);
     return 1;
   }
+  CheckMenuTargets(source_dir, menu_dir);
 
   StandardMenuRecord standard;
   MenuRecord quilex = ZeroRecord<MenuRecord>();  // its reserved fields stay 0

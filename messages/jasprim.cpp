@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/program.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "common/startup.h"
 #include "messages/message_base.h"
 #include "messages/remote_access.h"
@@ -39,10 +40,15 @@ int Main() {
     return 1;
   }
 
+  const std::string target_name = SystemPath + "MESSAGES.QLX";
+  RunSources sources;
+  sources.Add(source_name);
+  sources.CheckTarget(target_name);
+
   dos::File source(sizeof(RaMessageAreaRecord));
   dos::File target(sizeof(MessageAreaRecord));
   source.Open(source_name, dos::OpenMode::kReadShared);
-  target.Create(SystemPath + "MESSAGES.QLX");
+  target.Create(target_name);
 
   RaMessageAreaRecord ra_area;
   MessageAreaRecord area = StartingArea();

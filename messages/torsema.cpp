@@ -6,6 +6,7 @@
 #include "common/program.h"
 #include "common/record.h"
 #include "common/routines.h"
+#include "common/run_sources.h"
 #include "messages/hudson.h"
 #include "messages/message_base.h"
 #include "platform/console.h"
@@ -22,6 +23,18 @@ constexpr std::string_view kUsage[] = {
 };
 
 constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
+
+// Messages may go to any board of 1 to 200, so none of their files that
+// are there may be the Hudson base the run reads.
+void CheckBoardFiles(const std::string& source) {
+  RunSources sources;
+  sources.Add(source + "MSGHDR.BBS");
+  sources.Add(source + "MSGTXT.BBS");
+  for (uint16_t board = 1; board <= kMessageAreaFiles; ++board) {
+    sources.CheckTarget(BoardFileName(board, BoardFileKind::kText));
+    sources.CheckTarget(BoardFileName(board, BoardFileKind::kHeader));
+  }
+}
 
 int Main() {
   const dos::DateTime run = dos::Now();
@@ -54,6 +67,7 @@ int Main() {
     dos::ConsoleWriteLine("Could Not Find MSGTXT.BBS");
     return 1;
   }
+  CheckBoardFiles(source);
 
   dos::File hudson_headers(sizeof(HudsonHeaderRecord));
   dos::File hudson_text(sizeof(HudsonTextBlock));

@@ -40,7 +40,7 @@ void SplitAtLastDot(std::string_view s, std::string_view& base, std::string_view
   }
 }
 
-bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
+bool Matches(std::string_view upper_pattern, std::string_view upper_name) {
   if (upper_pattern == "*.*") return true;
   std::string_view pb, pe, nb, ne;
   SplitAtLastDot(upper_pattern, pb, pe);
@@ -51,11 +51,12 @@ bool Matches(const std::string& upper_pattern, const std::string& upper_name) {
 // Fills rec from the entry; false when the mask keeps it out.
 bool Describe(const std::string& dir, const std::string& name, uint8_t mask, SearchRec& rec) {
   struct stat st;
+  // A link that leads nowhere is no file.
   if (int fd = fs::KeptDirectory(dir); fd >= 0) {
-    if (fstatat(fd, name.c_str(), &st, 0) != 0 && fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(fd, name.c_str(), &st, 0) != 0) return false;
   } else {
     std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-    if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return false;
+    if (stat(full.c_str(), &st) != 0) return false;
   }
   uint8_t attr = 0;
   if (!name.empty() && name[0] == '.') attr |= kHidden;
@@ -73,6 +74,11 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
 
 }  // namespace
 
+bool NameMatches(std::string_view pattern, std::string_view name) {
+  if (name.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) return false;
+  return Matches(fs::Upper(pattern), fs::Upper(name));
+}
+
 const SearchRec& DirSearch::Found() const {
   if (!described_) {
     Describe(dir_, found_.name, mask_, found_);
@@ -82,6 +88,14 @@ const SearchRec& DirSearch::Found() const {
 }
 
 int DirSearch::First(std::string_view pattern, uint8_t attr_mask) {
+  // A DOS search needs no handle; one that fails for want of them would
+  // otherwise pass for a folder without the name.
+  int error = Start(pattern, attr_mask);
+  if (error == kTooManyOpenFiles) RunTimeError(error, "search", pattern);
+  return error;
+}
+
+int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   described_ = true;
   names_.clear();
   next_ = 0;
@@ -158,11 +172,17 @@ int ResolvePath(std::string_view path, std::string& posix) {
   return 0;
 }
 
+bool IdentifyFile(std::string_view path, FileId& id) {
+  std::string posix;
+  struct stat st;
+  if (ResolvePath(path, posix) != 0 || stat(posix.c_str(), &st) != 0) return false;
+  id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
-  std::string pa, pb;
-  struct stat sa, sb;
-  return ResolvePath(a, pa) == 0 && ResolvePath(b, pb) == 0 && stat(pa.c_str(), &sa) == 0 &&
-         stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  FileId ia, ib;
+  return IdentifyFile(a, ia) && IdentifyFile(b, ib) && ia == ib;
 }
 
 }  // namespace dos

@@ -1,6 +1,7 @@
 // DOS directory services over the Linux file system.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,12 +26,18 @@ struct SearchRec {
   uint32_t time = 0;    // DOS date-time: time word low, date word high
 };
 
+// Whether a name matches the last component of a search pattern, without
+// regard to case; a name no DOS folder can hold (with a separator, a colon
+// or a NUL) matches nothing.
+bool NameMatches(std::string_view pattern, std::string_view name);
+
 // A find-first / find-next search. The last component of the pattern may
 // hold * and ?; entries come back in name order (upper-cased, byte order).
 class DirSearch {
  public:
   // 0 when an entry was found, else 2 (no such name), 3 (path not found)
-  // or 18 (no entry matches the wildcards).
+  // or 18 (no entry matches the wildcards). A folder that cannot be read
+  // for want of file handles ends the run with error 4.
   int First(std::string_view pattern, uint8_t attr_mask);
   int Next();  // 0 or 18
   const SearchRec& Found() const;
@@ -39,6 +46,7 @@ class DirSearch {
   const std::string& FoundName() const { return found_.name; }
 
  private:
+  int Start(std::string_view pattern, uint8_t attr_mask);
   int Advance();
   std::string dir_;
   struct Candidate {
@@ -60,6 +68,18 @@ void MakeDirectory(std::string_view path);
 // The POSIX path that a DOS path names, resolved as an open would; 0 or the
 // DOS error. For a missing last component the spelled name is used.
 int ResolvePath(std::string_view path, std::string& posix);
+
+// What a path names on disk: one value for every spelling, hard link and
+// symbolic link of one file.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+
+// The identity of the existing file or directory that a DOS path names
+// (links followed); false when the path names nothing.
+bool IdentifyFile(std::string_view path, FileId& id);
 
 // True when both paths name one existing file or directory (any spelling,
 // links followed).

@@ -7,6 +7,7 @@ namespace dos {
 
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kFileExists = 80;

@@ -29,6 +29,13 @@ int LockWholeFile(int fd, short type) {
   return kAccessDenied;
 }
 
+bool IsLink(const fs::Resolved& r) {
+  struct stat st;
+  int found = r.dir_fd >= 0 ? fstatat(r.dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                            : lstat(r.posix().c_str(), &st);
+  return found == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 File::File(size_t record_size) : record_size_(record_size == 0 ? 1 : record_size) {}
@@ -52,10 +59,15 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
   bool write = create || mode == OpenMode::kWriteExclusive;
+  // A name that is absent to us may still be a link that leads nowhere:
+  // creating through it would make a file wherever it points.
   int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
-              (must_be_new ? O_EXCL : 0);
+              (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   // Relative to the folder kept open since its listing: no walk of the path.
   int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
+  const int open_errno = errno;
+  if (fd < 0 && create && !r.exists && IsLink(r)) return kAccessDenied;
+  errno = open_errno;
   if (fd < 0 && must_be_new && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
     // the same tick of the directory's time: later lookups must see it.

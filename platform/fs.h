@@ -73,7 +73,7 @@ void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
 std::string Upper(std::string_view s);
 
 struct Resolved {
-  int error = 0;          // 0, or 3 when a directory on the way is missing
+  int error = 0;          // 0, 3 when a directory on the way is missing, 4 out of handles
   std::string dir;        // POSIX directory that holds the last component
   std::string name;       // the entry's name as stored, or as spelled if absent
   bool exists = false;    // the last component names an existing entry

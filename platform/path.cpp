@@ -135,23 +135,55 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Lists the directory and keeps it open in `fd`.
+// The DOS error of a directory that cannot be opened or read.
+int DirectoryError(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return kPathNotFound;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    default: return kAccessDenied;
+  }
+}
+
+// A DOS directory entry never holds a separator, a colon or a NUL: a
+// Linux entry whose name does is not part of the DOS view of its folder,
+// so that no name a search finds can lead a path out of that folder.
+bool DosVisible(std::string_view name) {
+  return name != "." && name != ".." && name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+}
+
+// What a link or an entry of unknown kind is. False for a link that leads
+// nowhere (or round in a loop): such a link is no file.
+bool Followed(int dir_fd, const char* name, bool& is_dir) {
+  struct stat st;
+  if (fstatat(dir_fd, name, &st, 0) == 0) {
+    is_dir = S_ISDIR(st.st_mode);
+    return true;
+  }
+  // A link we may not follow for want of permission may well lead somewhere.
+  is_dir = false;
+  return errno != ENOENT && errno != ELOOP && errno != ENOTDIR;
+}
+
+// Lists the directory and keeps it open in `fd` (not kept when no
+// descriptor is left for it: then its entries are named by whole paths).
 int ReadDirectory(const std::string& dir, DirListing& out, KeptFd& fd) {
   DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return errno == EACCES || errno == EPERM ? kAccessDenied : kPathNotFound;
+  if (d == nullptr) return DirectoryError(errno);
   out.Clear();
-  while (struct dirent* e = readdir(d)) {
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (e == nullptr) break;
     std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (!DosVisible(name)) continue;
     bool is_dir = e->d_type == DT_DIR;
-    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      struct stat st;
-      is_dir = fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
+    if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && !Followed(dirfd(d), e->d_name, is_dir)) continue;
     out.Add(name, is_dir);
   }
-  fd = KeptFd(fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0));
+  int read_error = errno;
+  if (read_error == 0) fd = KeptFd(fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0));
   closedir(d);
+  if (read_error != 0) return DirectoryError(read_error);
   out.Shrink();
   return 0;
 }
@@ -329,15 +361,36 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
   return Find(*list, part);
 }
 
+// A component that a DOS program could spell: no drive colon behind the
+// start (separators have already split the text).
+bool DosNameable(std::string_view part) { return part.find(':') == std::string_view::npos; }
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// The folder a drive letter maps to, without a final separator; empty when
+// the drive is not mapped.
+std::string DriveFolder(char letter) {
+  std::string variable = "QLX_DRIVE_";
+  variable.push_back(static_cast<char>(letter & ~0x20));
+  std::string folder = GetEnv(variable);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// The root that ".." never leaves: a mapped drive's folder, else "/".
+std::string RootOf(std::string_view path) { return HasDrive(path) ? DriveFolder(path[0]) : "/"; }
+
+std::string Up(const std::string& dir, const std::string& root) { return dir == root ? dir : Parent(dir); }
+
 // The POSIX directory that a DOS directory text names (every component
 // must exist and be a directory); 0 or error 3.
 int ResolveDirectory(std::string_view path, std::string& cur) {
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    char letter = static_cast<char>(path[0] & ~0x20);
-    std::string variable = "QLX_DRIVE_";
-    variable.push_back(letter);
-    cur = GetEnv(variable);
+  const std::string root = RootOf(path);
+  if (HasDrive(path)) {
+    cur = root;
     if (cur.empty()) return kPathNotFound;
     path.remove_prefix(2);
   } else if (!path.empty() && IsSeparator(path[0])) {
@@ -353,12 +406,14 @@ int ResolveDirectory(std::string_view path, std::string& cur) {
     std::string part(path.substr(i, j - i));
     i = j + 1;
     if (part.empty() || part == ".") continue;
+    if (!DosNameable(part)) return kPathNotFound;
     if (part == "..") {
-      cur = Parent(cur);
+      cur = Up(cur, root);
       continue;
     }
     int error;
     std::optional<Entry> match = Lookup(cur, part, error);
+    if (error == kTooManyOpenFiles) return error;
     if (!match || !match->is_dir) return kPathNotFound;
     cur = Join(cur, match->name);
   }
@@ -376,6 +431,8 @@ std::unordered_map<std::string, std::string>& ResolvedDirectories() {
 
 Resolved Resolve(std::string_view path) {
   Resolved r;
+  // DOS takes a path up to its first NUL, as its ASCIIZ form ends there.
+  path = path.substr(0, path.find('\0'));
   // "/srv/bbs/" names the same directory as "/srv/bbs"; only a bare root
   // ("/", "C:\\") keeps its separator.
   size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;
@@ -400,7 +457,7 @@ Resolved Resolve(std::string_view path) {
 
   if (last.empty() || last == "." || last == "..") {
     // The path names a directory by its separator (or by . and ..).
-    if (last == "..") r.dir = Parent(r.dir);
+    if (last == "..") r.dir = Up(r.dir, RootOf(dir_text));
     struct stat st;
     if (stat(r.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       cache.erase(key);
@@ -417,14 +474,18 @@ Resolved Resolve(std::string_view path) {
     return r;
   }
 
+  if (!DosNameable(last)) {
+    r.error = kPathNotFound;
+    return r;
+  }
   int error;
   std::optional<Entry> match = Lookup(r.dir, last, error);
   if (error != 0) {
-    if (from_cache) {  // the directory moved since: resolve it afresh
+    if (from_cache && error != kTooManyOpenFiles) {  // the directory moved since: resolve it afresh
       cache.erase(key);
       return Resolve(path);
     }
-    r.error = kPathNotFound;
+    r.error = error == kTooManyOpenFiles ? error : kPathNotFound;
     return r;
   }
   r.exists = match.has_value();
@@ -439,7 +500,7 @@ int OpenError(int err) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
     case ENOSPC: case EFBIG: case EDQUOT: return kWriteFault;
-    case EMFILE: case ENFILE: return 4;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
     default: return kAccessDenied;
   }
 }

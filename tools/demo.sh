@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# The demo: builds the suite if needed, writes a sample BBS installation into
-# a fresh folder (./demo/ by default), runs all eleven converters over it in
-# migration order, and ends with a summary of what each one wrote.
+# The demo: sets up and builds the suite if needed, writes a sample BBS
+# installation into a fresh folder (./demo/ by default), runs all eleven
+# converters over it in migration order, and ends with a summary of what
+# each one wrote and passed over.
 #
 #   bash tools/demo.sh [--bin DIR] [--out DIR]
 #
-#   --bin DIR   take the programs from DIR instead of building them
+#   --bin DIR   take the programs from DIR instead of building them (also
+#               QLX_BIN=DIR, for example QLX_BIN=/usr/bin for the installed
+#               package)
 #   --out DIR   write the sample there instead of ./demo (removed first)
+#
+# Building, it first runs tools/setup.sh, which installs the missing Debian
+# packages as root (and otherwise names them and stops the demo). The
+# build's output goes to build/demo-build.log, each converter's console to
+# console.txt in the sample folder: the demo itself prints one line per
+# step.
 #
 # The sample keeps DOS paths on drive C: (C:\RA\FILES\UTILS, C:\QLX\MSGS\);
 # QLX_DRIVE_C maps that drive onto the folder, and QLX names the Quilex
@@ -15,11 +24,11 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin=""
+bin="${QLX_BIN-}"
 out="$repo/demo"
 while (($#)); do
   case "$1" in
-    --bin) bin="$(cd "$2" && pwd)"; shift 2 ;;
+    --bin) bin="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     *) echo "usage: bash tools/demo.sh [--bin DIR] [--out DIR]" >&2; exit 2 ;;
   esac
@@ -27,44 +36,21 @@ done
 
 programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko)
 
-# --- Build ------------------------------------------------------------------
+# --- Set-up and build ---------------------------------------------------------
 if [[ -z "$bin" ]]; then
-  # A fresh Debian machine may lack the build tools: as root, install them
-  # the way CI does; otherwise say what is missing.
-  needed=(cmake g++ make nlohmann-json3-dev)
-  if ! command -v cmake >/dev/null || ! command -v c++ >/dev/null || ! command -v make >/dev/null; then
-    if [[ $EUID -eq 0 ]] && command -v apt-get >/dev/null; then
-      echo "== Installing the build tools: ${needed[*]}"
-      export DEBIAN_FRONTEND=noninteractive
-      apt-get update -q >/dev/null
-      apt-get install -y -q --no-install-recommends "${needed[@]}" >/dev/null
-    else
-      echo "demo: cmake, g++ and make are needed (Debian: sudo apt-get install ${needed[*]})" >&2
-      exit 1
-    fi
-  fi
+  bash "$repo/tools/setup.sh"
   cd "$repo"
-  echo "== Building the suite"
-  build=build
-  if ! cmake --preset default >/dev/null; then
-    # The default preset also builds the tests, which need GoogleTest. The
-    # programs do not: build them alone in a folder of their own.
-    echo "demo: configuring without the tests (GoogleTest not found)"
-    build=build-demo
-    cmake -S . -B build-demo -DBUILD_TESTING=OFF >/dev/null
+  mkdir -p build
+  log="$repo/build/demo-build.log"
+  echo "Building the suite in build/ (output in $log)"
+  if ! { cmake --preset default && cmake --build --preset default --target suite; } >"$log" 2>&1; then
+    echo "demo: the build failed; the end of $log:" >&2
+    tail -n 30 "$log" >&2
+    exit 1
   fi
-  build_targets() {
-    if [[ "$build" == build ]]; then
-      cmake --build --preset default --target "$@"
-    else
-      cmake --build build-demo -j 4 --target "$@"
-    fi
-  }
-  build_targets "${programs[@]}" qlxsample
-  # qlxdump needs nlohmann-json; the demo runs without it.
-  build_targets qlxdump >/dev/null 2>&1 || echo "demo: qlxdump not built (needs nlohmann-json3-dev)"
-  bin="$repo/$build/bin"
+  bin="$repo/build/bin"
 fi
+bin="$(cd "$bin" && pwd)"
 for p in "${programs[@]}" qlxsample; do
   if [[ ! -x "$bin/$p" ]]; then
     echo "demo: $bin/$p is missing" >&2
@@ -77,16 +63,14 @@ rm -rf "$out"
 "$bin/qlxsample" "$out" >/dev/null
 out="$(cd "$out" && pwd)"
 qlx="$out/QLX"
+console="$out/console.txt"
 export QLX_DRIVE_C="$out"
 export QLX='C:\QLX'
 unset TASK
+: >"$console"
 
-echo
-echo "== Sample installation in $out"
-echo "   QLX_DRIVE_C=$out  QLX='C:\\QLX'"
-echo "   A real board moves from one BBS program for each kind of data. The demo"
-echo "   runs all eleven converters on one system, so a later user base or file"
-echo "   area converter replaces what an earlier one of its kind wrote."
+echo "Sample board written to $out, converted with QLX_DRIVE_C=$out QLX='C:\\QLX'"
+echo "(each converter's console output goes to $console)"
 
 # --- What a run wrote -------------------------------------------------------------
 # The record size of a file the suite writes, by its name; 0 for text bytes.
@@ -150,6 +134,7 @@ condense() {
 snapshot() { (cd "$qlx" && find . -type f ! -name CONFIG.QLX -printf '%P %s %T@\n' | LC_ALL=C sort); }
 
 summary=()
+counts=()
 step=0
 # run PROGRAM "what it converts" "typed input" ARGUMENTS...
 run() {
@@ -161,31 +146,44 @@ run() {
     [[ "$a" == *\\* ]] && shown+=" '$a'" || shown+=" $a"
   done
   [[ -n "$input" ]] && shown="echo $input | $shown"
-  echo
-  echo "== $step/${#programs[@]} $program: $what"
-  echo "   \$ $shown"
-  local before rc
+  printf '%2d/%d %-8s %s: %s\n' "$step" "${#programs[@]}" "$program" "$what" "$shown"
+  local before rc stdout stderr
   before="$(snapshot)"
+  stdout="$(mktemp)" stderr="$(mktemp)"
   set +e
-  "$bin/$program" "$@" <<<"$input" | sed 's/^/   | /'
-  rc=${PIPESTATUS[0]}
+  "$bin/$program" "$@" <<<"$input" >"$stdout" 2>"$stderr"
+  rc=$?
   set -e
+  {
+    echo "== $step/${#programs[@]} \$ $shown"
+    cat "$stdout"
+    [[ -s "$stderr" ]] && { echo "-- standard error:"; cat "$stderr"; }
+    echo "-- exit code $rc"
+  } >>"$console"
+  # The converter's own count of what it read, wrote and passed over,
+  # where it writes one.
+  local count
+  count="$(grep -E "^$program: .* read, .* written, .* passed over" "$stderr" | tail -n 1 || true)"
+  [[ -n "$count" ]] && counts+=("$count")
+  rm -f "$stdout" "$stderr"
   if ((rc != 0)); then
-    echo "demo: $program ended with exit code $rc" >&2
+    echo "demo: $program ended with exit code $rc; the end of $console:" >&2
+    tail -n 20 "$console" >&2
     exit 1
   fi
   local changed
   changed="$(comm -13 <(echo "$before") <(snapshot) | cut -d' ' -f1,2)"
-  echo "   wrote:"
+  echo "-- wrote:" >>"$console"
   if [[ -z "$changed" ]]; then
-    echo "     (nothing)"
+    echo "   (nothing)" >>"$console"
     summary+=("$(printf '%-8s %s' "$program" "(nothing)")")
     return
   fi
   local rel size
   while read -r rel size; do
-    echo "     $(describe "$rel" "$size")"
-  done <<<"$changed"
+    echo "   $(describe "$rel" "$size")"
+  done <<<"$changed" >>"$console"
+  echo >>"$console"
   summary+=("$(printf '%-8s %s' "$program" "$(condense <<<"$changed")")")
 }
 
@@ -195,12 +193,12 @@ cd "$out"
 run kolvaru "RBBS-PC user file" "" 'C:\RBBS\USERS'
 run vambelu "Spitfire SFUSERS.DAT" "" 'C:\SF'
 # File areas: the area tables, then the areas' file lists.
-run demprif "Remote Access FILES.RA and every area's FILES.BBS" "14" 'C:\RA'
+run demprif "Remote Access file areas" "14" 'C:\RA'
 run hurmold "RBBS-PC LIDX.DEF and DIR.CAT" "" 'C:\RBBS'
-run grintal "RBBS-PC master file directory" "" 'C:\RBBS\MASTER.DIR'
+run grintal "RBBS-PC master directory" "" 'C:\RBBS\MASTER.DIR'
 run paxtile "a FILES.BBS into area 20" "" 'C:\RBBS\NEW' 20
-run nebroft "a FILES.BBS of offline files into area 21" "" 'C:\RBBS\CDROM' 21
-run sulpade "a Spitfire SFFILES.BBS into area 22" "" 'C:\SF\LISTS' 22 'C:\SF\DL'
+run nebroft "offline files into area 21" "" 'C:\RBBS\CDROM' 21
+run sulpade "Spitfire SFFILES.BBS, area 22" "" 'C:\SF\LISTS' 22 'C:\SF\DL'
 # Messages: the area definitions, then the messages.
 run jasprim "Remote Access MESSAGES.RA" "" 'C:\RA'
 run torsema "Hudson message base" "" 'C:\RA\MSGBASE'
@@ -211,8 +209,25 @@ echo
 echo "== Summary: what each converter wrote in $qlx"
 printf '%s\n' "${summary[@]}"
 echo
-echo "All ${#programs[@]} converters finished with exit code 0."
-if [[ -x "$bin/qlxdump" ]]; then
-  echo "Look at any file with qlxdump, for example:"
-  echo "  $bin/qlxdump $qlx/FILES/AREA1/FILE001.BBS"
+if ((${#counts[@]})); then
+  echo "== What each converter read, wrote and passed over, by its own count"
+  printf '%s\n' "${counts[@]}"
+  echo
 fi
+echo "All ${#programs[@]} converters finished with exit code 0."
+echo "(A real board runs one converter per kind of data; here later user base and"
+echo "file area converters replace what earlier ones of their kind wrote.)"
+
+# --- Where to look next ------------------------------------------------------------
+# A program by its bare name where the shell finds that one, else by its path.
+named() { [[ "$(command -v "$1" || true)" == "$bin/$1" ]] && echo "$1" || echo "$bin/$1"; }
+echo
+echo "Next:"
+[[ -x "$bin/qlxdump" ]] &&
+  echo "  look at any file:      $(named qlxdump) $qlx/FILES/AREA1/FILE001.BBS"
+[[ -x "$bin/qlxcheck" ]] &&
+  echo "  check the whole board: QLX_DRIVE_C=$out $(named qlxcheck) $qlx"
+report="$(ls -d "$out"/qlxmigrate-*/report.txt 2>/dev/null | tail -n 1 || true)"
+[[ -n "$report" ]] &&
+  echo "  the migration report:  $report"
+echo "  each converter's console output: $console"

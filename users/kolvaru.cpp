@@ -38,7 +38,7 @@ int Main() {
   const std::string source_path = dos::ParamStr(1);
   dos::File source(sizeof(RbbsUserRecord));
   source.Open(source_path, dos::OpenMode::kReadShared);
-  if (RefuseSourceAsTarget(source_path, true)) return 1;
+  CheckUserBaseTargets(source_path, true);
   CreateUserBase(true);
 
   RbbsUserRecord rbbs;

@@ -3,9 +3,8 @@
 #include <array>
 
 #include "common/config.h"
-#include "common/program.h"
 #include "common/routines.h"
-#include "platform/dir.h"
+#include "common/run_sources.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -53,16 +52,13 @@ UserExtRecord NewUserExt(uint16_t run_date) {
   return ext;
 }
 
-bool RefuseSourceAsTarget(std::string_view source, bool with_last_comb) {
+void CheckUserBaseTargets(std::string_view source, bool with_last_comb) {
+  RunSources sources;
+  sources.Add(source);
   for (std::string_view name : {kLastCombFile, kUsersExtFile, kUsersFile}) {
     if (name == kLastCombFile && !with_last_comb) continue;
-    std::string target = UserBaseFile(name);
-    if (dos::SameFile(source, target)) {
-      Say("Target file is the source: " + target);
-      return true;
-    }
+    sources.CheckTarget(UserBaseFile(name));
   }
-  return false;
 }
 
 void CreateUserBase(bool with_last_comb) {

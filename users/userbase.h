@@ -132,11 +132,11 @@ inline uint16_t SecurityFrom(int16_t level) { return level < 0 ? 0 : static_cast
 // user, with the packed date of the conversion run; every other byte 0.
 UserExtRecord NewUserExt(uint16_t run_date);
 
-// A converter must never write over its own source while reading it: when
-// one of the user base files it is about to create (LASTCOMB.BBS only with
-// `with_last_comb`) is the source file, says so naming the file and returns
-// true. Nothing is created.
-bool RefuseSourceAsTarget(std::string_view source, bool with_last_comb);
+// Ends the run with the refusal of common/run_sources.h when one of the
+// user base files about to be created (LASTCOMB.BBS only with
+// `with_last_comb`) is the source file or the configuration. Nothing is
+// created then.
+void CheckUserBaseTargets(std::string_view source, bool with_last_comb);
 
 // Creates the user base files in UserBasePath, replacing old ones: with
 // `with_last_comb` LASTCOMB.BBS (left empty), USERSEXT.BBS, USERS.BBS; else

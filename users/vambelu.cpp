@@ -29,7 +29,7 @@ int Main() {
 
   dos::File source(sizeof(SpitfireUserRecord));
   source.Open(source_path, dos::OpenMode::kReadCompat);
-  if (RefuseSourceAsTarget(source_path, false)) return 1;
+  CheckUserBaseTargets(source_path, false);
   CreateUserBase(false);
 
   UserRecord user = ZeroRecord<UserRecord>();

@@ -201,4 +201,35 @@ TEST_F(Grintal, RetriesTheOpenOfAFileListThatIsHeld) {
 }
 
 }  // namespace
+// A category code is part of a file name in the file base directory: a
+// separator, colon or NUL in it stands as "_", so the list stays there.
+TEST_F(Grintal, CategoryCodesNeverLeadOutOfTheFileBaseDirectory) {
+  install.tree.MakeDir("QLX/FILES/FILE");
+  install.tree.MakeDir("QLX/FILES/FILE..");
+  const struct {
+    std::string code, list;
+  } cases[] = {
+      {"\\AB", "FILE_AB.QLX"},
+      {"A:B", "FILEA_B.QLX"},
+      {"/..", "FILE_...QLX"},
+      {"..\\", "FILE.._.QLX"},
+      {std::string("C\0D", 3), "FILEC_D.QLX"},
+  };
+  std::string text, expected = kBanner + Bullet("Creating FILESXXX.QLX from " + master);
+  for (const auto& c : cases) {
+    text += Line(c.list, "1", "01-01-90", "", c.code) + "\r\n";
+    expected += Bullet("Creating " + Base() + c.list) + kRename;
+  }
+  install.tree.Write("RBBS/MASTER90.DIR", text);
+  harness::RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, expected + Bullet("Finished Conversion"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(List(c.list), (std::vector<ListEntry>{{c.list, "", 1, Packed(1990, 1, 1)}}));
+  }
+  EXPECT_EQ(install.tree.List("QLX/FILES/FILE"), std::vector<std::string>{});
+  EXPECT_EQ(install.tree.List("QLX/FILES/FILE.."), std::vector<std::string>{});
+}
+
 }  // namespace filebases_test

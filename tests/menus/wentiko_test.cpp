@@ -2,6 +2,7 @@
 // menus read back from the configured menu folder.
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,54 @@ TEST(Wentiko, BadMenuEndsTheRunWithReadError) {
     EXPECT_EQ(qlx.tree.Size("QLX/MENUS/B.MNU"), c.written);
     EXPECT_FALSE(qlx.tree.Exists("QLX/MENUS/C.MNU"));
   }
+}
+
+// A Linux folder may hold names that no DOS folder can: they are not part
+// of the folder's DOS view, so no such name reaches the menu folder's path.
+TEST(Wentiko, NamesNoDosFolderHoldsAreNotMenus) {
+  struct Case {
+    const char* name;
+    std::string source;         // the entry in OLD (under A/B, so that ..\.. stays in the tree)
+    std::string reachable;      // what the name reaches from OLD, made so that a read succeeds
+    std::string would_be_made;  // where the menu would have gone
+  };
+  const Case cases[] = {
+      {"two folders up", "..\\..\\EVIL.MNU", "A/EVIL.MNU", "EVIL.MNU"},
+      {"into a sub-folder", "SUB\\EVIL.MNU", "A/B/OLD/SUB/EVIL.MNU", "QLX/MENUS/SUB/EVIL.MNU"},
+      {"with a colon", "C:EVIL.MNU", "", "QLX/MENUS/C:EVIL.MNU"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::Installation qlx;
+    qlx.tree.MakeDir("QLX/MENUS/SUB");
+    qlx.tree.Write("A/B/OLD/" + c.source, PlainMenu(1));
+    if (!c.reachable.empty()) qlx.tree.Write(c.reachable, PlainMenu(1));
+    qlx.tree.Write("A/B/OLD/GOOD.MNU", PlainMenu(1));
+    harness::RunResult run = qlx.Run("wentiko", {qlx.tree.path("A/B/OLD")});
+    EXPECT_EQ(run.exit_code, 0) << run;
+    EXPECT_EQ(run.out, Banner() + Line("Processing... GOOD.MNU") + Line("Finished Conversion"));
+    EXPECT_FALSE(qlx.tree.Exists(c.would_be_made));
+    EXPECT_EQ(qlx.tree.List("QLX/MENUS"), (std::vector<std::string>{"GOOD.MNU", "SUB"}));
+  }
+}
+
+// A link that leads nowhere is no menu, and no menu is made where it points.
+TEST(Wentiko, LinksThatLeadNowhereAreNoFiles) {
+  harness::Installation qlx;
+  qlx.tree.Write("OLD/GOOD.MNU", PlainMenu(1));
+  ASSERT_EQ(symlink(qlx.tree.path("GONE/LOST.MNU").c_str(), qlx.tree.path("OLD/LOST.MNU").c_str()), 0);
+  ASSERT_EQ(symlink("LOOP.MNU", qlx.tree.path("OLD/LOOP.MNU").c_str()), 0);
+  harness::RunResult run = qlx.Run("wentiko", {qlx.tree.path("OLD")});
+  EXPECT_EQ(run.exit_code, 0) << run;
+  EXPECT_EQ(run.out, Banner() + Line("Processing... GOOD.MNU") + Line("Finished Conversion"));
+
+  // The menu folder's GOOD.MNU is a link to a file not yet there.
+  std::remove(qlx.tree.path("QLX/MENUS/GOOD.MNU").c_str());
+  ASSERT_EQ(symlink(qlx.tree.path("ELSEWHERE.MNU").c_str(), qlx.tree.path("QLX/MENUS/GOOD.MNU").c_str()), 0);
+  run = qlx.Run("wentiko", {qlx.tree.path("OLD")});
+  EXPECT_EQ(run.exit_code, 5) << run;
+  EXPECT_EQ(run.err.rfind("Runtime error 5 at create ", 0), 0u) << run.err;
+  EXPECT_FALSE(qlx.tree.Exists("ELSEWHERE.MNU"));
 }
 
 }  // namespace

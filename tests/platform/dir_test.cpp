@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -102,6 +104,43 @@ TEST_F(DirSearchTest, MakeDirectoryErrors) {
   EXPECT_EQ(dos::TryMakeDirectory(P("none/sub")), 3);
   EXPECT_EQ(dos::TryMakeDirectory(P("D/area1")), 0);
   EXPECT_TRUE(t.Exists("d/area1"));
+}
+
+// Entries that no DOS folder can hold, and links that lead nowhere, are not
+// part of the DOS view: searches pass them over and paths never reach them.
+TEST_F(DirSearchTest, EntriesOutsideTheDosViewAreNeverFound) {
+  t.Write("h/PLAIN.TXT", "1");
+  t.Write("h/..\\..\\UP.TXT", "1");
+  t.Write("h/C:COLON.TXT", "1");
+  t.Write("h/SUB\\IN.TXT", "1");
+  t.Write("h/BACK\\SLASH/IN.TXT", "1");
+  ASSERT_EQ(symlink(P("gone/LOST.TXT").c_str(), P("h/LOST.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("LOOP.TXT", P("h/LOOP.TXT").c_str()), 0);
+  ASSERT_EQ(symlink(P("h/PLAIN.TXT").c_str(), P("h/LINKED.TXT").c_str()), 0);
+  EXPECT_EQ(Names(P("h/*.*"), dos::kAnyFile), (std::vector<std::string>{"LINKED.TXT", "PLAIN.TXT"}));
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {"h/..\\..\\UP.TXT", 2},  // h/../../UP.TXT: no such file
+      {"h/C:COLON.TXT", 3},
+      {"h/SUB\\IN.TXT", 3},
+      {"h/BACK\\SLASH\\IN.TXT", 3},
+      {"h/LOST.TXT", 2},
+      {"h/LOOP.TXT", 2},
+      {std::string("h/PLAIN.TXT\0.EXE", 16), 0},  // a path ends at its NUL
+  };
+  for (const auto& c : cases) {
+    dos::DirSearch s;
+    EXPECT_EQ(s.First(P(c.path), dos::kAnyFile), c.error) << c.path;
+    dos::File f;
+    EXPECT_EQ(f.TryOpen(P(c.path), dos::OpenMode::kReadShared), c.error) << c.path;
+  }
+  // A create never follows a link that leads nowhere.
+  dos::File f;
+  EXPECT_EQ(f.TryCreate(P("h/LOST.TXT")), 5);
+  EXPECT_EQ(f.TryCreateNew(P("h/LOST.TXT")), 5);
+  EXPECT_FALSE(t.Exists("gone"));
 }
 
 }  // namespace

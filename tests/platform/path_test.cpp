@@ -51,6 +51,13 @@ TEST(ResolvePath, DriveLettersMapToTheirFolders) {
   unsetenv("QLX_DRIVE_C");
   EXPECT_EQ(dos::ResolvePath("C:\\QLX", posix), 3);
   EXPECT_EQ(dos::ResolvePath("Q:\\QLX", posix), 3);
+  // ".." at a drive's root stays there, as at a DOS root.
+  setenv("QLX_DRIVE_D", (t.root() + "/srv/bbs/").c_str(), 1);
+  for (const char* up : {"D:\\..", "D:..", "D:\\..\\..\\", "D:\\QLX\\..\\..\\..\\QLX"}) {
+    ASSERT_EQ(dos::ResolvePath(up, posix), 0) << up;
+    EXPECT_EQ(posix, t.root() + (std::string(up).back() == 'X' ? "/srv/bbs/qlx" : "/srv/bbs")) << up;
+  }
+  unsetenv("QLX_DRIVE_D");
 }
 
 TEST(SameFile, SeesThroughSpellings) {

@@ -90,6 +90,37 @@ TEST(FullDisk, EndsWithError101AndLeavesWholeRecords) {
   }
 }
 
+// Too few file handles: every program ends with error 4, never taking a
+// folder it could not read for a missing one. The fewest handles a program
+// starts with (the test's process may hand down some of its own) leave
+// it room for CONFIG.QLX but not for a source and a target at once.
+TEST(OutOfHandles, EndsWithError4) {
+  if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit;
+  const RunSetup setups[] = {{"kolvaru", Users, UsersArgs},
+                             {"torsema", Messages, MessagesArgs},
+                             {"grintal", Master, MasterArgs},
+                             {"wentiko", Menus, MenusArgs}};
+  for (const RunSetup& s : setups) {
+    SCOPED_TRACE(s.program);
+    Installation q;
+    s.prepare(q);
+    RunResult r;
+    for (int handles = 4; handles <= 64; ++handles) {
+      std::vector<std::string> args = {"--nofile=" + std::to_string(handles), harness::ProgramPath(s.program)};
+      for (const std::string& a : s.args(q)) args.push_back(a);
+      harness::RunOptions options = q.Options();
+      // The leak checker needs handles of its own at the exit.
+      options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+      q.WriteConfig();
+      r = harness::Run(kPrlimit, args, options);
+      if (r.exit_code != 127) break;  // the loader found no handle for a library
+    }
+    EXPECT_EQ(r.exit_code, 4) << r;
+    EXPECT_EQ(r.err.rfind("Runtime error 4 at ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out.find("Not Found"), std::string::npos) << r.out;
+  }
+}
+
 // A folder that takes no new files: the create is denied, error 5, or the
 // program's own message where it has one.
 TEST(ReadOnlyTarget, CreateIsDeniedWithError5) {

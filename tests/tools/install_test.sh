@@ -1,55 +1,86 @@
 #!/usr/bin/env bash
-# Installs a build into a fresh prefix and checks the tree: every program in
-# bin/, a manual page for each in share/man/man1/. Where the build has a
-# CPack configuration and dpkg-deb is at hand, also builds the Debian
-# package and checks that it holds the same.
-#   install_test.sh <build> <man folder of the sources>
+# Installs a build into a fresh prefix and checks the tree: every program of
+# the suite in bin/, each with its compressed manual page in
+# share/man/man1/, no page without its program, the suite's page in
+# section 7, the copyright file and the changelog. Then builds the Debian
+# package and checks that it holds the same tree, depends on versioned
+# libraries, and (for a hardened build) that its programs are hardened.
+#   install_test.sh <build> [hardened]
 set -euo pipefail
-build="$(cd "$1" && pwd)" man="$(cd "$2" && pwd)"
+build="$(cd "$1" && pwd)" hardened="${2-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko qlxdump)
+# The suite: a build never leaves one of them out.
+programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko
+          qlxdump qlxsample)
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 fail=0
-for p in "${programs[@]}"; do
-  # Only programs this build made can be installed (qlxdump needs
-  # nlohmann-json, the converters their subsystems).
-  [[ -x "$build/bin/$p" ]] || continue
-  if [[ ! -x "$work/prefix/bin/$p" ]]; then
-    echo "install_test: bin/$p is not installed"
-    fail=1
-  fi
-  page="$work/prefix/share/man/man1/$p.1"
-  if [[ ! -f "$page" ]]; then
-    echo "install_test: share/man/man1/$p.1 is not installed"
-    fail=1
-  elif ! grep -q "^\.TH ${p^^} 1 " "$page"; then
-    echo "install_test: share/man/man1/$p.1 has no .TH line for ${p^^}"
-    fail=1
-  fi
-done
-# Every page of the sources is installed, and nothing else goes to bin/.
-for page in "$man"/*.1; do
-  [[ -f "$work/prefix/share/man/man1/${page##*/}" ]] ||
-    { echo "install_test: ${page##*/} is not installed"; fail=1; }
-done
-for f in "$work/prefix/bin"/*; do
-  name="${f##*/}"
-  [[ " ${programs[*]} " == *" $name "* ]] || { echo "install_test: bin/$name is not a program of the suite"; fail=1; }
-done
+problem() { echo "install_test: $*"; fail=1; }
 
-if [[ -f "$build/CPackConfig.cmake" ]] && command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
-  (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
-  deb=$(ls "$work"/package/*.deb)
-  dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' >"$work/contents"
+# The first line of a page that names it: .TH NAME SECTION.
+title() { local text; text=$(zcat "$1"); grep -m1 '^\.TH ' <<<"$text" | cut -d' ' -f2,3; }
+
+check_tree() {
+  local root="$1" p f name page
   for p in "${programs[@]}"; do
-    [[ -x "$build/bin/$p" ]] || continue
-    grep -qx "usr/bin/$p" "$work/contents" || { echo "install_test: the package lacks usr/bin/$p"; fail=1; }
-    grep -qx "usr/share/man/man1/$p.1.gz\|usr/share/man/man1/$p.1" "$work/contents" ||
-      { echo "install_test: the package lacks the manual page of $p"; fail=1; }
+    [[ -x "$root/bin/$p" ]] || problem "bin/$p is not installed"
   done
-  echo "install_test: package $(basename "$deb") checked"
+  for f in "$root/bin"/*; do
+    name="${f##*/}"
+    page="$root/share/man/man1/$name.1.gz"
+    if [[ ! -f "$page" ]]; then
+      problem "bin/$name has no manual page share/man/man1/$name.1.gz"
+    elif [[ "$(title "$page")" != "${name^^} 1" ]]; then
+      problem "share/man/man1/$name.1.gz has no .TH line for ${name^^} 1"
+    fi
+  done
+  for page in "$root/share/man/man1"/*; do
+    name="${page##*/}"
+    [[ "$name" == *.1.gz ]] || { problem "share/man/man1/$name is not a compressed page"; continue; }
+    [[ -x "$root/bin/${name%.1.gz}" ]] || problem "share/man/man1/$name is the page of no installed program"
+  done
+  page="$root/share/man/man7/qlxconv.7.gz"
+  if [[ ! -f "$page" ]]; then
+    problem "share/man/man7/qlxconv.7.gz, the page of the suite, is not installed"
+  elif ! grep -A1 -x '\.SH NAME' <<<"$(zcat "$page")" | grep -q '^qlxconv \\- '; then
+    problem "share/man/man7/qlxconv.7.gz has no NAME section that man -k can index"
+  fi
+  for f in copyright changelog.gz; do
+    [[ -f "$root/share/doc/qlxconv/$f" ]] || problem "share/doc/qlxconv/$f is not installed"
+  done
+}
+check_tree "$work/prefix"
+
+# The package: made by cpack from the same build, unpacked.
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; problem "cpack failed"; exit 1; }
+deb=$(ls "$work"/package/*.deb)
+dpkg-deb -x "$deb" "$work/unpacked"
+check_tree "$work/unpacked/usr"
+if ! diff <(cd "$work/prefix" && find . | sort) <(cd "$work/unpacked/usr" && find . | sort) >"$work/diff"; then
+  problem "the package and the installed tree differ:"
+  cat "$work/diff"
 fi
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ "$depends" =~ libc6\ \(\>=\ [0-9] ]] || problem "Depends \"$depends\" has no versioned libc6 (dpkg-shlibdeps)"
+
+# Debian's hardening, as the ELF files show it: position-independent,
+# relocations read-only after start-up and bound at once, and the stack
+# protector. (Fortified functions show only where a buffer's size is known
+# when compiling, which most of the programs never need.)
+if [[ "$hardened" == hardened ]]; then
+  for f in "$work/unpacked/usr/bin"/*; do
+    name="${f##*/}"
+    # Whole outputs, not pipes into grep -q: readelf would end on SIGPIPE.
+    header=$(readelf -h "$f") segments=$(readelf -lW "$f") dynamic=$(readelf -dW "$f")
+    symbols=$(readelf --dyn-syms -W "$f")
+    grep -q 'Type: *DYN' <<<"$header" || problem "$name is not position-independent"
+    grep -q GNU_RELRO <<<"$segments" || problem "$name has no RELRO segment"
+    grep -q 'BIND_NOW\|FLAGS_1.* NOW' <<<"$dynamic" || problem "$name is not bound at once (-z now)"
+    grep -q __stack_chk_fail <<<"$symbols" || problem "$name has no stack protector"
+  done
+fi
+((fail)) || echo "install_test: tree and package $(basename "$deb") checked"
 exit $fail

@@ -1,0 +1,31 @@
+#include "common/run_sources.h"
+
+#include <string>
+
+#include "common/program.h"
+#include "common/startup.h"
+#include "platform/error.h"
+
+namespace qlx {
+
+RunSources::RunSources() { Add(SystemConfigFile); }
+
+bool RunSources::Add(std::string_view path) {
+  dos::FileId id;
+  if (path.empty() || !dos::IdentifyFile(path, id)) return false;
+  files_.insert(id);
+  return true;
+}
+
+bool RunSources::Holds(std::string_view target) const {
+  dos::FileId id;
+  return dos::IdentifyFile(target, id) && files_.contains(id);
+}
+
+void RunSources::CheckTarget(std::string_view target) const {
+  if (!Holds(target)) return;
+  Say("Target file is the source: " + std::string(target));
+  dos::Halt(kTargetIsSourceExit);
+}
+
+}  // namespace qlx
