@@ -26,7 +26,9 @@ bool IsFileEntry(std::string_view line) {
 
 // A name that reaches into another directory is no file of this one.
 bool IsPlainName(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos;
+  for (char c : name)
+    if (c == '\\' || c == '/' || c == ':') return false;
+  return true;
 }
 
 // FileSize is signed: a file beyond 2 GiB shows the largest size it holds

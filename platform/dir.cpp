@@ -11,7 +11,11 @@
 namespace dos {
 namespace {
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) {
+  for (char c : s)
+    if (c == '*' || c == '?') return true;
+  return false;
+}
 
 // One part (name or extension) against its pattern: * takes the rest of the
 // part, ? one character or none at the part's end.

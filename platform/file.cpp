@@ -401,13 +401,21 @@ std::string TextFile::ReadLine(size_t max) {
   for (;;) {
     int c = Peek();
     if (c < 0 || c == 0x1A) break;
+    // The line's characters up to its end (or the buffer's) go over at once.
+    size_t end = pos_;
+    while (end < fill_ && buffer_[end] != '\r' && buffer_[end] != '\n' && buffer_[end] != 0x1A) ++end;
+    if (end > pos_) {
+      if (line.size() < max)
+        line.append(reinterpret_cast<const char*>(buffer_.data()) + pos_, std::min(end - pos_, max - line.size()));
+      pos_ = end;
+      continue;
+    }
     ++pos_;
     if (c == '\r') {
       if (Peek() == '\n') ++pos_;
       break;
     }
-    if (c == '\n') break;
-    if (line.size() < max) line.push_back(static_cast<char>(c));
+    break;  // '\n'
   }
   return line;
 }

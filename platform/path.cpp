@@ -148,7 +148,10 @@ int DirectoryError(int err) {
 // Linux entry whose name does is not part of the DOS view of its folder,
 // so that no name a search finds can lead a path out of that folder.
 bool DosVisible(std::string_view name) {
-  return name != "." && name != ".." && name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+  if (name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '\\' || c == '/' || c == ':' || c == '\0') return false;
+  return true;
 }
 
 // What a link or an entry of unknown kind is. False for a link that leads
@@ -438,7 +441,9 @@ Resolved Resolve(std::string_view path) {
   size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;
   while (path.size() > root + 1 && IsSeparator(path.back())) path.remove_suffix(1);
   if (path.size() == root + 1 && root == 2 && IsSeparator(path.back())) path.remove_suffix(1);
-  size_t cut = path.find_last_of("\\/");
+  size_t cut = path.size();
+  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+  cut = cut == 0 ? std::string_view::npos : cut - 1;
   if (cut == std::string_view::npos && path.size() >= 2 && path[1] == ':') cut = 1;
   std::string_view dir_text = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
   std::string last(cut == std::string_view::npos ? path : path.substr(cut + 1));
