@@ -36,6 +36,15 @@ bool IsLink(const fs::Resolved& r) {
   return found == 0 && S_ISLNK(st.st_mode);
 }
 
+// How many bytes from `p` stand before a line's end or the end of the
+// text (CR, LF, 0x1A), found in vector steps.
+size_t LineRun(const unsigned char* p, size_t n) {
+  if (const void* lf = std::memchr(p, '\n', n)) n = static_cast<size_t>(static_cast<const unsigned char*>(lf) - p);
+  if (const void* cr = std::memchr(p, '\r', n)) n = static_cast<size_t>(static_cast<const unsigned char*>(cr) - p);
+  if (const void* eof = std::memchr(p, 0x1A, n)) n = static_cast<size_t>(static_cast<const unsigned char*>(eof) - p);
+  return n;
+}
+
 }  // namespace
 
 File::File(size_t record_size) : record_size_(record_size == 0 ? 1 : record_size) {}
@@ -402,8 +411,8 @@ std::string TextFile::ReadLine(size_t max) {
     int c = Peek();
     if (c < 0 || c == 0x1A) break;
     // The line's characters up to its end (or the buffer's) go over at once.
-    size_t end = pos_;
-    while (end < fill_ && buffer_[end] != '\r' && buffer_[end] != '\n' && buffer_[end] != 0x1A) ++end;
+    const unsigned char* from = buffer_.data() + pos_;
+    size_t end = LineRun(from, fill_ - pos_) + pos_;
     if (end > pos_) {
       if (line.size() < max)
         line.append(reinterpret_cast<const char*>(buffer_.data()) + pos_, std::min(end - pos_, max - line.size()));

@@ -290,12 +290,15 @@ int KeptDirectory(const std::string& dir) {
   return it == Cache().end() ? -1 : it->second.fd.get();
 }
 
-const DirListing* Listing(const std::string& dir, int& error, bool check) {
+namespace {
+
+// The kept listing of a directory with its descriptor (see Listing).
+CachedListing* Kept(const std::string& dir, int& error, bool check) {
   auto& cache = Cache();
   auto it = cache.find(dir);
   if (!check && it != cache.end()) {
     it->second.last_use = ++use_clock;
-    return &it->second.entries;
+    return &it->second;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -307,7 +310,7 @@ const DirListing* Listing(const std::string& dir, int& error, bool check) {
   if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
       (!it->second.racy || RacyAgainstNow(st.st_mtim))) {
     it->second.last_use = ++use_clock;
-    return &it->second.entries;
+    return &it->second;
   }
   CachedListing fresh;
   error = ReadDirectory(dir, fresh.entries, fresh.fd);
@@ -318,7 +321,14 @@ const DirListing* Listing(const std::string& dir, int& error, bool check) {
   fresh.last_use = ++use_clock;
   CachedListing& kept = cache[dir] = std::move(fresh);
   Trim(dir);
-  return &kept.entries;
+  return &kept;
+}
+
+}  // namespace
+
+const DirListing* Listing(const std::string& dir, int& error, bool check) {
+  CachedListing* kept = Kept(dir, error, check);
+  return kept == nullptr ? nullptr : &kept->entries;
 }
 
 void Added(const std::string& dir, const std::string& name, bool is_dir) {
@@ -345,13 +355,18 @@ std::optional<Entry> Find(const DirListing& list, const std::string& part) {
 // A name found in the listing kept for the run needs no look at the
 // directory (what the program itself adds is in the listing); only a name
 // not found there makes the directory be checked for changes made by others.
-std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error) {
+// `dir_fd`, where given, receives the kept descriptor of the directory, or
+// -1 where it is not kept.
+std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error, int* dir_fd = nullptr) {
   error = 0;
-  const DirListing* list = Listing(dir, error, false);
-  if (list != nullptr) {
-    if (std::optional<Entry> match = Find(*list, part)) return match;
-    list = Listing(dir, error, true);
+  CachedListing* kept = Kept(dir, error, false);
+  if (kept != nullptr) {
+    if (dir_fd != nullptr) *dir_fd = kept->fd.get();
+    if (std::optional<Entry> match = Find(kept->entries, part)) return match;
+    kept = Kept(dir, error, true);
+    if (dir_fd != nullptr) *dir_fd = kept == nullptr ? -1 : kept->fd.get();
   }
+  const DirListing* list = kept == nullptr ? nullptr : &kept->entries;
   if (list == nullptr) {
     if (error != kAccessDenied) return std::nullopt;
     // A directory we may pass through but not list: only the spelling we
@@ -484,7 +499,7 @@ Resolved Resolve(std::string_view path) {
     return r;
   }
   int error;
-  std::optional<Entry> match = Lookup(r.dir, last, error);
+  std::optional<Entry> match = Lookup(r.dir, last, error, &r.dir_fd);
   if (error != 0) {
     if (from_cache && error != kTooManyOpenFiles) {  // the directory moved since: resolve it afresh
       cache.erase(key);
@@ -494,7 +509,6 @@ Resolved Resolve(std::string_view path) {
     return r;
   }
   r.exists = match.has_value();
-  r.dir_fd = KeptDirectory(r.dir);
   r.name = match ? match->name : last;
   r.is_dir = match && match->is_dir;
   return r;
