@@ -31,9 +31,9 @@ void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir
   RunSources sources;
   dos::DirSearch search;
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
-    sources.Add(source_dir + search.Found().name);
+    sources.Add(source_dir + search.FoundName());
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
-    sources.CheckTarget(menu_dir + search.Found().name);
+    sources.CheckTarget(menu_dir + search.FoundName());
 }
 
 int Wentiko() {

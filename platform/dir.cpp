@@ -177,9 +177,13 @@ int ResolvePath(std::string_view path, std::string& posix) {
 }
 
 bool IdentifyFile(std::string_view path, FileId& id) {
-  std::string posix;
+  fs::Resolved r = fs::Resolve(path);
+  // A name the folder does not hold needs no look at the disk.
+  if (r.error != 0 || (r.has_name && !r.exists)) return false;
   struct stat st;
-  if (ResolvePath(path, posix) != 0 || stat(posix.c_str(), &st) != 0) return false;
+  int found = r.has_name && r.dir_fd >= 0 ? fstatat(r.dir_fd, r.name.c_str(), &st, 0)
+                                          : stat((r.has_name ? r.posix() : r.dir).c_str(), &st);
+  if (found != 0) return false;
   id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }

@@ -27,7 +27,7 @@ class DirListing {
  public:
   struct Ref {
     uint32_t offset;
-    uint16_t length;  // 0 only in an empty slot of the hash
+    uint16_t length;
     bool is_dir;
   };
 
@@ -36,9 +36,9 @@ class DirListing {
   void Shrink();
 
   size_t size() const { return refs_.size(); }
-  // Entry i in name order (sorted on the first call after a change).
-  std::string_view name(size_t i) const { return name(InOrder()[i]); }
-  bool is_dir(size_t i) const { return InOrder()[i].is_dir; }
+  // Entry i in name order (the order is made on the first walk).
+  std::string_view name(size_t i) const { return name(refs_[InOrder()[i]]); }
+  bool is_dir(size_t i) const { return refs_[InOrder()[i]].is_dir; }
 
   // The entry that a name means: an exact match wins, otherwise the first
   // in name order of those equal to it in capitals; null when none is.
@@ -46,14 +46,14 @@ class DirListing {
   std::string_view name(const Ref& r) const { return std::string_view(names_.data() + r.offset, r.length); }
 
  private:
-  const std::vector<Ref>& InOrder() const;
-  void Index(const Ref& r) const;
+  const std::vector<uint32_t>& InOrder() const;
+  void Index(uint32_t index) const;
   void Rehash() const;
 
   std::string names_;
-  mutable std::vector<Ref> refs_;
-  mutable bool sorted_ = true;
-  mutable std::vector<Ref> hash_;  // open addressing, a power of two of slots
+  std::vector<Ref> refs_;              // in the order read or added
+  mutable std::vector<uint32_t> order_;  // refs_ in name order, once walked
+  mutable std::vector<uint32_t> hash_;   // open addressing: 1 + index into refs_, 0 free
 };
 
 // The listing of a directory, read once and kept for the run (until

@@ -214,24 +214,21 @@ std::string Upper(std::string_view s) {
 void DirListing::Clear() {
   names_.clear();
   refs_.clear();
+  order_.clear();
   hash_.clear();
-  sorted_ = true;
 }
 
 void DirListing::Add(std::string_view name, bool is_dir) {
   Ref r{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), is_dir};
   names_.append(name);
-  if (sorted_ && !refs_.empty() && !Before{*this}(refs_.back(), r)) {
-    if (hash_.empty()) {
-      sorted_ = false;  // read in bulk: sorted once, when walked in order
-    } else {
-      refs_.insert(std::lower_bound(refs_.begin(), refs_.end(), r, Before{*this}), r);
-      Index(r);
-      return;
-    }
-  }
   refs_.push_back(r);
-  Index(r);
+  const uint32_t index = static_cast<uint32_t>(refs_.size() - 1);
+  if (!order_.empty() && order_.size() + 1 == refs_.size()) {
+    // A listing walked before keeps its order: the new entry in its place.
+    auto before = [&](uint32_t a, uint32_t b) { return Before{*this}(refs_[a], refs_[b]); };
+    order_.insert(std::upper_bound(order_.begin(), order_.end(), index, before), index);
+  }
+  Index(index);
 }
 
 void DirListing::Shrink() {
@@ -239,35 +236,36 @@ void DirListing::Shrink() {
   names_.shrink_to_fit();
 }
 
-const std::vector<DirListing::Ref>& DirListing::InOrder() const {
-  if (!sorted_) {
-    std::sort(refs_.begin(), refs_.end(), Before{*this});
-    sorted_ = true;
+const std::vector<uint32_t>& DirListing::InOrder() const {
+  if (order_.size() != refs_.size()) {
+    order_.resize(refs_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return Before{*this}(refs_[a], refs_[b]); });
   }
-  return refs_;
+  return order_;
 }
 
-void DirListing::Index(const Ref& r) const {
+void DirListing::Index(uint32_t index) const {
   if (hash_.empty()) return;  // made on the first lookup
   if (2 * refs_.size() > hash_.size()) {
     Rehash();
     return;
   }
   size_t mask = hash_.size() - 1;
-  size_t i = HashUpper(name(r)) & mask;
-  while (hash_[i].length != 0) i = (i + 1) & mask;
-  hash_[i] = r;
+  size_t i = HashUpper(name(refs_[index])) & mask;
+  while (hash_[i] != 0) i = (i + 1) & mask;
+  hash_[i] = index + 1;
 }
 
 void DirListing::Rehash() const {
   size_t slots = 16;
   while (slots < 2 * refs_.size()) slots *= 2;
-  hash_.assign(slots, Ref{0, 0, false});
+  hash_.assign(slots, 0);
   size_t mask = slots - 1;
-  for (const Ref& r : refs_) {
-    size_t i = HashUpper(name(r)) & mask;
-    while (hash_[i].length != 0) i = (i + 1) & mask;
-    hash_[i] = r;
+  for (uint32_t index = 0; index < refs_.size(); ++index) {
+    size_t i = HashUpper(name(refs_[index])) & mask;
+    while (hash_[i] != 0) i = (i + 1) & mask;
+    hash_[i] = index + 1;
   }
 }
 
@@ -276,11 +274,12 @@ const DirListing::Ref* DirListing::Find(std::string_view key) const {
   if (hash_.empty()) Rehash();
   size_t mask = hash_.size() - 1;
   const Ref* match = nullptr;
-  for (size_t i = HashUpper(key) & mask; hash_[i].length != 0; i = (i + 1) & mask) {
-    std::string_view candidate = name(hash_[i]);
+  for (size_t i = HashUpper(key) & mask; hash_[i] != 0; i = (i + 1) & mask) {
+    const Ref& r = refs_[hash_[i] - 1];
+    std::string_view candidate = name(r);
     if (candidate.size() != key.size() || CompareUpper(candidate, key) != 0) continue;
-    if (candidate == key) return &hash_[i];
-    if (match == nullptr || candidate < name(*match)) match = &hash_[i];
+    if (candidate == key) return &r;
+    if (match == nullptr || candidate < name(*match)) match = &r;
   }
   return match;
 }

@@ -403,7 +403,8 @@ int Hudson(int argc, char** argv) {
 }
 
 // ----------------------------------------------------------------- menus
-// The old folder listed once; per menu the source opened, read-locked,
+// The old folder listed once; each source's identity taken first; per menu
+// the source opened, read-locked,
 // its size taken, read, closed, and the target created, write-locked, its
 // size taken (an old file of the name is cut only under the lock),
 // written, closed; one progress line.
@@ -417,6 +418,10 @@ int Menus(int argc, char** argv) {
     if (u.size() > 4 && u.compare(u.size() - 4, 4, ".MNU") == 0 && e->d_type != DT_DIR) names.emplace_back(e->d_name);
   }
   closedir(d);
+  // Before anything is written, what each source is on disk: no target
+  // may be one of them (a target that does not exist is none).
+  struct stat id;
+  for (const std::string& name : names) fstatat(old_dir, name.c_str(), &id, 0);
   std::vector<char> bytes;
   for (const std::string& name : names) {
     console.Put("Processing... " + name + "\n");
