@@ -8,13 +8,8 @@ namespace qlx {
 
 void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
                            unsigned delay_ms) {
-  int error = file.TryOpen(path, dos::OpenMode::kWriteExclusive);
-  for (int attempt = 2; error == dos::kAccessDenied && (attempts == kWithoutLimit || attempt <= attempts);
-       ++attempt) {
-    dos::Delay(delay_ms);
-    error = file.TryOpen(path, dos::OpenMode::kWriteExclusive);
-  }
-  if (error != 0) dos::RunTimeError(error, "open", path);
+  if (int error = file.TryOpenWhileLocked(path, dos::OpenMode::kWriteExclusive, attempts, delay_ms))
+    dos::RunTimeError(error, "open", path);
 }
 
 bool CreateNewFileList(dos::File& file, std::string_view path) {

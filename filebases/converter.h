@@ -16,8 +16,8 @@ inline constexpr unsigned kBusyDelayMs = 100;
 // Passed as attempts: keep asking for as long as access is denied.
 inline constexpr int kWithoutLimit = 0;
 
-// Opens an existing file write-only and exclusive. While the open is
-// denied (another program holds the file) it is tried again after
+// Opens an existing file write-only and exclusive. While another
+// program's lock denies the open it is tried again after
 // `delay_ms`, up to `attempts` tries in all (kWithoutLimit: no limit); any
 // other failure, or a denial on the last try, ends the run with the
 // run-time error.

@@ -1,15 +1,18 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/system.h"
 
 namespace dos {
 namespace {
@@ -27,6 +30,16 @@ int LockWholeFile(int fd, short type) {
   lk.l_pid = 0;
   if (fcntl(fd, F_OFD_SETLK, &lk) == 0) return 0;
   return kAccessDenied;
+}
+
+// The operator learns why the run stands still, with the file as the
+// program names it and as Linux finds it.
+void TellWaitingFor(std::string_view path) {
+  std::string posix;
+  if (ResolvePath(path, posix) != 0) posix = "?";
+  std::string line = "Waiting for " + std::string(path) + " (" + posix +
+                     "): another program holds it locked.\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
 }
 
 bool IsLink(const fs::Resolved& r) {
@@ -47,6 +60,12 @@ size_t LineRun(const unsigned char* p, size_t n) {
 
 }  // namespace
 
+int CheckSpecialFile(std::string_view path) {
+  fs::Resolved r = fs::Resolve(path);
+  if (r.error != 0 || !r.has_name || !r.exists) return 0;
+  return r.is_special ? kAccessDenied : 0;  // the listing tells the entry's kind
+}
+
 File::File(size_t record_size) : record_size_(record_size == 0 ? 1 : record_size) {}
 
 File::~File() {
@@ -61,17 +80,30 @@ File::~File() {
 
 int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be_new) {
   if (fd_ >= 0) Close();
-  if (int injected = fault::Check(create ? "create" : "open", path)) return injected;
+  locked_out_ = false;
+  if (int injected = fault::Check(create ? "create" : "open", path)) {
+    // An injected denial stands for another program's lock, the denial
+    // that callers wait out.
+    locked_out_ = injected == kAccessDenied;
+    return injected;
+  }
   fs::Resolved r = fs::Resolve(path);
   if (r.error != 0) return r.error;
   if (!r.has_name || r.is_dir) return kAccessDenied;
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
+  // A DOS file is a regular file. Anything else (a FIFO, a device, a
+  // socket) could block the open or the reads for ever, or never end: the
+  // listing tells what kind each entry is.
+  if (r.exists && r.is_special) return kAccessDenied;
   bool write = create || mode == OpenMode::kWriteExclusive;
-  // A name that is absent to us may still be a link that leads nowhere:
-  // creating through it would make a file wherever it points.
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
-              (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
+  // Non-blocking, so that a FIFO put in the file's place since the listing
+  // cannot hold the open; fstat below refuses it then (a regular file's
+  // reads and writes pay no heed to the flag). A name that is absent to us
+  // may still be a link that leads nowhere: creating through it would make
+  // a file wherever it points.
+  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+              (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   // Relative to the folder kept open since its listing: no walk of the path.
   int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
   const int open_errno = errno;
@@ -83,19 +115,23 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
     fs::Added(r.dir, r.name, false);
     return kFileExists;
   }
-  if (fd < 0) return fs::OpenError(errno);
+  if (fd < 0) return fs::OpenError(errno);  // a FIFO without a reader: ENXIO, 5
   if (LockWholeFile(fd, write ? F_WRLCK : F_RDLCK) != 0) {
     ::close(fd);
     // Another program opened the new file between its creation and the
     // lock: for it the file existed, and so it does for us.
-    if (!must_be_new) return kAccessDenied;
+    if (!must_be_new) {
+      locked_out_ = true;
+      return kAccessDenied;
+    }
     fs::Added(r.dir, r.name, false);
     return kFileExists;
   }
   // Only now, with the write lock held, may an old file of the name lose
-  // its contents.
+  // its contents; and what the name holds is a regular file, or nothing
+  // is done with it.
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kAccessDenied;
   }
@@ -150,6 +186,22 @@ void File::Open(std::string_view path, OpenMode mode) {
 
 void File::Create(std::string_view path) {
   if (int error = TryCreate(path)) RunTimeError(error, "create", path);
+}
+
+int File::TryOpenWhileLocked(std::string_view path, OpenMode mode, int attempts, unsigned delay_ms) {
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  int error = TryOpen(path, mode);
+  for (int attempt = 2; error == kAccessDenied && locked_out_ && (attempts == 0 || attempt <= attempts);
+       ++attempt) {
+    if (!told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) {
+      TellWaitingFor(path);
+      told = true;
+    }
+    Delay(delay_ms);
+    error = TryOpen(path, mode);
+  }
+  return error;
 }
 
 uint64_t File::Size() const { return size_; }

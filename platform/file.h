@@ -35,6 +35,14 @@ class File {
   int TryCreateNew(std::string_view path);
   void Open(std::string_view path, OpenMode mode);
   void Create(std::string_view path);
+  // TryOpen, tried again every `delay_ms` for as long as another
+  // program's lock stands in the way, up to `attempts` tries in all (0:
+  // without limit); any other failure is handed back at once. After two
+  // seconds of waiting one line on stderr names the file waited for.
+  int TryOpenWhileLocked(std::string_view path, OpenMode mode, int attempts, unsigned delay_ms);
+  // True when the last failed open met another program's lock (error 5),
+  // false when it was refused for any other reason.
+  bool LockedOut() const { return locked_out_; }
 
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
@@ -96,10 +104,17 @@ class File {
   uint64_t will_read_ = 0;        // announced by WillRead, for the next fill
   bool buffer_dirty_ = false;
   bool write_failed_ = false;  // a write of this open file failed
+  bool locked_out_ = false;
   File* flush_first_ = nullptr;
   File* prev_open_ = nullptr;
   File* next_open_ = nullptr;
 };
+
+// 5 when the path names a special file, neither a regular file nor a
+// folder (a FIFO, a device, a socket): DOS knows no such entry, and no open
+// of this layer reads or writes one. Else 0, a missing file included. Lets
+// a program refuse such a source before it touches any target.
+int CheckSpecialFile(std::string_view path);
 
 // A DOS text file read line by line. A line ends at CR, CR LF or a lone LF;
 // a byte 0x1A ends the file; characters beyond a line's maximum are passed

@@ -13,6 +13,7 @@ namespace dos::fs {
 struct Entry {
   std::string name;   // as the directory holds it
   bool is_dir = false;
+  bool is_special = false;  // neither a regular file nor a directory
 };
 
 // The name order: byte order of the names with a-z raised (no copy made).
@@ -29,10 +30,11 @@ class DirListing {
     uint32_t offset;
     uint16_t length;
     bool is_dir;
+    bool is_special;  // a FIFO, a device, a socket (or a link to one)
   };
 
   void Clear();
-  void Add(std::string_view name, bool is_dir);  // a name not yet held
+  void Add(std::string_view name, bool is_dir, bool is_special = false);  // a name not yet held
   void Shrink();
 
   size_t size() const { return refs_.size(); }
@@ -78,6 +80,7 @@ struct Resolved {
   std::string name;       // the entry's name as stored, or as spelled if absent
   bool exists = false;    // the last component names an existing entry
   bool is_dir = false;
+  bool is_special = false;  // the entry is neither a regular file nor a directory
   bool has_name = true;   // false for a path that ends in a separator or is a bare root
   // The kept descriptor of `dir`, for calls relative to it (name only), or
   // -1 where the directory is not kept open: then posix() is the path.

@@ -156,14 +156,15 @@ bool DosVisible(std::string_view name) {
 
 // What a link or an entry of unknown kind is. False for a link that leads
 // nowhere (or round in a loop): such a link is no file.
-bool Followed(int dir_fd, const char* name, bool& is_dir) {
+bool Followed(int dir_fd, const char* name, bool& is_dir, bool& is_special) {
   struct stat st;
   if (fstatat(dir_fd, name, &st, 0) == 0) {
     is_dir = S_ISDIR(st.st_mode);
+    is_special = !is_dir && !S_ISREG(st.st_mode);
     return true;
   }
   // A link we may not follow for want of permission may well lead somewhere.
-  is_dir = false;
+  is_dir = is_special = false;
   return errno != ENOENT && errno != ELOOP && errno != ENOTDIR;
 }
 
@@ -180,8 +181,10 @@ int ReadDirectory(const std::string& dir, DirListing& out, KeptFd& fd) {
     std::string_view name = e->d_name;
     if (!DosVisible(name)) continue;
     bool is_dir = e->d_type == DT_DIR;
-    if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && !Followed(dirfd(d), e->d_name, is_dir)) continue;
-    out.Add(name, is_dir);
+    bool is_special = e->d_type == DT_FIFO || e->d_type == DT_CHR || e->d_type == DT_BLK || e->d_type == DT_SOCK;
+    if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && !Followed(dirfd(d), e->d_name, is_dir, is_special))
+      continue;
+    out.Add(name, is_dir, is_special);
   }
   int read_error = errno;
   if (read_error == 0) fd = KeptFd(fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0));
@@ -218,8 +221,8 @@ void DirListing::Clear() {
   hash_.clear();
 }
 
-void DirListing::Add(std::string_view name, bool is_dir) {
-  Ref r{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), is_dir};
+void DirListing::Add(std::string_view name, bool is_dir, bool is_special) {
+  Ref r{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), is_dir, is_special};
   names_.append(name);
   refs_.push_back(r);
   const uint32_t index = static_cast<uint32_t>(refs_.size() - 1);
@@ -348,7 +351,7 @@ namespace {
 std::optional<Entry> Find(const DirListing& list, const std::string& part) {
   const DirListing::Ref* r = list.Find(part);
   if (r == nullptr) return std::nullopt;
-  return Entry{std::string(list.name(*r)), r->is_dir};
+  return Entry{std::string(list.name(*r)), r->is_dir, r->is_special};
 }
 
 // A name found in the listing kept for the run needs no look at the
@@ -373,7 +376,7 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
     struct stat st;
     if (stat(Join(dir, part).c_str(), &st) != 0) return std::nullopt;
     error = 0;
-    return Entry{part, S_ISDIR(st.st_mode)};
+    return Entry{part, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)};
   }
   return Find(*list, part);
 }
@@ -510,6 +513,7 @@ Resolved Resolve(std::string_view path) {
   r.exists = match.has_value();
   r.name = match ? match->name : last;
   r.is_dir = match && match->is_dir;
+  r.is_special = match && match->is_special;
   return r;
 }
 

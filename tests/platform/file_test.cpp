@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +145,33 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
 }
 
 // Another process holds the file; every open that conflicts is denied.
+// Error 5 for what is no lock, handed back at once by the waiting open:
+// nothing but another program's lock ever goes away by waiting. No open
+// blocks on a FIFO, and none reads a device.
+TEST_F(FileTest, OnlyALockIsWaitedOut) {
+  t.MakeDir("FOLDER");
+  ASSERT_EQ(mkfifo(P("PIPE").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", P("ZERO").c_str()), 0);
+  t.Write("READONLY", "data");
+  t.SetReadOnly("READONLY");
+  for (const char* name : {"FOLDER", "PIPE", "ZERO", "READONLY"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "READONLY" && harness::PermissionsBypassed()) continue;
+    dos::File f;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.TryOpenWhileLocked(P(name), dos::OpenMode::kWriteExclusive, 0, 10), 5);
+    EXPECT_FALSE(f.LockedOut());
+    if (std::string(name) != "READONLY") {
+      EXPECT_EQ(f.TryOpen(P(name), dos::OpenMode::kReadShared), 5);
+      EXPECT_EQ(f.TryCreate(P(name)), 5);
+      EXPECT_EQ(dos::CheckSpecialFile(P(name)), std::string(name) == "FOLDER" ? 0 : 5);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+  EXPECT_EQ(dos::CheckSpecialFile(P("READONLY")), 0);
+  EXPECT_EQ(dos::CheckSpecialFile(P("MISSING")), 0);
+}
+
 TEST_F(FileTest, LocksConflictBetweenProcesses) {
   t.Write("SHARED.DAT", "data");
   int ready[2];
@@ -159,6 +188,7 @@ TEST_F(FileTest, LocksConflictBetweenProcesses) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   dos::File f;
   EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 5);
+  EXPECT_TRUE(f.LockedOut());
   EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 5);
   EXPECT_EQ(f.TryCreate(P("SHARED.DAT")), 5);
   EXPECT_EQ(t.Read("SHARED.DAT"), "data");  // a denied create truncates nothing
