@@ -20,7 +20,7 @@ bin=$(cd "${2:-$here/../build/bin}" && pwd)
 
 case $size in
   full)
-    repeats=3
+    repeats=5
     users=(20000 200000)        # users: memory at the first, everything at the second
     hudson_blocks=(6554 65536)  # text blocks of the Hudson base
     stress_bytes=1073741824     # text converted by the stress (headers reuse blocks)
