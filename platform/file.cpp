@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,9 +38,7 @@ int LockWholeFile(int fd, short type) {
 void TellWaitingFor(std::string_view path) {
   std::string posix;
   if (ResolvePath(path, posix) != 0) posix = "?";
-  std::string line = "Waiting for " + std::string(path) + " (" + posix +
-                     "): another program holds it locked.\n";
-  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  ReportLine("Waiting for " + std::string(path) + " (" + posix + "): another program holds it locked.");
 }
 
 bool IsLink(const fs::Resolved& r) {
@@ -96,13 +95,14 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   // socket) could block the open or the reads for ever, or never end: the
   // listing tells what kind each entry is.
   if (r.exists && r.is_special) return kAccessDenied;
-  bool write = create || mode == OpenMode::kWriteExclusive;
+  bool write = create || mode == OpenMode::kWriteExclusive || mode == OpenMode::kReadWriteExclusive;
+  bool read = !create && mode != OpenMode::kWriteExclusive;
   // Non-blocking, so that a FIFO put in the file's place since the listing
   // cannot hold the open; fstat below refuses it then (a regular file's
   // reads and writes pay no heed to the flag). A name that is absent to us
   // may still be a link that leads nowhere: creating through it would make
   // a file wherever it points.
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+  int flags = (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
               (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   // Relative to the folder kept open since its listing: no walk of the path.
   int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
@@ -158,6 +158,8 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
   path_ = std::string(path);
+  linux_path_ = r.posix();
+  readable_ = read;
   writable_ = write;
   position_ = 0;
   size_ = static_cast<uint64_t>(st.st_size);
@@ -245,9 +247,16 @@ void File::Fill() {
   }
 }
 
+// A file open for reading and writing reads what it wrote: pending bytes
+// go to the disk before a read looks there.
+void File::FlushBeforeRead() {
+  if (buffer_dirty_ && !FlushWrites()) FailWrite();
+}
+
 void File::ReadBytes(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
   if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
+  FlushBeforeRead();
   auto* dst = static_cast<unsigned char*>(out);
   while (count > 0) {
     if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
@@ -264,7 +273,8 @@ void File::ReadBytes(void* out, size_t count) {
 }
 
 size_t File::ReadAvailable(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
+  FlushBeforeRead();
   for (;;) {
     ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
@@ -402,6 +412,14 @@ void File::SeekEnd() {
   if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = size_;
+}
+
+void File::Truncate() {
+  if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "truncate", path_);
+  if (int injected = fault::Check("truncate", path_)) RunTimeError(injected, "truncate", path_);
+  if (!FlushWrites()) FailWrite();
+  if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0) RunTimeError(kWriteFault, "truncate", path_);
+  size_ = position_;
 }
 
 void File::Flush() {

@@ -85,6 +85,13 @@ struct Resolved {
   // The kept descriptor of `dir`, for calls relative to it (name only), or
   // -1 where the directory is not kept open: then posix() is the path.
   int dir_fd = -1;
+  // Where a path that does not resolve stops (error 3): `dir` is the
+  // deepest folder reached and `missing` the component not found in it
+  // (a file, not a folder, of that name when `missing_is_file`); or
+  // `unmapped_drive` is the drive letter that no variable maps.
+  std::string missing;
+  bool missing_is_file = false;
+  char unmapped_drive = 0;
   std::string posix() const { return dir == "/" ? "/" + name : dir + "/" + name; }
 };
 

@@ -55,13 +55,11 @@ uint16_t WordOrZero(int32_t value) {
 
 }  // namespace
 
-bool IsRbbsUserName(const Bytes<31>& name) {
-  if (name[0] == ' ') return false;
-  // Every byte is looked at without a branch, so that the compiler can
-  // test many at once.
-  bool bad = false;
-  for (unsigned char c : name) bad |= c != ' ' && (c < 0x41 || c > 0x7A);
-  return !bad;
+RbbsName CheckRbbsUserName(const Bytes<31>& name) {
+  if (name[0] == ' ') return RbbsName::kBlankStart;
+  for (unsigned char c : name)
+    if (c != ' ' && (c < 0x41 || c > 0x7A)) return RbbsName::kOtherCharacter;
+  return RbbsName::kUser;
 }
 
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {

@@ -38,7 +38,7 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
   got.assign(rec, 4);
   EXPECT_EQ(got, "efgh");
   EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat\\.");
+  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
 TEST_F(FileTest, OpenErrors) {
@@ -58,7 +58,7 @@ TEST_F(FileTest, OpenErrors) {
   ASSERT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kReadShared), 0);
   f.Close();
   EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
-              "Runtime error 2 at open .*none.dat\\.");
+              "Runtime error 2 at open .*none.dat \\(.*: no none.dat\\)\\.");
 }
 
 TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
@@ -142,6 +142,31 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
   f.Close();
   // A name the listing does not hold makes the path be looked at again.
   EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS"), dos::OpenMode::kReadShared), 3);
+}
+
+// Open to read and write, exclusive: others are kept out as by a
+// write-only open; a read sees what was written before it, still buffered
+// or not; the file ends where Truncate is called.
+TEST_F(FileTest, ReadWriteExclusiveReadsWhatItWroteAndTruncates) {
+  t.Write("LIST.BBS", "abcdefghijkl");
+  dos::File f(4);
+  f.Open(P("LIST.BBS"), dos::OpenMode::kReadWriteExclusive);
+  dos::File other;
+  EXPECT_EQ(other.TryOpen(P("LIST.BBS"), dos::OpenMode::kReadShared), 5);
+  f.WriteRecord("ABCD");  // still in the buffer when the read comes
+  char rec[4];
+  f.ReadRecord(rec);
+  EXPECT_EQ(std::string(rec, 4), "efgh");
+  f.SeekRecord(0);
+  f.ReadRecord(rec);
+  EXPECT_EQ(std::string(rec, 4), "ABCD");
+  f.SeekRecord(2);
+  f.Truncate();
+  EXPECT_EQ(f.Size(), 8u);
+  EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefgh");
+  f.WriteRecord("mnop");
+  f.Close();
+  EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefghmnop");
 }
 
 // Another process holds the file; every open that conflicts is denied.
