@@ -69,8 +69,11 @@ bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextLis
   return true;
 }
 
+// A plain loop: find_first_of makes a call per character.
 bool IsPlainName(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos;
+  for (char c : name)
+    if (c == '\\' || c == '/' || c == ':') return false;
+  return true;
 }
 
 FileListRecord NewFileListRecord() {
