@@ -1,5 +1,6 @@
 // One source record of another BBS program's user file into the Quilex
 // user record pair.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -11,13 +12,25 @@
 namespace qlx {
 namespace {
 
-std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseNumber(CharsOf(digits)); }
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Two digits are what these fields almost always hold: read at once; any
+// other text goes through the number rule.
+std::optional<int32_t> Number(const Bytes<2>& digits) {
+  if (IsDigit(digits[0]) && IsDigit(digits[1])) return (digits[0] - '0') * 10 + (digits[1] - '0');
+  return dos::ParseNumber(CharsOf(digits));
+}
 
 // The year field holds the last two digits only. Boards kept running after
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
 std::optional<int32_t> Year(const Bytes<2>& last_two_digits) {
-  const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]), static_cast<char>(last_two_digits[1])};
-  std::optional<int32_t> year = dos::ParseNumber(std::string_view(text, 4));
+  std::optional<int32_t> year;
+  if (IsDigit(last_two_digits[0]) && IsDigit(last_two_digits[1])) {
+    year = 1900 + (last_two_digits[0] - '0') * 10 + (last_two_digits[1] - '0');
+  } else {
+    const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]), static_cast<char>(last_two_digits[1])};
+    year = dos::ParseNumber(std::string_view(text, 4));
+  }
   if (year && *year < 1980) *year += 100;
   return year;
 }
@@ -57,9 +70,17 @@ uint16_t WordOrZero(int32_t value) {
 
 RbbsName CheckRbbsUserName(const Bytes<31>& name) {
   if (name[0] == ' ') return RbbsName::kBlankStart;
-  for (unsigned char c : name)
-    if (c != ' ' && (c < 0x41 || c > 0x7A)) return RbbsName::kOtherCharacter;
-  return RbbsName::kUser;
+  // The whole field in one pass without a branch a byte (the names that
+  // pass are the many): blank and 0x41 to 0x7A are the name's characters.
+  static constexpr auto kNameCharacter = [] {
+    std::array<bool, 256> table{};
+    table[' '] = true;
+    for (int c = 0x41; c <= 0x7A; ++c) table[static_cast<size_t>(c)] = true;
+    return table;
+  }();
+  bool all = true;
+  for (unsigned char c : name) all &= kNameCharacter[c];
+  return all ? RbbsName::kUser : RbbsName::kOtherCharacter;
 }
 
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {
