@@ -12,25 +12,13 @@
 namespace qlx {
 namespace {
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// Two digits are what these fields almost always hold: read at once; any
-// other text goes through the number rule.
-std::optional<int32_t> Number(const Bytes<2>& digits) {
-  if (IsDigit(digits[0]) && IsDigit(digits[1])) return (digits[0] - '0') * 10 + (digits[1] - '0');
-  return dos::ParseNumber(CharsOf(digits));
-}
+std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseNumber(CharsOf(digits)); }
 
 // The year field holds the last two digits only. Boards kept running after
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
 std::optional<int32_t> Year(const Bytes<2>& last_two_digits) {
-  std::optional<int32_t> year;
-  if (IsDigit(last_two_digits[0]) && IsDigit(last_two_digits[1])) {
-    year = 1900 + (last_two_digits[0] - '0') * 10 + (last_two_digits[1] - '0');
-  } else {
-    const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]), static_cast<char>(last_two_digits[1])};
-    year = dos::ParseNumber(std::string_view(text, 4));
-  }
+  const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]), static_cast<char>(last_two_digits[1])};
+  std::optional<int32_t> year = dos::ParseNumber(std::string_view(text, 4));
   if (year && *year < 1980) *year += 100;
   return year;
 }
