@@ -62,9 +62,9 @@ void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run
   header.MessageAttr = source.MessageAttr & 0x7F;
   header.NetAttr = source.NetAttr & 0x1F;
   header.WrittenDateTime = WrittenDateTime(source, run);
-  header.ToName.set_zero_filled(source.ToName.str());
-  header.FromName.set_zero_filled(source.FromName.str());
-  header.Subject.set_zero_filled(source.Subject.str());
+  header.ToName.set_zero_filled(source.ToName.view());
+  header.FromName.set_zero_filled(source.FromName.view());
+  header.Subject.set_zero_filled(source.Subject.view());
 }
 
 void CopyHudsonText(const HudsonHeaderRecord& h, dos::File& blocks, HudsonTextBlock& block,
