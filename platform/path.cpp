@@ -539,16 +539,68 @@ int OpenError(int err) {
   }
 }
 
-uint32_t DosTime(const struct timespec& mtime) {
-  struct tm tm;
-  time_t t = mtime.tv_sec;
-  localtime_r(&t, &tm);
-  int year = tm.tm_year + 1900, month = tm.tm_mon + 1, day = tm.tm_mday;
+namespace {
+
+uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
   if (year < 1980) year = 1980, month = 1, day = 1;
   if (year > 2107) year = 2107, month = 12, day = 31;
   uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
-  uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (second / 2));
   return (date << 16) | time;
+}
+
+// A local day: the seconds [start, start + 86400) and its date. A folder's
+// files mostly share a few days, and the local time of each would cost the
+// time zone's rules per file. A day is used for its seconds only once its
+// first and last second are seen to be 00:00:00 and 23:59:59 of the same
+// date at the same UTC offset (no clock change, no leap second within);
+// that is checked when the day comes a second time, so a day met once
+// costs what it did.
+struct LocalDay {
+  time_t start = 0;
+  int year = 0, month = 0, day = 0;
+  long offset = 0;  // seconds east of UTC at the second first seen
+  enum State : uint8_t { kEmpty, kSeenOnce, kWhole, kChanging } state = kEmpty;
+};
+LocalDay local_days[64];
+
+bool IsWholeDay(const LocalDay& d) {
+  struct tm first, last;
+  time_t a = d.start, b = d.start + 86399;
+  if (!localtime_r(&a, &first) || !localtime_r(&b, &last)) return false;
+  auto same_date = [&](const struct tm& tm) {
+    return tm.tm_year + 1900 == d.year && tm.tm_mon + 1 == d.month && tm.tm_mday == d.day &&
+           tm.tm_gmtoff == d.offset;
+  };
+  return same_date(first) && same_date(last) && first.tm_hour == 0 && first.tm_min == 0 &&
+         first.tm_sec == 0 && last.tm_hour == 23 && last.tm_min == 59 && last.tm_sec == 59;
+}
+
+bool Within(const LocalDay& d, time_t t) { return t >= d.start && t - d.start < 86400; }
+
+}  // namespace
+
+uint32_t DosTime(const struct timespec& mtime) {
+  time_t t = mtime.tv_sec;
+  LocalDay* d = t >= 0 ? &local_days[(t / 86400) % 64] : nullptr;
+  if (d && d->state != LocalDay::kEmpty && Within(*d, t)) {
+    if (d->state == LocalDay::kSeenOnce) d->state = IsWholeDay(*d) ? LocalDay::kWhole : LocalDay::kChanging;
+    if (d->state == LocalDay::kWhole) {
+      int seconds = static_cast<int>(t - d->start);
+      return PackDosTime(d->year, d->month, d->day, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    }
+  }
+  struct tm tm;
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900, month = tm.tm_mon + 1;
+  bool changing_here = d && d->state == LocalDay::kChanging && Within(*d, t);
+  if (d && !changing_here && tm.tm_sec < 60) {
+    d->start = t - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    d->year = year, d->month = month, d->day = tm.tm_mday;
+    d->offset = tm.tm_gmtoff;
+    d->state = LocalDay::kSeenOnce;
+  }
+  return PackDosTime(year, month, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 }  // namespace dos::fs
