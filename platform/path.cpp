@@ -69,6 +69,18 @@ std::unordered_map<std::string, CachedListing>& Cache() {
 
 uint64_t use_clock = 0;
 
+// The listing last looked up: a run asks for the same folder file after
+// file, and its path compares for less than it hashes. Dropped with any
+// listing the cache drops.
+std::pair<const std::string, CachedListing>* last_kept = nullptr;
+
+std::pair<const std::string, CachedListing>* FindKept(const std::string& dir) {
+  if (last_kept != nullptr && last_kept->first == dir) return last_kept;
+  auto it = Cache().find(dir);
+  if (it == Cache().end()) return nullptr;
+  return last_kept = &*it;
+}
+
 // Listings of directories no longer looked into are dropped, the least
 // recently used first, once the cache holds more entries than this or
 // than twice its largest listing (so that a run over many directories
@@ -93,6 +105,7 @@ void Trim(const std::string& keep) {
       if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
     if (oldest == cache.end()) return;
     total -= oldest->second.entries.size();
+    last_kept = nullptr;
     cache.erase(oldest);
   }
 }
@@ -297,8 +310,8 @@ namespace {
 // The kept listing of a directory with its descriptor (see Listing).
 CachedListing* Kept(const std::string& dir, int& error, bool check) {
   auto& cache = Cache();
-  auto it = cache.find(dir);
-  if (!check && it != cache.end()) {
+  auto* it = FindKept(dir);
+  if (!check && it != nullptr) {
     it->second.last_use = ++use_clock;
     return &it->second;
   }
@@ -309,7 +322,7 @@ CachedListing* Kept(const std::string& dir, int& error, bool check) {
   }
   // A racy listing is read once more when its clock tick is over; before
   // that a second read could miss the same changes as the first.
-  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
+  if (it != nullptr && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
       (!it->second.racy || RacyAgainstNow(st.st_mtim))) {
     it->second.last_use = ++use_clock;
     return &it->second;
