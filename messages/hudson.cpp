@@ -14,7 +14,7 @@ namespace {
 // counts as a large one.
 std::optional<uint16_t> PairAt(const unsigned char* chars, size_t position) {
   std::string_view pair(reinterpret_cast<const char*>(chars) + position, 2);
-  std::optional<int32_t> n = dos::ParseNumber(pair);
+  std::optional<int32_t> n = dos::ParseFieldNumber(pair);
   if (!n) return std::nullopt;
   return static_cast<uint16_t>(*n);
 }

@@ -12,7 +12,7 @@
 namespace qlx {
 namespace {
 
-std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseNumber(CharsOf(digits)); }
+std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseFieldNumber(CharsOf(digits)); }
 
 // The year field holds the last two digits only. Boards kept running after
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
