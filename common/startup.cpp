@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/routines.h"
+#include "platform/dir.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -48,7 +49,11 @@ void ReadSystemConfig() {
     } else {
       dos::ConsoleWriteLine("\xFE CONFIG.QLX not found");
       dos::ConsoleWriteLine("\xFE Use CONFIG.EXE to Create it");
-      ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
+      if (CutBackToSystemFolder(name))
+        ReportNothingConverted("CONFIG.QLX not found: the system path leaves no room for the file's name "
+                               "in 255 characters: " + dos::WithLinuxPath(SystemPath));
+      else
+        ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
     }
     dos::Halt(1);
   }

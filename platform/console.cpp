@@ -152,7 +152,7 @@ bool ConsoleReadNumber(int32_t& value) {
   // stream without blanks must not fill the memory.
   std::string token;
   while ((c = PeekInput()) >= 0 && c != ' ' && c != '\r' && c != '\n') {
-    if (token.size() == kMaxTokenLength) RunTimeError(kInvalidNumber, "read", "console input");
+    if (token.size() == kMaxTokenLength) RunTimeErrorAt(kInvalidNumber, "read", "console input");
     token.push_back(static_cast<char>(c));
     ++in_pos;
   }

@@ -199,7 +199,9 @@ LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
   }
   if (r.error != 0) {
     where.state = PathState::kFolderMissing;
-    if (r.missing.empty()) where.text = r.dir + ": cannot be read";
+    if (r.missing.empty() && r.error == kTooManyOpenFiles)
+      where.text = r.dir + ": cannot be read: too many open files";
+    else if (r.missing.empty()) where.text = r.dir + ": cannot be read";
     else if (r.missing_is_file) where.text = r.dir + ": " + r.missing + " is not a folder";
     else where.text = r.dir + ": no " + r.missing;
     return where;

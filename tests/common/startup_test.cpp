@@ -214,6 +214,8 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     if (r.timed_out) continue;
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_EQ(r.out, "\u25A0 CONFIG.QLX not found\n\u25A0 Use CONFIG.EXE to Create it\n");
+    EXPECT_NE(r.err.find(": CONFIG.QLX not found: the system path leaves no room for the file's name"),
+              std::string::npos) << r;
   }
 }
 

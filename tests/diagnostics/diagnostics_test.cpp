@@ -163,6 +163,14 @@ TEST(RunTimeError, NamesThePathOnLinuxOrWhereItStops) {
        .exit_code = 106,
        .console = Bullet("Creating FILES.QLX from FILES.RA"),
        .err = "Runtime error 106 at read console input.\n"},
+      {.name = "console input too long for a number is no path",
+       .program = "demprif",
+       .args = {"{root}/RA"},
+       .build = [](Installation& install) { install.tree.Write("RA/FILES.RA", FilesRa({})); },
+       .typed = std::string(300, '1') + "\n",
+       .exit_code = 106,
+       .console = Bullet("Creating FILES.QLX from FILES.RA"),
+       .err = "Runtime error 106 at read console input.\n"},
   };
   for (const Case& c : cases) RunCase(c);
 }

@@ -709,10 +709,24 @@ void WriteMenus() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: qlxsample <folder>\n"
+    "Writes a sample BBS installation into <folder> (new or empty).\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: qlxsample <folder>\n"
-                 "Writes a sample BBS installation into <folder> (new or empty).\n";
+  const std::string_view first = argc == 2 ? argv[1] : "";
+  if (first == "--help") {
+    std::cout << kUsage << "See qlxsample(1).\n";
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "qlxsample " << QLX_VERSION << "\n";
+    return 0;
+  }
+  // An option is never taken for the folder to write (a folder named so is
+  // given as ./-name).
+  if (argc != 2 || first.starts_with("-")) {
+    std::cerr << kUsage;
     return 2;
   }
   g_root = argv[1];
