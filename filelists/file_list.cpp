@@ -40,12 +40,6 @@ uint16_t PackedDateOf(uint32_t dos_date_time) {
   return PackDate(static_cast<uint16_t>((date >> 9) + 1980), (date >> 5) & 0x0F, date & 0x1F);
 }
 
-uint16_t PackedToday() {
-  dos::DateTime now = dos::Now();
-  return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
-                  static_cast<uint16_t>(now.day));
-}
-
 // Creates the file list, trying again as `creation` says; 0 or the error of
 // the last try.
 int CreateFileList(dos::File& list, const std::string& name, const ListCreation& creation) {

@@ -1,6 +1,7 @@
 #include "menus/menu.h"
 
 #include "common/routines.h"
+#include "platform/upcase.h"
 
 namespace qlx {
 namespace {
@@ -17,8 +18,6 @@ constexpr DisplayCode kDisplayCodes[] = {
     {"`", "\x0B" "Y"},
     {"~", "\x0B" "O"},
 };
-
-char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 }  // namespace
 
@@ -45,7 +44,7 @@ void ConvertMenuRecord(const StandardMenuRecord& source, MenuRecordKind kind, Me
   target.Security = source.Security;
   target.Flags = source.Flags;
   target.DisplayText.set_zero_filled(QuilexDisplayText(source.DisplayText.str()));
-  target.HotKey = Capital(source.HotKey);
+  target.HotKey = dos::UpCase(source.HotKey);
   target.ItemData.set_zero_filled(kind == MenuRecordKind::kHeader ? kSignatureText
                                                                    : source.ItemData.str());
   target.Foreground = source.Foreground & 0x0F;

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/system.h"
+#include "platform/upcase.h"
 
 namespace dos::fs {
 namespace {
@@ -156,19 +157,10 @@ int ReadDirectory(const std::string& dir, DirListing& out) {
 int CompareUpper(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 0x20);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 0x20);
+    auto x = static_cast<unsigned char>(UpCase(a[i])), y = static_cast<unsigned char>(UpCase(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return u;
 }
 
 const DirListing* Listing(const std::string& dir, int& error, bool check) {

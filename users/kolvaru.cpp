@@ -30,7 +30,7 @@ int Main() {
   UserRecord user = ZeroRecord<UserRecord>();
   user.Attribute2 = 0x02;
   user.UserFlags = DefaultUserFlags();
-  UserExtRecord ext = NewUserExt(PackedSystemDate());
+  UserExtRecord ext = NewUserExt(PackedToday());
   ext.Ext30 = DefaultExt30();
   ext.Ext54 = 24;
   ext.Ext60 = DefaultExt60();

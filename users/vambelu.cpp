@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kUsage[] = {"\xFE Format: VAMBELU <userbase path>"};
 
 int Main() {
-  const uint16_t run_date = PackedSystemDate();
+  const uint16_t run_date = PackedToday();
   Say("Spitfire SFUSERS.DAT to Quilex V1.00");
   if (dos::ParamCount() != 1) {
     SayLines(kUsage);

@@ -28,6 +28,7 @@
 #include "menus/menu.h"
 #include "messages/message_base.h"
 #include "platform/console.h"
+#include "platform/upcase.h"
 #include "users/userbase.h"
 
 namespace fs = std::filesystem;
@@ -345,9 +346,7 @@ void Report(const std::string& path, const std::string& problem) {
 std::optional<fs::path> FindSibling(const fs::path& dir, std::string_view upper_name) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir.empty() ? "." : dir, ec)) {
-    std::string n = entry.path().filename().string();
-    std::transform(n.begin(), n.end(), n.begin(),
-                   [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+    std::string n = dos::UpCase(entry.path().filename().string());
     if (n == upper_name) return entry.path();
   }
   return std::nullopt;
@@ -473,9 +472,7 @@ bool IsDigits(std::string_view s) {
 
 bool Dump(const std::string& path) {
   fs::path p(path);
-  std::string name = p.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+  std::string name = dos::UpCase(p.filename().string());
   std::error_code ec;
   if (!fs::exists(p, ec)) return Report(path, "no such file"), false;
   if (!fs::is_regular_file(p, ec)) return Report(path, "is not a file"), false;

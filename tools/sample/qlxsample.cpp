@@ -27,6 +27,7 @@
 #include "menus/menu.h"
 #include "messages/hudson.h"
 #include "messages/remote_access.h"
+#include "platform/upcase.h"
 #include "users/userbase.h"
 
 namespace fs = std::filesystem;
@@ -389,9 +390,7 @@ void WriteSpitfireFiles() {
     lines.push_back(Padded(e.listed, 12) + Padded(other, 21) + e.description);
     if (e.size != 0) {
       // The files directory holds the names in capitals.
-      std::string name;
-      for (const char* p = e.listed; *p; ++p)
-        name += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+      std::string name = dos::UpCase(e.listed);
       std::string path = "SF/DL/" + name;
       WriteFile(path, Content(name, e.size));
       SetDate(path, e.year, e.month, e.day);
