@@ -1,5 +1,6 @@
 #include "common/startup.h"
 
+#include "common/program.h"
 #include "common/routines.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -40,11 +41,11 @@ void ReadSystemConfig() {
   std::string name = ConfigFileName("CONFIG");
   if (!FileExists(name) || CutBackToSystemFolder(name)) {
     if (SearchError == dos::kPathNotFound) {
-      dos::ConsoleWriteLine("\xFE System Path Invalid.");
-      dos::ConsoleWriteLine("\xFE Please Change QLX Environment Variable.");
+      Say("System Path Invalid.");
+      Say("Please Change QLX Environment Variable.");
     } else {
-      dos::ConsoleWriteLine("\xFE CONFIG.QLX not found");
-      dos::ConsoleWriteLine("\xFE Use CONFIG.EXE to Create it");
+      Say("CONFIG.QLX not found");
+      Say("Use CONFIG.EXE to Create it");
     }
     dos::Halt(1);
   }
