@@ -36,7 +36,7 @@ void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir
     sources.CheckTarget(menu_dir + search.Found().name);
 }
 
-int Wentiko() {
+int Main() {
   dos::ClearScreen();
   Say("Standard .MNU to Quilex .MNU Converter V" + VersionText());
   dos::ConsoleWriteLine();
@@ -91,4 +91,4 @@ int Wentiko() {
 
 }  // namespace
 
-int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"wentiko", kUsage}, Wentiko); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"wentiko", kUsage}, Main); }

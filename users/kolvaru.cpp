@@ -10,8 +10,9 @@
 #include "platform/system.h"
 #include "users/userbase.h"
 
-namespace qlx {
 namespace {
+
+using namespace qlx;
 
 constexpr std::string_view kUsage[] = {
     "Format : KOLVARU <RBBSUSERBASE>",
@@ -59,6 +60,5 @@ int Main() {
 }
 
 }  // namespace
-}  // namespace qlx
 
-int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"kolvaru", qlx::kUsage}, qlx::Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"kolvaru", kUsage}, Main); }

@@ -9,8 +9,9 @@
 #include "platform/system.h"
 #include "users/userbase.h"
 
-namespace qlx {
 namespace {
+
+using namespace qlx;
 
 constexpr std::string_view kUsage[] = {"\xFE Format: VAMBELU <userbase path>"};
 
@@ -54,6 +55,5 @@ int Main() {
 }
 
 }  // namespace
-}  // namespace qlx
 
-int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"vambelu", qlx::kUsage}, qlx::Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"vambelu", kUsage}, Main); }
