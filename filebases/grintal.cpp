@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/extending.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -79,7 +80,7 @@ int Main() {
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
       } else {
         OpenExclusiveRetrying(list, target.path, kBusyAttempts, kBusyDelayMs);
-        list.SeekEnd();
+        StartBehindLastWholeRecord(list);
       }
       list.Write(record);
       list.Close();

@@ -16,7 +16,7 @@ namespace {
 
 using namespace qlx;
 
-constexpr uint8_t kDescriptionStart = 34;
+constexpr uint8_t kDescriptionStart = kSfFilesDescriptionStart;
 
 constexpr std::string_view kUsage[] = {
     "Format...",

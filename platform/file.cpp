@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,12 +88,13 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   // socket) could block the open or the reads for ever, or never end.
   struct stat st;
   if (r.exists && ::stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
-  bool write = create || mode == OpenMode::kWriteExclusive;
+  bool write = create || mode == OpenMode::kWriteExclusive || mode == OpenMode::kReadWriteExclusive;
+  bool read = !create && mode != OpenMode::kWriteExclusive;
   // Non-blocking, so that a FIFO put in the file's place since the look
   // above cannot hold the open; fstat below refuses it then. A name that
   // is absent to us may still be a link that leads nowhere: creating
   // through it would make a file wherever it points.
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+  int flags = (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
               (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
   const int open_errno = errno;
@@ -149,6 +151,8 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
   path_ = std::string(path);
+  linux_path_ = std::move(posix);
+  readable_ = read;
   writable_ = write;
   position_ = 0;
   size_ = static_cast<uint64_t>(st.st_size);
@@ -230,9 +234,16 @@ void File::Fill() {
   }
 }
 
+// A file open for reading and writing reads what it wrote: pending bytes
+// go to the disk before a read looks there.
+void File::FlushBeforeRead() {
+  if (buffer_dirty_ && !FlushWrites()) FailWrite();
+}
+
 void File::ReadBytes(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
   if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
+  FlushBeforeRead();
   auto* dst = static_cast<unsigned char*>(out);
   while (count > 0) {
     if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
@@ -249,7 +260,8 @@ void File::ReadBytes(void* out, size_t count) {
 }
 
 size_t File::ReadAvailable(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
+  FlushBeforeRead();
   for (;;) {
     ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
@@ -377,6 +389,14 @@ void File::SeekEnd() {
   if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
   if (writable_ && !FlushWrites()) FailWrite();
   position_ = size_;
+}
+
+void File::Truncate() {
+  if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "truncate", path_);
+  if (int injected = fault::Check("truncate", path_)) RunTimeError(injected, "truncate", path_);
+  if (!FlushWrites()) FailWrite();
+  if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0) RunTimeError(kWriteFault, "truncate", path_);
+  size_ = position_;
 }
 
 void File::Flush() {

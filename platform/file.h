@@ -15,6 +15,9 @@ enum class OpenMode {
   kReadShared,      // read only, deny none (DOS 0x40)
   kReadCompat,      // read only, compatibility mode (DOS 0x00)
   kWriteExclusive,  // write only, deny all (DOS 0x11)
+  // Read and write, deny all (DOS 0x12): a file that is extended after a
+  // look at its last records. Others see the same lock as for 0x11.
+  kReadWriteExclusive,
 };
 
 // A file of fixed-size records (record size 1 for byte files). Reads and
@@ -46,6 +49,8 @@ class File {
 
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
+  // Where the open file lies on Linux, for the operator.
+  const std::string& LinuxPath() const { return linux_path_; }
   size_t RecordSize() const { return record_size_; }
 
   // Whole records: a read that finds fewer bytes is error 100.
@@ -64,6 +69,8 @@ class File {
   // next fill reads no more than that (a message's blocks after a jump).
   void WillRead(uint64_t bytes);
   void SeekEnd();
+  // Ends the file at the current position, dropping what lies behind it.
+  void Truncate();
   uint64_t Position() const { return position_; }          // in bytes
   uint64_t Size() const;                                    // in bytes
   bool AtEnd() const { return position_ >= Size(); }
@@ -86,11 +93,14 @@ class File {
   bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();  // false when `flush_first_` could not write
   void FailWrite();
+  void FlushBeforeRead();
   void Fill();
 
   size_t record_size_;
   int fd_ = -1;
   std::string path_;
+  std::string linux_path_;
+  bool readable_ = false;
   bool writable_ = false;
   uint64_t position_ = 0;   // logical position in bytes
   uint64_t size_ = 0;       // logical size in bytes

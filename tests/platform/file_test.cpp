@@ -103,6 +103,31 @@ TEST_F(FileTest, AppendAtTheEnd) {
   EXPECT_EQ(t.Read("LIST.BBS"), "123456");
 }
 
+// Open to read and write, exclusive: others are kept out as by a
+// write-only open; a read sees what was written before it, still buffered
+// or not; the file ends where Truncate is called.
+TEST_F(FileTest, ReadWriteExclusiveReadsWhatItWroteAndTruncates) {
+  t.Write("LIST.BBS", "abcdefghijkl");
+  dos::File f(4);
+  f.Open(P("LIST.BBS"), dos::OpenMode::kReadWriteExclusive);
+  dos::File other;
+  EXPECT_EQ(other.TryOpen(P("LIST.BBS"), dos::OpenMode::kReadShared), 5);
+  f.WriteRecord("ABCD");  // still in the buffer when the read comes
+  char rec[4];
+  f.ReadRecord(rec);
+  EXPECT_EQ(std::string(rec, 4), "efgh");
+  f.SeekRecord(0);
+  f.ReadRecord(rec);
+  EXPECT_EQ(std::string(rec, 4), "ABCD");
+  f.SeekRecord(2);
+  f.Truncate();
+  EXPECT_EQ(f.Size(), 8u);
+  EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefgh");
+  f.WriteRecord("mnop");
+  f.Close();
+  EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefghmnop");
+}
+
 // Another process holds the file; every open that conflicts is denied.
 // Error 5 for what is no lock, handed back at once by the waiting open:
 // nothing but another program's lock ever goes away by waiting. No open
