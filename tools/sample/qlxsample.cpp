@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/config.h"
 #include "common/record.h"
 #include "filebases/remote_access.h"
 #include "menus/menu.h"
@@ -130,19 +131,20 @@ std::string Padded(std::string_view s, size_t width) {
 // The Quilex system folder.
 
 void WriteConfig() {
-  ConfigRecord c(6144);
-  c.Text(0, 207, "1.00");             // VersionText
-  c.Text(208, 60, "C:\\QLX\\MENUS\\");  // MenuPath
-  c.Text(452, 60, "C:\\QLX\\MSGS\\");   // MessagePath
-  c.Text(513, 60, "C:\\QLX\\FILES\\");  // FileBasePath
-  c.Text(757, 60, "C:\\QLX\\USERS\\");  // UserBasePath
-  c.U8(1632, 0);                        // SnowCheck off
+  using namespace qlx::config_offset;
+  ConfigRecord c(sizeof(qlx::ConfigRecord));
+  c.Text(kVersionText, kVersionTextMax, "1.00");
+  c.Text(kMenuPath, kDirectoryMax, "C:\\QLX\\MENUS\\");
+  c.Text(kMessagePath, kDirectoryMax, "C:\\QLX\\MSGS\\");
+  c.Text(kFileBasePath, kDirectoryMax, "C:\\QLX\\FILES\\");
+  c.Text(kUserBasePath, kDirectoryMax, "C:\\QLX\\USERS\\");
+  c.U8(kSnowCheck, 0);  // off
   const uint8_t user_flags[4] = {0x01, 0x00, 0x80, 0x00};
-  for (size_t i = 0; i < 4; ++i) c.U8(2824 + i, user_flags[i]);  // DefaultUserFlags
-  c.U16(2856, 30);                      // DefaultExt30
-  c.U16(4001, 60);                      // DefaultExt60
+  for (size_t i = 0; i < 4; ++i) c.U8(kDefaultUserFlags + i, user_flags[i]);
+  c.U16(kDefaultExt30, 30);
+  c.U16(kDefaultExt60, 60);
   const uint8_t ext105[5] = {1, 0, 5, 0, 10};
-  for (size_t i = 0; i < 5; ++i) c.U8(4292 + i, ext105[i]);  // DefaultExt105
+  for (size_t i = 0; i < 5; ++i) c.U8(kDefaultExt105 + i, ext105[i]);
   WriteFile("QLX/CONFIG.QLX", c.bytes());
   for (const char* base : {"QLX/MENUS", "QLX/MSGS", "QLX/FILES", "QLX/USERS"})
     fs::create_directories(g_root / base);
