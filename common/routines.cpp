@@ -22,7 +22,7 @@ std::string Cut255(std::string s) {
 bool BitIsSet(uint8_t bit, uint16_t value) { return ((value >> bit) & 1) != 0; }
 
 void SetBit(uint8_t bit, bool state, uint8_t& flags) {
-  uint8_t mask = bit < 8 ? static_cast<uint8_t>(1u << bit) : 0;
+  auto mask = static_cast<uint8_t>(bit < 8 ? 1u << bit : 0u);
   flags = state ? static_cast<uint8_t>(flags | mask) : static_cast<uint8_t>(flags & ~mask);
 }
 

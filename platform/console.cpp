@@ -112,7 +112,7 @@ bool IsPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (unsigned char b : cp437) AppendUtf8(out, kCp437[b]);
+  for (char c : cp437) AppendUtf8(out, kCp437[static_cast<unsigned char>(c)]);
   return out;
 }
 

@@ -70,6 +70,6 @@ TEST_P(OperatorOption, OtherCommandLinesKeepTheirMeaning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, OperatorOption, ::testing::ValuesIn(kPrograms),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test) { return std::string(test.param); });
 
 }  // namespace

@@ -45,8 +45,8 @@ class ConfigRecord {
   explicit ConfigRecord(size_t size) : bytes_(size, '\0') {}
   void U8(size_t at, uint8_t v) { bytes_.at(at) = static_cast<char>(v); }
   void U16(size_t at, uint16_t v) {
-    U8(at, v & 0xFF);
-    U8(at + 1, v >> 8);
+    U8(at, static_cast<uint8_t>(v & 0xFF));
+    U8(at + 1, static_cast<uint8_t>(v >> 8));
   }
   // Counted text of at most `max` characters, zeros behind it.
   void Text(size_t at, size_t max, std::string_view s) {
