@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "common/diagnostics.h"
 
 namespace qlx {
 
@@ -22,7 +22,7 @@ void CutBack(dos::File& file, uint64_t records, std::string_view why) {
   const uint64_t before = file.Size();
   file.SeekRecord(records);
   file.Truncate();
-  dos::OperatorNote(file.Path() + " (" + file.LinuxPath() + ") " + std::string(why) + ": cut back from " +
+  ReportNote(file.Path() + " (" + file.LinuxPath() + ") " + std::string(why) + ": cut back from " +
                     std::to_string(before) + " to " + std::to_string(file.Size()) + " bytes.");
 }
 

@@ -26,7 +26,7 @@ void StartBehindLastWholeRecord(dos::File& file);
 // Ends the file after its first `records` records, which it holds whole,
 // and tells the operator in one line on stderr, the DOS path and the Linux
 // path of the file first:
-// "<path> (<Linux path>) <why>: cut back from <bytes> to <bytes> bytes."
+// "<program>: <path> (<Linux path>) <why>: cut back from <bytes> to <bytes> bytes."
 // The position is then the file's end.
 void CutBack(dos::File& file, uint64_t records, std::string_view why);
 

@@ -1,5 +1,6 @@
 #include "common/startup.h"
 
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "platform/console.h"
@@ -40,12 +41,15 @@ void ReadSystemConfig() {
 
   std::string name = ConfigFileName("CONFIG");
   if (!FileExists(name) || CutBackToSystemFolder(name)) {
+    const std::string unset = dos::GetEnv("QLX").empty() ? ", QLX is not set" : "";
     if (SearchError == dos::kPathNotFound) {
       Say("System Path Invalid.");
       Say("Please Change QLX Environment Variable.");
+      ReportNothingConverted(NotFound("system folder", SystemPath, SearchError) + unset);
     } else {
       Say("CONFIG.QLX not found");
       Say("Use CONFIG.EXE to Create it");
+      ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
     }
     dos::Halt(1);
   }

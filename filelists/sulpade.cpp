@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "filelists/list_programs.h"
@@ -35,6 +36,7 @@ int Main() {
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
     SayUsage(kUsage);
+    ReportNothingConverted(WrongArgumentCount("2 or 3"));
     return 0;
   }
 
@@ -45,10 +47,13 @@ int Main() {
 
   if (!FileExists(RemoveBackslash(files_directory))) {
     Say(files_directory + " not found.");
+    ReportNothingConverted(NotFound("files folder", RemoveBackslash(files_directory),
+                                              SearchError));
     return 0;
   }
   if (!area_number) {
     dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
+    ReportNothingConverted(AreaNumberOutside(dos::ParamStr(2)));
     return 0;
   }
   if (!FileBaseFound()) return 0;
@@ -60,13 +65,17 @@ int Main() {
   std::string list_file = list_directory + "SFFILES.BBS";
   if (!FileExists(list_file)) {
     Say(list_file + " Not Found");
+    ReportNothingConverted(NotFound("SFFILES.BBS", list_file, SearchError));
     return 0;
   }
   CheckFileListTarget(list_file, *area_number);
 
   Say("Converting " + list_file + " to Area " + NumberText(*area_number));
-  ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false);
+  Tally lines = FileListTally(false);
+  ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false, {},
+                          &lines);
   Say("Finished Conversion");
+  ReportSummary({lines});
   return 0;
 }
 

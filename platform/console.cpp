@@ -139,11 +139,6 @@ void ConsoleFlush() {
   out_buffer.clear();
 }
 
-void OperatorNote(std::string_view line) {
-  ConsoleFlush();
-  WriteAll(2, std::string(line) + "\n");
-}
-
 void ClearScreen() {
   if (OnTerminal()) out_buffer += "\x1b[2J\x1b[H";
 }
@@ -164,7 +159,7 @@ bool ConsoleReadNumber(int32_t& value) {
   while ((c = PeekInput()) >= 0 && c != '\n') ++in_pos;
   if (c == '\n') ++in_pos;
   std::optional<int32_t> number = ParseNumber(token);
-  if (!number) RunTimeError(kInvalidNumber, "read", "console input");
+  if (!number) RunTimeErrorAt(kInvalidNumber, "read", "console input");
   value = *number;
   return true;
 }

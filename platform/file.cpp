@@ -38,9 +38,7 @@ int LockWholeFile(int fd, short type) {
 void TellWaitingFor(std::string_view path) {
   std::string posix;
   if (ResolvePath(path, posix) != 0) posix = "?";
-  std::string line = "Waiting for " + std::string(path) + " (" + posix +
-                     "): another program holds it locked.\n";
-  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  ReportLine("Waiting for " + std::string(path) + " (" + posix + "): another program holds it locked.");
 }
 
 bool IsLink(const std::string& posix) {

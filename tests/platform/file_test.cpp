@@ -37,7 +37,7 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
   got.assign(rec, 4);
   EXPECT_EQ(got, "efgh");
   EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat\\.");
+  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
 TEST_F(FileTest, OpenErrors) {
@@ -57,7 +57,7 @@ TEST_F(FileTest, OpenErrors) {
   ASSERT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kReadShared), 0);
   f.Close();
   EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
-              "Runtime error 2 at open .*none.dat\\.");
+              "Runtime error 2 at open .*none.dat \\(.*: no none.dat\\)\\.");
 }
 
 TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
