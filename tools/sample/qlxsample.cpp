@@ -66,7 +66,7 @@ fs::path g_root;
 // the same in every time zone a board is likely to run in.
 void SetDate(const std::string& relative, int year, unsigned month, unsigned day) {
   using namespace std::chrono;
-  sys_seconds when = sys_days{std::chrono::year{year} / month / day} + hours{12};
+  sys_seconds when = sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}} + hours{12};
   fs::last_write_time(g_root / relative, file_clock::from_sys(when));
 }
 
