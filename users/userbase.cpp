@@ -79,7 +79,7 @@ uint32_t ComputeNameCrc(std::string_view name) {
 }
 
 void AppendUser(const UserRecord& user, UserExtRecord& ext) {
-  ext.NameCrc = static_cast<int32_t>(ComputeNameCrc(user.UserName.str()));
+  ext.NameCrc = static_cast<int32_t>(ComputeNameCrc(user.UserName.view()));
   users.Write(user);
   users_ext.Write(ext);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,6 +102,46 @@ TEST_F(FileTest, AppendAtTheEnd) {
   f.WriteRecord("56");
   f.Close();
   EXPECT_EQ(t.Read("LIST.BBS"), "123456");
+}
+
+// Records written in place, one behind the other or over one written
+// before, while the buffer still holds them; a jump elsewhere flushes.
+TEST_F(FileTest, WritesInPlaceLandWhereTheySeek) {
+  t.Write("TABLE.DAT", "aaaabbbbccccdddd");
+  dos::File f(4);
+  f.Open(P("TABLE.DAT"), dos::OpenMode::kWriteExclusive);
+  f.SeekRecord(1);
+  f.WriteRecord("BBBB");
+  f.WriteRecord("CCCC");
+  f.SeekRecord(1);
+  f.WriteRecord("bBbB");
+  f.SeekRecord(3);
+  f.WriteRecord("DDDD");
+  f.SeekRecord(0);
+  f.WriteRecord("AAAA");
+  f.SeekRecord(5);
+  f.WriteRecord("FFFF");
+  EXPECT_EQ(f.Position(), 24u);
+  f.Close();
+  EXPECT_EQ(t.Read("TABLE.DAT"), std::string("AAAAbBbBCCCCDDDD\0\0\0\0FFFF", 24));
+}
+
+// The folder of a listed name is kept open: a file found in the listing is
+// opened in the folder that was listed, even after the folder was renamed.
+TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
+  t.Write("area/list.bbs", "1234");
+  t.Write("area/other.bbs", "5678");
+  dos::File f(1);
+  f.Open(P("AREA/LIST.BBS"), dos::OpenMode::kReadShared);
+  f.Close();
+  ASSERT_EQ(rename(P("area").c_str(), P("moved").c_str()), 0);
+  ASSERT_EQ(f.TryOpen(P("AREA/OTHER.BBS"), dos::OpenMode::kReadShared), 0);
+  char got[4];
+  f.ReadBytes(got, 4);
+  EXPECT_EQ(std::string(got, 4), "5678");
+  f.Close();
+  // A name the listing does not hold makes the path be looked at again.
+  EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS"), dos::OpenMode::kReadShared), 3);
 }
 
 // Open to read and write, exclusive: others are kept out as by a
