@@ -72,7 +72,7 @@ int Main() {
   int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
   if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
   for (int error = first; error == 0; error = search.Next()) {
-    const std::string name = search.FoundName();
+    const std::string& name = search.FoundName();
     Say("Processing... " + name);
     dos::File source(sizeof standard);
     dos::File target(sizeof quilex);
