@@ -46,7 +46,7 @@ constexpr char32_t kCp437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,};
 
 std::string out_buffer;
-constexpr size_t kOutLimit = 64 * 1024;
+constexpr size_t kOutLimit = size_t{64} * 1024;
 
 // On a terminal the operator follows the run line by line; into a file or
 // a pipe the text goes in whole buffers, as few writes as can be.
@@ -112,7 +112,7 @@ bool IsPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (unsigned char b : cp437) AppendUtf8(out, kCp437[b]);
+  for (char c : cp437) AppendUtf8(out, kCp437[static_cast<unsigned char>(c)]);
   return out;
 }
 
