@@ -8,20 +8,7 @@
 namespace qlx {
 namespace {
 
-// Where each field the programs read lies in the configuration record.
-constexpr size_t kVersionText = 0;
-constexpr size_t kMenuPath = 208;
-constexpr size_t kMessagePath = 452;
-constexpr size_t kFileBasePath = 513;
-constexpr size_t kUserBasePath = 757;
-constexpr size_t kSnowCheck = 1632;
-constexpr size_t kDefaultUserFlags = 2824;
-constexpr size_t kDefaultExt30 = 2856;
-constexpr size_t kDefaultExt60 = 4001;
-constexpr size_t kDefaultExt105 = 4292;
-
-// The version text may use every byte up to the menu path.
-constexpr size_t kVersionTextMax = kMenuPath - kVersionText - 1;
+using namespace config_offset;
 
 const unsigned char* At(const ConfigRecord& config, size_t offset) { return config.data() + offset; }
 

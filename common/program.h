@@ -22,7 +22,10 @@ struct ProgramInfo {
 // every other command line goes to the main routine.
 [[noreturn]] void RunProgram(int argc, char** argv, const ProgramInfo& program, int (*main_routine)());
 
-// "■ " followed by the text: the form of most console messages.
+// "■ " followed by the text: the form of most console messages. A few of
+// JASPRIM's follow the sign with no blank. (The usage tables, constant
+// texts, spell the sign out as "\xFE".)
+inline constexpr char kBulletSign = '\xFE';
 inline constexpr std::string_view kBullet = "\xFE ";
 void Say(std::string_view text);  // kBullet + text, with a line end
 // kBullet + text + the number's decimal text, with a line end: a progress

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
+#include "platform/upcase.h"
 
 namespace qlx {
 
@@ -22,7 +23,7 @@ std::string Cut255(std::string s) {
 bool BitIsSet(uint8_t bit, uint16_t value) { return ((value >> bit) & 1) != 0; }
 
 void SetBit(uint8_t bit, bool state, uint8_t& flags) {
-  uint8_t mask = bit < 8 ? static_cast<uint8_t>(1u << bit) : 0;
+  auto mask = static_cast<uint8_t>(bit < 8 ? 1u << bit : 0u);
   flags = state ? static_cast<uint8_t>(flags | mask) : static_cast<uint8_t>(flags & ~mask);
 }
 
@@ -50,10 +51,7 @@ std::string ZeroPadNumber(int32_t value, uint8_t width) {
 }
 
 std::string UpperText(std::string_view s) {
-  std::string u = Cut255(std::string(s));
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return u;
+  return dos::UpCase(Cut255(std::string(s)));
 }
 
 void RefuseSpecialSource(std::string_view name) {
@@ -124,6 +122,12 @@ bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day) {
   if (!ValidDate(year, month, day) || year < 1980 || year > 2107) return 0xFFFF;
   return static_cast<uint16_t>(((year - 1980) << 9) + ((month - 1) << 5) + (day - 1));
+}
+
+uint16_t PackedToday() {
+  dos::DateTime now = dos::Now();
+  return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
+                  static_cast<uint16_t>(now.day));
 }
 
 uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {

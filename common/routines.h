@@ -43,6 +43,8 @@ std::string RemoveBackslash(std::string_view s);
 std::string WithBackslash(std::string_view s);
 bool ValidDate(uint16_t year, uint16_t month, uint16_t day);
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day);
+// The packed date of the system's today: the date of the conversion run.
+uint16_t PackedToday();
 std::string FileListName(uint16_t area);
 
 // The DOS date-time of the parts, time word low and date word high:

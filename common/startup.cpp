@@ -1,7 +1,9 @@
 #include "common/startup.h"
 
 #include "common/diagnostics.h"
+#include "common/program.h"
 #include "common/routines.h"
+#include "platform/dir.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -42,13 +44,17 @@ void ReadSystemConfig() {
   if (!FileExists(name) || CutBackToSystemFolder(name)) {
     const std::string unset = dos::GetEnv("QLX").empty() ? ", QLX is not set" : "";
     if (SearchError == dos::kPathNotFound) {
-      dos::ConsoleWriteLine("\xFE System Path Invalid.");
-      dos::ConsoleWriteLine("\xFE Please Change QLX Environment Variable.");
+      Say("System Path Invalid.");
+      Say("Please Change QLX Environment Variable.");
       ReportNothingConverted(NotFound("system folder", SystemPath, SearchError) + unset);
     } else {
-      dos::ConsoleWriteLine("\xFE CONFIG.QLX not found");
-      dos::ConsoleWriteLine("\xFE Use CONFIG.EXE to Create it");
-      ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
+      Say("CONFIG.QLX not found");
+      Say("Use CONFIG.EXE to Create it");
+      if (CutBackToSystemFolder(name))
+        ReportNothingConverted("CONFIG.QLX not found: the system path leaves no room for the file's name "
+                               "in 255 characters: " + dos::WithLinuxPath(SystemPath));
+      else
+        ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
     }
     dos::Halt(1);
   }

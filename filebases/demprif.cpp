@@ -37,7 +37,7 @@ constexpr uint8_t kLastDescriptionStart = 255;
 // The column typed at the prompt; nothing typed gives 14, and a number
 // outside the columns 14 to 255 the nearest of them.
 uint8_t AskDescriptionStart() {
-  dos::ConsoleWrite("\xFE Please Enter Description Starting Position (14) : ");
+  dos::ConsoleWrite(std::string(kBullet) + "Please Enter Description Starting Position (14) : ");
   int32_t typed = kDefaultDescriptionStart;
   if (!dos::ConsoleReadNumber(typed)) typed = kDefaultDescriptionStart;
   if (typed < kDefaultDescriptionStart) return kDefaultDescriptionStart;

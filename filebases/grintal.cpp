@@ -14,7 +14,7 @@
 #include "filebases/converter.h"
 #include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
-#include "filelists/converter.h"
+#include "filelists/list_programs.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
 #include "platform/dir.h"

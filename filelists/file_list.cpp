@@ -27,12 +27,6 @@ bool IsFileEntry(std::string_view line) {
   return first >= 0x21 && first <= 0x7E && first != '-';
 }
 
-uint16_t PackedToday() {
-  dos::DateTime now = dos::Now();
-  return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
-                  static_cast<uint16_t>(now.day));
-}
-
 // Creates the file list, trying again as `creation` says; 0 or the error of
 // the last try.
 int CreateFileList(dos::File& list, const std::string& name, const ListCreation& creation) {

@@ -2,9 +2,11 @@
 // that is not in the directory still gets its record, with size 0 and the
 // date of the run.
 #include "common/program.h"
-#include "filelists/converter.h"
+#include "filelists/list_programs.h"
 
 namespace {
+
+using namespace qlx;
 
 constexpr std::string_view kUsage[] = {
     "Format...",
@@ -12,7 +14,7 @@ constexpr std::string_view kUsage[] = {
 };
 
 int Main() {
-  return qlx::ConvertFilesBbs({
+  return ConvertFilesBbs({
       .banner = "FILES.BBS (Offline Files) to FILEXXX.BBS Converter for Quilex V",
       .usage = kUsage,
       .keep_missing = true,

@@ -1,9 +1,11 @@
 // PAXTILE: the FILES.BBS of one directory becomes the file list of one file
 // area; lines whose file is not in the directory are left out.
 #include "common/program.h"
-#include "filelists/converter.h"
+#include "filelists/list_programs.h"
 
 namespace {
+
+using namespace qlx;
 
 constexpr std::string_view kUsage[] = {
     "Format...",
@@ -11,7 +13,7 @@ constexpr std::string_view kUsage[] = {
 };
 
 int Main() {
-  return qlx::ConvertFilesBbs({
+  return ConvertFilesBbs({
       .banner = "FILES.BBS to FILEXXX.BBS Converter for Quilex V",
       .usage = kUsage,
       .keep_missing = false,

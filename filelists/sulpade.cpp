@@ -8,14 +8,16 @@
 #include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
-#include "filelists/converter.h"
+#include "filelists/list_programs.h"
 #include "filelists/file_list.h"
 #include "platform/console.h"
 #include "platform/system.h"
 
 namespace {
 
-constexpr uint8_t kDescriptionStart = qlx::kSfFilesDescriptionStart;
+using namespace qlx;
+
+constexpr uint8_t kDescriptionStart = kSfFilesDescriptionStart;
 
 constexpr std::string_view kUsage[] = {
     "Format...",
@@ -28,52 +30,52 @@ constexpr std::string_view kUsage[] = {
 
 int Main() {
   dos::ClearScreen();
-  qlx::Say("SFFILES.BBS to FILEXXX.BBS Converter for Quilex V" + qlx::VersionText());
+  Say("SFFILES.BBS to FILEXXX.BBS Converter for Quilex V" + VersionText());
   dos::ConsoleWriteLine();
 
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
-    qlx::SayUsage(kUsage);
-    qlx::ReportNothingConverted(qlx::WrongArgumentCount("2 or 3"));
+    SayUsage(kUsage);
+    ReportNothingConverted(WrongArgumentCount("2 or 3"));
     return 0;
   }
 
   // The area number is read here but judged only after the files directory.
   std::string list_directory = dos::ParamStr(1);
-  std::optional<uint16_t> area_number = qlx::ReadAreaNumber(dos::ParamStr(2));
+  std::optional<uint16_t> area_number = ReadAreaNumber(dos::ParamStr(2));
   std::string files_directory = arguments == 3 ? dos::ParamStr(3) : dos::ParamStr(1);
 
-  if (!qlx::FileExists(qlx::RemoveBackslash(files_directory))) {
-    qlx::Say(files_directory + " not found.");
-    qlx::ReportNothingConverted(qlx::NotFound("files folder", qlx::RemoveBackslash(files_directory),
-                                              qlx::SearchError));
+  if (!FileExists(RemoveBackslash(files_directory))) {
+    Say(files_directory + " not found.");
+    ReportNothingConverted(NotFound("files folder", RemoveBackslash(files_directory),
+                                              SearchError));
     return 0;
   }
   if (!area_number) {
     dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
-    qlx::ReportNothingConverted(qlx::AreaNumberOutside(dos::ParamStr(2)));
+    ReportNothingConverted(AreaNumberOutside(dos::ParamStr(2)));
     return 0;
   }
-  if (!qlx::FileBaseFound()) return 0;
-  qlx::CreateAreaDirectories();
+  if (!FileBaseFound()) return 0;
+  CreateAreaDirectories();
 
-  list_directory = qlx::WithBackslash(list_directory);
-  files_directory = qlx::WithBackslash(files_directory);
+  list_directory = WithBackslash(list_directory);
+  files_directory = WithBackslash(files_directory);
 
   std::string list_file = list_directory + "SFFILES.BBS";
-  if (!qlx::FileExists(list_file)) {
-    qlx::Say(list_file + " Not Found");
-    qlx::ReportNothingConverted(qlx::NotFound("SFFILES.BBS", list_file, qlx::SearchError));
+  if (!FileExists(list_file)) {
+    Say(list_file + " Not Found");
+    ReportNothingConverted(NotFound("SFFILES.BBS", list_file, SearchError));
     return 0;
   }
-  qlx::CheckFileListTarget(list_file, *area_number);
+  CheckFileListTarget(list_file, *area_number);
 
-  qlx::Say("Converting " + list_file + " to Area " + qlx::NumberText(*area_number));
-  qlx::Tally lines = qlx::FileListTally(false);
-  qlx::ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false, {},
+  Say("Converting " + list_file + " to Area " + NumberText(*area_number));
+  Tally lines = FileListTally(false);
+  ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false, {},
                           &lines);
-  qlx::Say("Finished Conversion");
-  qlx::ReportSummary({lines});
+  Say("Finished Conversion");
+  ReportSummary({lines});
   return 0;
 }
 

@@ -36,7 +36,7 @@ struct Reading {
   bool undecided = false;   // the reading reached a token beyond the bound
 };
 
-bool Blank(unsigned char c) { return c == ' ' || c == '\r' || c == '\n'; }
+bool Blank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 Reading Model(std::string_view in) {
   Reading r;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/config.h"
+
 namespace fuzz {
 
 // A directory for the whole fuzzing process, removed at its end. Short, so
@@ -42,12 +44,12 @@ inline std::string ReadFile(const std::string& path) {
 // Sets a directory field (a counted text of 60) of the configuration in
 // memory, as CONFIG.QLX would give it.
 inline void SetConfigDirectory(unsigned char* config, size_t offset, const std::string& directory) {
-  if (directory.size() > 60) std::abort();
+  if (directory.size() > qlx::config_offset::kDirectoryMax) std::abort();
   config[offset] = static_cast<unsigned char>(directory.size());
   std::memcpy(config + offset + 1, directory.data(), directory.size());
 }
-inline constexpr size_t kMessagePathField = 452;
-inline constexpr size_t kFileBasePathField = 513;
+inline constexpr size_t kMessagePathField = qlx::config_offset::kMessagePath;
+inline constexpr size_t kFileBasePathField = qlx::config_offset::kFileBasePath;
 
 // A finding: libFuzzer reports the abort with the input that caused it.
 #define FUZZ_CHECK(condition)                                                     \

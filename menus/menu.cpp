@@ -1,6 +1,7 @@
 #include "menus/menu.h"
 
 #include "common/routines.h"
+#include "platform/upcase.h"
 
 namespace qlx {
 namespace {
@@ -18,14 +19,12 @@ constexpr DisplayCode kDisplayCodes[] = {
     {"~", "\x0B" "O"},
 };
 
-char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
 // Where the upper-case key stands in the line, in any case, from `from`.
 size_t FindInCapitals(std::string_view line, std::string_view key, size_t from) {
   for (size_t at = from; at + key.size() <= line.size(); ++at) {
-    if (Capital(line[at]) != key[0]) continue;
+    if (dos::UpCase(line[at]) != key[0]) continue;
     size_t i = 1;
-    while (i < key.size() && Capital(line[at + i]) == key[i]) ++i;
+    while (i < key.size() && dos::UpCase(line[at + i]) == key[i]) ++i;
     if (i == key.size()) return at;
   }
   return std::string_view::npos;
@@ -61,7 +60,7 @@ void ConvertMenuRecord(const StandardMenuRecord& source, MenuRecordKind kind, Me
   target.Security = source.Security;
   target.Flags = source.Flags;
   target.DisplayText.set_zero_filled(QuilexDisplayText(source.DisplayText.str()));
-  target.HotKey = Capital(source.HotKey);
+  target.HotKey = dos::UpCase(source.HotKey);
   target.ItemData.set_zero_filled(kind == MenuRecordKind::kHeader ? kSignatureText
                                                                    : source.ItemData.str());
   target.Foreground = source.Foreground & 0x0F;

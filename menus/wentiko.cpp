@@ -37,7 +37,7 @@ void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir
     sources.CheckTarget(menu_dir + search.FoundName());
 }
 
-int Wentiko() {
+int Main() {
   dos::ClearScreen();
   Say("Standard .MNU to Quilex .MNU Converter V" + VersionText());
   dos::ConsoleWriteLine();
@@ -72,7 +72,7 @@ int Wentiko() {
   int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
   if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
   for (int error = first; error == 0; error = search.Next()) {
-    const std::string name = search.FoundName();
+    const std::string& name = search.FoundName();
     Say("Processing... " + name);
     dos::File source(sizeof standard);
     dos::File target(sizeof quilex);
@@ -100,4 +100,4 @@ int Wentiko() {
 
 }  // namespace
 
-int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"wentiko", kUsage}, Wentiko); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"wentiko", kUsage}, Main); }

@@ -2,6 +2,7 @@
 // MSGTXT.BBS (256-byte text blocks).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/record.h"
@@ -12,31 +13,35 @@
 namespace qlx {
 
 struct HudsonHeaderRecord {
-  Integer MessageNumber;
-  Bytes<6> Unused2;
-  Word FirstBlock;  // from 0
-  Word BlockCount;
-  Word DestNet;
-  Word DestNode;
-  Word OrigNet;
-  Word OrigNode;
-  Byte DestZone;
-  Byte OrigZone;
-  Word Cost;
-  Byte MessageAttr;  // bit 0: deleted
-  Byte NetAttr;
-  Byte BoardNumber;
-  Text<5> TimeText;  // hh:mm
-  Text<8> DateText;  // mm-dd-yy
-  Text<35> ToName;
-  Text<35> FromName;
-  Text<72> Subject;
+  Integer MessageNumber;  //   0
+  Bytes<6> Unused2;       //   2
+  Word FirstBlock;        //   8  from 0
+  Word BlockCount;        //  10
+  Word DestNet;           //  12
+  Word DestNode;          //  14
+  Word OrigNet;           //  16
+  Word OrigNode;          //  18
+  Byte DestZone;          //  20
+  Byte OrigZone;          //  21
+  Word Cost;              //  22
+  Byte MessageAttr;       //  24  bit 0: deleted
+  Byte NetAttr;           //  25
+  Byte BoardNumber;       //  26
+  Text<5> TimeText;       //  27  hh:mm
+  Text<8> DateText;       //  33  mm-dd-yy
+  Text<35> ToName;        //  42
+  Text<35> FromName;      //  78
+  Text<72> Subject;       // 114
 };
 static_assert(sizeof(HudsonHeaderRecord) == 187);
+static_assert(offsetof(HudsonHeaderRecord, DateText) == 33);
+static_assert(offsetof(HudsonHeaderRecord, ToName) == 42);
+static_assert(offsetof(HudsonHeaderRecord, FromName) == 78);
+static_assert(offsetof(HudsonHeaderRecord, Subject) == 114);
 
 // A block of MSGTXT.BBS: a counted text of up to 255 characters.
 struct HudsonTextBlock {
-  Text<255> Characters;
+  Text<255> Characters;  //   0
 };
 static_assert(sizeof(HudsonTextBlock) == 256);
 

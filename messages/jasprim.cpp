@@ -34,12 +34,12 @@ int Main() {
   }
   const std::string source_name = AddBackslash(dos::ParamStr(1)) + "MESSAGES.RA";
   if (!FileExists(source_name)) {
-    dos::ConsoleWriteLine("\xFE" "Can not locate MESSAGES.RA");
+    dos::ConsoleWriteLine(kBulletSign + std::string("Can not locate MESSAGES.RA"));
     ReportNothingConverted(NotFound("MESSAGES.RA", source_name, SearchError));
     return 1;
   }
   if (!FileExists(RemoveBackslash(SystemPath))) {
-    dos::ConsoleWriteLine("\xFE" "Quilex Dir not present");
+    dos::ConsoleWriteLine(kBulletSign + std::string("Quilex Dir not present"));
     ReportNothingConverted(NotFound("system folder", RemoveBackslash(SystemPath), SearchError));
     return 1;
   }

@@ -3,6 +3,7 @@
 // message base directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,59 +15,65 @@ namespace qlx {
 
 // One message of an area's header file (MSGH<nnn>.BBS).
 struct MessageHeaderRecord {
-  Word Reserved0;
-  Word Reserved2;
-  LongInt TextOffset;   // where the text starts in the area's text file
-  LongInt TextLength;   // text bytes plus the closing 0 byte
-  Word DestZone;
-  Word DestNet;
-  Word DestNode;
-  Word DestPoint;
-  Word OrigZone;
-  Word OrigNet;
-  Word OrigNode;
-  Word OrigPoint;
-  Word Cost;
-  Byte MessageAttr;
-  Byte NetAttr;
-  Byte Reserved32;
-  DWord WrittenDateTime;  // DOS date-time
-  DWord EntryDateTime;    // DOS date-time
-  Text<35> ToName;
-  Text<35> FromName;
-  Text<72> Subject;
+  Word Reserved0;         //   0
+  Word Reserved2;         //   2
+  LongInt TextOffset;     //   4  where the text starts in the area's text file
+  LongInt TextLength;     //   8  text bytes plus the closing 0 byte
+  Word DestZone;          //  12
+  Word DestNet;           //  14
+  Word DestNode;          //  16
+  Word DestPoint;         //  18
+  Word OrigZone;          //  20
+  Word OrigNet;           //  22
+  Word OrigNode;          //  24
+  Word OrigPoint;         //  26
+  Word Cost;              //  28
+  Byte MessageAttr;       //  30
+  Byte NetAttr;           //  31
+  Byte Reserved32;        //  32
+  DWord WrittenDateTime;  //  33  DOS date-time
+  DWord EntryDateTime;    //  37  DOS date-time
+  Text<35> ToName;        //  41
+  Text<35> FromName;      //  77
+  Text<72> Subject;       // 113
 };
 static_assert(sizeof(MessageHeaderRecord) == 186);
+static_assert(offsetof(MessageHeaderRecord, FromName) == 77);
+static_assert(offsetof(MessageHeaderRecord, Subject) == 113);
 
 // One message area of MESSAGES.QLX; record k - 1 describes area k.
 struct MessageAreaRecord {
-  Text<30> AreaName;
-  Text<30> Reserved31;
-  Byte AreaType;      // 0, 1, 2; 4 when the record defines no area
-  Byte MessageKinds;  // 0 public only, 1 private only, 2 both
-  Byte AreaOptions;
-  Byte AreaOptions2;
-  Byte Reserved66;
-  Byte PurgeDays;
-  Byte PurgeReceivedDays;
-  Word PurgeCount;
-  Word Reserved71;
-  Word ReadSecurity;
-  Bytes<4> ReadFlags;
-  Word WriteSecurity;
-  Bytes<4> WriteFlags;
-  Word SysopSecurity;
-  Bytes<4> SysopFlags;
-  Text<50> OriginLine;
-  Byte AkaNumber;     // from 1
-  Byte Reserved143;
-  Byte Reserved144;
-  Char MarkChar1;
-  Char MarkChar2;
-  Bytes<16> Reserved147;
-  Byte Reserved163;
+  Text<30> AreaName;       //   0
+  Text<30> Reserved31;     //  31
+  Byte AreaType;           //  62  0, 1, 2; 4 when the record defines no area
+  Byte MessageKinds;       //  63  0 public only, 1 private only, 2 both
+  Byte AreaOptions;        //  64
+  Byte AreaOptions2;       //  65
+  Byte Reserved66;         //  66
+  Byte PurgeDays;          //  67
+  Byte PurgeReceivedDays;  //  68
+  Word PurgeCount;         //  69
+  Word Reserved71;         //  71
+  Word ReadSecurity;       //  73
+  Bytes<4> ReadFlags;      //  75
+  Word WriteSecurity;      //  79
+  Bytes<4> WriteFlags;     //  81
+  Word SysopSecurity;      //  85
+  Bytes<4> SysopFlags;     //  87
+  Text<50> OriginLine;     //  91
+  Byte AkaNumber;          // 142  from 1
+  Byte Reserved143;        // 143
+  Byte Reserved144;        // 144
+  Char MarkChar1;          // 145
+  Char MarkChar2;          // 146
+  Bytes<16> Reserved147;   // 147
+  Byte Reserved163;        // 163
 };
 static_assert(sizeof(MessageAreaRecord) == 164);
+static_assert(offsetof(MessageAreaRecord, Reserved31) == 31);
+static_assert(offsetof(MessageAreaRecord, AreaType) == 62);
+static_assert(offsetof(MessageAreaRecord, AkaNumber) == 142);
+static_assert(offsetof(MessageAreaRecord, Reserved163) == 163);
 
 inline constexpr int kMessageAreaFiles = 200;      // areas that hold messages
 inline constexpr int kMessageAreaRecords = 500;    // records of MESSAGES.QLX

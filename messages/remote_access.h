@@ -2,29 +2,33 @@
 // Quilex message areas.
 #pragma once
 
+#include <cstddef>
+
 #include "common/record.h"
 #include "messages/message_base.h"
 
 namespace qlx {
 
 struct RaMessageAreaRecord {
-  Text<40> AreaName;
-  Byte AreaType;          // 0, 1 or 2
-  Byte MessageKinds;      // 0 both, 1 private only, 2 public only, 3 read-only
-  Byte AreaAttributes;
-  Byte PurgeDays;
-  Byte PurgeReceivedDays;
-  Word PurgeCount;
-  Word ReadSecurity;
-  Bytes<4> ReadFlags;
-  Word WriteSecurity;
-  Bytes<4> WriteFlags;
-  Word SysopSecurity;
-  Bytes<4> SysopFlags;
-  Text<60> OriginLine;
-  Byte AkaIndex;          // from 0
+  Text<40> AreaName;       //   0
+  Byte AreaType;           //  41  0, 1 or 2
+  Byte MessageKinds;       //  42  0 both, 1 private only, 2 public only, 3 read-only
+  Byte AreaAttributes;     //  43
+  Byte PurgeDays;          //  44
+  Byte PurgeReceivedDays;  //  45
+  Word PurgeCount;         //  46
+  Word ReadSecurity;       //  48
+  Bytes<4> ReadFlags;      //  50
+  Word WriteSecurity;      //  54
+  Bytes<4> WriteFlags;     //  56
+  Word SysopSecurity;      //  60
+  Bytes<4> SysopFlags;     //  62
+  Text<60> OriginLine;     //  66
+  Byte AkaIndex;           // 127  from 0
 };
 static_assert(sizeof(RaMessageAreaRecord) == 128);
+static_assert(offsetof(RaMessageAreaRecord, AreaType) == 41);
+static_assert(offsetof(RaMessageAreaRecord, AkaIndex) == 127);
 
 inline constexpr int kRaMessageAreas = 200;
 

@@ -73,7 +73,7 @@ static_assert(sizeof(Utf8Slot) == 4);
 
 // The console's text waits in a buffer of fixed size; a byte takes at most
 // three there, and a slot is copied whole (one byte beyond the sequence).
-constexpr size_t kOutLimit = 64 * 1024;
+constexpr size_t kOutLimit = size_t{64} * 1024;
 constexpr size_t kSlack = 4;
 char out_buffer[kOutLimit + kSlack];
 size_t out_used = 0;
@@ -207,7 +207,7 @@ bool ConsoleReadNumber(int32_t& value) {
   // stream without blanks must not fill the memory.
   std::string token;
   while ((c = PeekInput()) >= 0 && c != ' ' && c != '\r' && c != '\n') {
-    if (token.size() == kMaxTokenLength) RunTimeError(kInvalidNumber, "read", "console input");
+    if (token.size() == kMaxTokenLength) RunTimeErrorAt(kInvalidNumber, "read", "console input");
     token.push_back(static_cast<char>(c));
     ++in_pos;
   }

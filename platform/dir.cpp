@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/upcase.h"
 
 namespace dos {
 namespace {
@@ -80,7 +81,7 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
 
 bool NameMatches(std::string_view pattern, std::string_view name) {
   if (name.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) return false;
-  return Matches(fs::Upper(pattern), fs::Upper(name));
+  return Matches(UpCase(pattern), UpCase(name));
 }
 
 const SearchRec& DirSearch::Found() const {
@@ -124,9 +125,9 @@ int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   int error = 0;
   const fs::DirListing* list = fs::Listing(dir_, error);
   if (list == nullptr) return error;
-  std::string upper_pattern = fs::Upper(last);
+  std::string upper_pattern = UpCase(last);
   for (size_t i = 0; i < list->size(); ++i)
-    if (Matches(upper_pattern, fs::Upper(list->name(i))))
+    if (Matches(upper_pattern, UpCase(list->name(i))))
       names_.push_back(Candidate{std::string(list->name(i)), list->is_dir(i)});
   return Advance();
 }
@@ -199,7 +200,9 @@ LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
   }
   if (r.error != 0) {
     where.state = PathState::kFolderMissing;
-    if (r.missing.empty()) where.text = r.dir + ": cannot be read";
+    if (r.missing.empty() && r.error == kTooManyOpenFiles)
+      where.text = r.dir + ": cannot be read: too many open files";
+    else if (r.missing.empty()) where.text = r.dir + ": cannot be read";
     else if (r.missing_is_file) where.text = r.dir + ": " + r.missing + " is not a folder";
     else where.text = r.dir + ": no " + r.missing;
     return where;

@@ -110,7 +110,7 @@ class File {
   std::unique_ptr<unsigned char[]> buffer_;
   uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_fill_ = 0;     // valid (read) or pending (write) bytes
-  size_t fill_size_ = 64 * 1024;  // bytes the next read fill asks for
+  size_t fill_size_ = size_t{64} * 1024;  // bytes the next read fill asks for
   uint64_t will_read_ = 0;        // announced by WillRead, for the next fill
   bool buffer_dirty_ = false;
   bool write_failed_ = false;  // a write of this open file failed

@@ -72,7 +72,6 @@ int KeptDirectory(const std::string& posix_dir);
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
 
-std::string Upper(std::string_view s);
 
 struct Resolved {
   int error = 0;          // 0, 3 when a directory on the way is missing, 4 out of handles

@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/system.h"
+#include "platform/upcase.h"
 
 namespace dos::fs {
 namespace {
@@ -132,10 +133,7 @@ struct Before {
   }
 };
 
-unsigned char UpperByte(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 0x20) : u;
-}
+unsigned char UpperByte(char c) { return static_cast<unsigned char>(UpCase(c)); }
 
 // FNV-1a of the upper-cased name: equal in capitals, equal in hash.
 uint32_t HashUpper(std::string_view name) {
@@ -212,19 +210,10 @@ int ReadDirectory(const std::string& dir, DirListing& out, KeptFd& fd) {
 int CompareUpper(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 0x20);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 0x20);
+    auto x = static_cast<unsigned char>(UpCase(a[i])), y = static_cast<unsigned char>(UpCase(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return u;
 }
 
 void DirListing::Clear() {

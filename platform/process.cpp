@@ -28,6 +28,7 @@ std::vector<std::string> ChildEnvironment(const ChildProgram& p) {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> v;
+  v.reserve(texts.size() + 1);
   for (std::string& t : texts) v.push_back(t.data());
   v.push_back(nullptr);
   return v;
@@ -53,7 +54,7 @@ int OpenOutput(const std::string& path) {
 }
 
 void Pause20ms() {
-  struct timespec t = {0, 20 * 1000 * 1000};
+  struct timespec t = {0, 20L * 1000 * 1000};
   ::nanosleep(&t, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo: sets up and builds the suite if needed, writes a sample BBS
-# installation into a fresh folder (./demo/ by default), migrates it with
+# installation into a fresh folder (demo/ at the top of the source tree by default,
+# wherever it is run from), migrates it with
 # qlxmigrate (a plan of it, the area numbers filled in as a system operator
 # does, a check and a run of the converters in migration order), and ends
 # with a summary of what each step wrote and passed over.
@@ -10,7 +11,7 @@
 #   --bin DIR   take the programs from DIR instead of building them (also
 #               QLX_BIN=DIR, for example QLX_BIN=/usr/bin for the installed
 #               package)
-#   --out DIR   write the sample there instead of ./demo (removed first)
+#   --out DIR   write the sample there instead of demo/ (removed first)
 #
 # Building, it first runs tools/setup.sh, which installs the missing Debian
 # packages as root (and otherwise names them and stops the demo). The

@@ -18,7 +18,7 @@ build=(cmake g++ make nlohmann-json3-dev libcli11-dev)
 # libFuzzer for the fuzz workflow, dpkg-shlibdeps for the package the
 # install test builds.
 tests=(libgtest-dev libgmock-dev time clang libclang-rt-14-dev dpkg-dev)
-ci=(lintian)
+ci=(lintian clang-tidy)
 
 packages=("${build[@]}" "${tests[@]}")
 case "${1-}" in

@@ -11,8 +11,9 @@
 #include "platform/system.h"
 #include "users/userbase.h"
 
-namespace qlx {
 namespace {
+
+using namespace qlx;
 
 constexpr std::string_view kUsage[] = {
     "Format : KOLVARU <RBBSUSERBASE>",
@@ -32,7 +33,7 @@ int Main() {
   UserRecord user = ZeroRecord<UserRecord>();
   user.Attribute2 = 0x02;
   user.UserFlags = DefaultUserFlags();
-  UserExtRecord ext = NewUserExt(PackedSystemDate());
+  UserExtRecord ext = NewUserExt(PackedToday());
   ext.Ext30 = DefaultExt30();
   ext.Ext54 = 24;
   ext.Ext60 = DefaultExt60();
@@ -69,6 +70,5 @@ int Main() {
 }
 
 }  // namespace
-}  // namespace qlx
 
-int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"kolvaru", qlx::kUsage}, qlx::Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"kolvaru", kUsage}, Main); }

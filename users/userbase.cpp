@@ -4,6 +4,7 @@
 
 #include "common/config.h"
 #include "common/routines.h"
+#include "platform/upcase.h"
 #include "common/run_sources.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -31,12 +32,6 @@ dos::File users_ext(sizeof(UserExtRecord));
 std::string UserBaseFile(std::string_view name) { return UserBasePath() + std::string(name); }
 
 }  // namespace
-
-uint16_t PackedSystemDate() {
-  dos::DateTime now = dos::Now();
-  return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
-                  static_cast<uint16_t>(now.day));
-}
 
 UserExtRecord NewUserExt(uint16_t run_date) {
   UserExtRecord ext = ZeroRecord<UserExtRecord>();
@@ -77,8 +72,7 @@ void CreateUserBase(bool with_last_comb) {
 uint32_t ComputeNameCrc(std::string_view name) {
   uint32_t r = 0xFFFFFFFFu;
   for (char c : name) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 0x20);
+    auto b = static_cast<unsigned char>(dos::UpCase(c));
     r = kCrcTable[(r ^ b) & 0xFF] ^ (r >> 8);
   }
   return r;

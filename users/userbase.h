@@ -122,9 +122,6 @@ inline constexpr std::string_view kUsersFile = "USERS.BBS";
 inline constexpr std::string_view kUsersExtFile = "USERSEXT.BBS";
 inline constexpr std::string_view kLastCombFile = "LASTCOMB.BBS";
 
-// The packed date of today's system date: the date of the conversion run.
-uint16_t PackedSystemDate();
-
 // A source's security level as the user base keeps it: never negative.
 inline uint16_t SecurityFrom(int16_t level) { return level < 0 ? 0 : static_cast<uint16_t>(level); }
 

@@ -10,13 +10,14 @@
 #include "platform/system.h"
 #include "users/userbase.h"
 
-namespace qlx {
 namespace {
+
+using namespace qlx;
 
 constexpr std::string_view kUsage[] = {"\xFE Format: VAMBELU <userbase path>"};
 
 int Main() {
-  const uint16_t run_date = PackedSystemDate();
+  const uint16_t run_date = PackedToday();
   Say("Spitfire SFUSERS.DAT to Quilex V1.00");
   if (dos::ParamCount() != 1) {
     SayLines(kUsage);
@@ -61,6 +62,5 @@ int Main() {
 }
 
 }  // namespace
-}  // namespace qlx
 
-int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"vambelu", qlx::kUsage}, qlx::Main); }
+int main(int argc, char** argv) { qlx::RunProgram(argc, argv, {"vambelu", kUsage}, Main); }

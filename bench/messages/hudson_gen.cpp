@@ -50,7 +50,7 @@ uint64_t Number(const char* text) { return std::strtoull(text, nullptr, 0); }
 }
 
 struct Generator {
-  Generator(uint64_t seed, unsigned longest_run) : rng(seed), longest_run(longest_run) {}
+  Generator(uint64_t seed, unsigned run) : rng(seed), longest_run(run) {}
   unsigned Uniform(unsigned low, unsigned high) { return std::uniform_int_distribution<unsigned>(low, high)(rng); }
 
   // A block of text lines ending in CR; the last block of a message is

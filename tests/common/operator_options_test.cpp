@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/upcase.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -13,12 +14,6 @@ using harness::RunResult;
 
 constexpr const char* kPrograms[] = {"kolvaru", "vambelu", "demprif", "hurmold", "grintal", "paxtile",
                                      "nebroft", "sulpade", "torsema", "jasprim", "wentiko"};
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return s;
-}
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -44,7 +39,7 @@ TEST_P(OperatorOption, HelpShowsTheUsageOfAWrongCommandLineAndTheManualPage) {
   const std::string manual_line = "See man " + name + "(1).\n";
   ASSERT_TRUE(EndsWith(help.out, manual_line)) << help.out;
   const std::string usage = help.out.substr(0, help.out.size() - manual_line.size());
-  EXPECT_NE(usage.find(Upper(name) + " <"), std::string::npos) << usage;
+  EXPECT_NE(usage.find(dos::UpCase(name) + " <"), std::string::npos) << usage;
 
   // The same lines end the refusal of a wrong command line.
   harness::Installation qlx;
@@ -75,6 +70,6 @@ TEST_P(OperatorOption, OtherCommandLinesKeepTheirMeaning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, OperatorOption, ::testing::ValuesIn(kPrograms),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test) { return std::string(test.param); });
 
 }  // namespace

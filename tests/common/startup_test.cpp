@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
+#include "platform/upcase.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -21,12 +22,6 @@ std::string Field(const std::string& out, const std::string& name) {
   return out.substr(p + name.size() + 1, e - p - name.size() - 1);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return s;
-}
-
 TEST(StartUp, SystemPathFromQlxOrTheCurrentDirectory) {
   Installation inst;
   inst.WriteConfig();
@@ -35,12 +30,12 @@ TEST(StartUp, SystemPathFromQlxOrTheCurrentDirectory) {
 
   RunResult r = harness::Run("startup_probe", {}, o);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Field(r.out, "SystemPath"), Upper(sys) + "\\");
+  EXPECT_EQ(Field(r.out, "SystemPath"), dos::UpCase(sys) + "\\");
   EXPECT_EQ(Field(r.out, "VersionText"), "1.00");
 
   o.env["QLX"] = sys + "/  ";  // lower case with trailing blanks
   r = harness::Run("startup_probe", {}, o);
-  EXPECT_EQ(Field(r.out, "SystemPath"), Upper(sys) + "/\\");
+  EXPECT_EQ(Field(r.out, "SystemPath"), dos::UpCase(sys) + "/\\");
   EXPECT_EQ(r.exit_code, 0);
 
   // Unset or empty: the current directory, where CONFIG.QLX is found too.
@@ -51,7 +46,7 @@ TEST(StartUp, SystemPathFromQlxOrTheCurrentDirectory) {
     here.cwd = sys;
     r = harness::Run("startup_probe", {}, here);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(Field(r.out, "SystemPath"), Upper(sys) + "\\");
+    EXPECT_EQ(Field(r.out, "SystemPath"), dos::UpCase(sys) + "\\");
   }
 }
 
@@ -155,7 +150,7 @@ TEST(StartUp, WaitsWhileAnotherProcessHoldsTheConfiguration) {
     EXPECT_EQ(r.exit_code, 0) << r;
     EXPECT_GE(seconds, held_ms / 1000.0 - 0.1);
     EXPECT_EQ(Field(r.out, "VersionText"), "1.00");
-    const std::string said = "Waiting for " + Upper(inst.system_dir()) + "\\CONFIG.QLX (" + config +
+    const std::string said = "Waiting for " + dos::UpCase(inst.system_dir()) + "\\CONFIG.QLX (" + config +
                              "): another program holds it locked.\n";
     EXPECT_EQ(r.err, held_ms < 2000 ? "" : said);
   }
@@ -189,7 +184,7 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     if (r.timed_out) continue;
     EXPECT_EQ(r.exit_code, 5) << r;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Runtime error 5 at open " + Upper(inst.system_dir()) + "\\CONFIG.QLX (" + inst.system_dir() +
+    EXPECT_EQ(r.err, "Runtime error 5 at open " + dos::UpCase(inst.system_dir()) + "\\CONFIG.QLX (" + inst.system_dir() +
                          "/CONFIG.QLX).\n");
   }
 
@@ -214,6 +209,8 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     if (r.timed_out) continue;
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_EQ(r.out, "\u25A0 CONFIG.QLX not found\n\u25A0 Use CONFIG.EXE to Create it\n");
+    EXPECT_NE(r.err.find(": CONFIG.QLX not found: the system path leaves no room for the file's name"),
+              std::string::npos) << r;
   }
 }
 

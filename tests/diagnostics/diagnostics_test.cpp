@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/upcase.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -20,9 +21,7 @@ using harness::RunResult;
 // "{root}" in a text stands for the tree's root, "{ROOT}" for the same in
 // capitals (the system path as the programs upper-case it).
 std::string Expand(std::string text, const std::string& root) {
-  std::string upper = root;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  const std::string upper = dos::UpCase(root);
   for (auto [mark, value] : {std::pair<std::string, std::string>{"{root}", root}, {"{ROOT}", upper}}) {
     for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
   }
@@ -160,6 +159,14 @@ TEST(RunTimeError, NamesThePathOnLinuxOrWhereItStops) {
        .args = {"{root}/RA"},
        .build = [](Installation& install) { install.tree.Write("RA/FILES.RA", FilesRa({})); },
        .typed = "abc\n",
+       .exit_code = 106,
+       .console = Bullet("Creating FILES.QLX from FILES.RA"),
+       .err = "Runtime error 106 at read console input.\n"},
+      {.name = "console input too long for a number is no path",
+       .program = "demprif",
+       .args = {"{root}/RA"},
+       .build = [](Installation& install) { install.tree.Write("RA/FILES.RA", FilesRa({})); },
+       .typed = std::string(300, '1') + "\n",
        .exit_code = 106,
        .console = Bullet("Creating FILES.QLX from FILES.RA"),
        .err = "Runtime error 106 at read console input.\n"},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "platform/upcase.h"
 #include "tests/filebases/file_base_records.h"
 #include "tests/harness/harness.h"
 
@@ -112,8 +113,7 @@ TEST_F(Demprif, ConvertsA200AreaBase) {
   paths[2] = PathRecord("D:\\FILES\\UTIL\\", 7, {}, 3);
   paths[3] = PathRecord("D:\\FILES\\EMPTY\\", 0, {}, 4);
   paths[4] = PathRecord("D:\\FILES\\UTIL\\", 0, {}, 5);
-  std::string upper_util;
-  for (char c : posix_util) upper_util += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  std::string upper_util = dos::UpCase(posix_util);
   paths[5] = PathRecord((upper_util + "\\").substr(0, 60), 0, {}, 6);
   paths[6] = PathRecord("D:\\FILES\\UTIL\\", 0, {}, 7);
   paths[149] = PathRecord("D:\\FILES\\UTIL\\", 150, {}, 150);

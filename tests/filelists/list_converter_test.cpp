@@ -226,7 +226,7 @@ TEST_P(FilesBbsConverter, ASecondRunReplacesTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FilesBbsConverter, ::testing::ValuesIn(kFilesBbsPrograms),
-                         [](const auto& info) { return std::string(info.param.program); });
+                         [](const auto& test) { return std::string(test.param.program); });
 
 // ---------------------------------------------------------------- the import
 

@@ -86,7 +86,7 @@ struct DateTime {
 };
 
 inline DateTime Unpack(uint32_t dos) {
-  uint16_t time = dos & 0xFFFF, date = dos >> 16;
+  auto time = static_cast<uint16_t>(dos & 0xFFFF), date = static_cast<uint16_t>(dos >> 16);
   return {(date >> 9) + 1980, (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2};
 }
 

@@ -118,6 +118,10 @@ TEST(OutOfHandles, EndsWithError4) {
     EXPECT_EQ(r.exit_code, 4) << r;
     EXPECT_EQ(r.err.rfind("Runtime error 4 at ", 0), 0u) << r.err;
     EXPECT_EQ(r.out.find("Not Found"), std::string::npos) << r.out;
+    // A folder it could not read for want of a handle is named with the reason.
+    if (r.err.find("cannot be read") != std::string::npos) {
+      EXPECT_NE(r.err.find("cannot be read: too many open files"), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/upcase.h"
 #include "tests/filebases/file_base_records.h"
 #include "tests/harness/harness.h"
 #include "tests/robustness/robustness.h"
@@ -32,15 +33,9 @@ void SymLink(Installation& q, const std::string& existing, const std::string& li
   ASSERT_EQ(symlink(q.tree.path(existing).c_str(), q.tree.path(link_name).c_str()), 0) << link_name;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 // A file of the system directory as the programs name it: the directory
 // from QLX, upper-cased, with a backslash.
-std::string SystemFile(const Installation& q, const std::string& name) { return Upper(q.system_dir()) + "\\" + name; }
+std::string SystemFile(const Installation& q, const std::string& name) { return dos::UpCase(q.system_dir()) + "\\" + name; }
 
 Bytes SpitfireUsers(int count) {
   Bytes file;

@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"QLX/MSGS/AREA1/MSGH001.BBS", "QLX/MSGS/AREA1/MSGH002.BBS", "QLX/MSGS/AREA1/MSGH003.BBS"},
                  MessageAreasCheck},
         KillCase{"grintal", ManyLines, "RBBS/MASTER.DIR", {kKillLists, kKillLists + 3}, FileListsCheck}),
-    [](const ::testing::TestParamInfo<KillCase>& info) { return info.param.program; });
+    [](const ::testing::TestParamInfo<KillCase>& test) { return test.param.program; });
 
 }  // namespace
 }  // namespace robustness

@@ -414,10 +414,10 @@ std::vector<Shard> AllShards() {
   return shards;
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, FaultSweep, ::testing::ValuesIn(AllShards()), [](const auto& info) {
-  const Program& p = Programs()[info.param.program];
+INSTANTIATE_TEST_SUITE_P(Suite, FaultSweep, ::testing::ValuesIn(AllShards()), [](const auto& test) {
+  const Program& p = Programs()[test.param.program];
   if (p.shards == 1) return p.name;
-  return p.name + "_" + std::to_string(info.param.shard + 1) + "of" + std::to_string(p.shards);
+  return p.name + "_" + std::to_string(test.param.shard + 1) + "of" + std::to_string(p.shards);
 });
 
 }  // namespace

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(FileBases, NotFound,
                          ::testing::Values(PathNotFound{"hurmold", {{"open", "~/QLX/FILES.QLX", RunTimeError()}}},
                                            PathNotFound{"grintal", {{"open", "~/QLX/FILES/*", RunTimeError()}}},
                                            PathNotFound{"demprif", {}}),
-                         [](const auto& info) { return info.param.program; });
+                         [](const auto& test) { return test.param.program; });
 
 // ---- a listed file that cannot be looked up ----
 

@@ -329,15 +329,15 @@ TEST_F(Kolvaru, RefusesToWriteOverItsOwnSource) {
   } cases[] = {{"USERS.BBS", "USERS.BBS"}, {"usersext.bbs", "USERSEXT.BBS"}, {"LASTCOMB.BBS", "LASTCOMB.BBS"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.on_disk);
-    Installation qlx;
+    Installation inst;
     const std::string source = "QLX/USERS/" + std::string(c.on_disk);
-    qlx.tree.Write(source, Encode({Rbbs{}, Rbbs{}}));
-    auto before = qlx.tree.Snapshot("QLX/USERS");
-    RunResult r = qlx.Run("kolvaru", {qlx.tree.path(source)});
+    inst.tree.Write(source, Encode({Rbbs{}, Rbbs{}}));
+    auto before = inst.tree.Snapshot("QLX/USERS");
+    RunResult r = inst.Run("kolvaru", {inst.tree.path(source)});
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_EQ(r.out, kBanner + std::string(harness::kBullet) + "Target file is the source: " +
-                         qlx.config.user_base_path + c.target + "\n");
-    EXPECT_EQ(qlx.tree.Snapshot("QLX/USERS"), before) << "nothing created, the source unchanged";
+                         inst.config.user_base_path + c.target + "\n");
+    EXPECT_EQ(inst.tree.Snapshot("QLX/USERS"), before) << "nothing created, the source unchanged";
   }
 }
 

@@ -8,6 +8,7 @@
 // Exit code: 0 when nothing is wrong (warnings allowed), 1 when it found
 // errors, 2 when the installation could not be read; 2 also for a wrong
 // command line.
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,7 +20,10 @@
 #include "tools/qlxcheck/findings.h"
 #include "tools/records/installation.h"
 
-int main(int argc, char** argv) {
+// Whatever the libraries throw beyond the expected (no memory left, a file
+// system failure) ends the run with its text and the exit code of "the installation could not be read"
+// rather than an abort.
+int main(int argc, char** argv) try {
   CLI::App app{"Checks a Quilex installation: the user base, the file base, the message base "
                "and the menus that CONFIG.QLX names."};
   app.name("qlxcheck");
@@ -55,4 +59,7 @@ int main(int argc, char** argv) {
             << (findings.errors() == 1 ? "" : "s") << ", " << findings.warnings() << " warning"
             << (findings.warnings() == 1 ? "" : "s") << "\n";
   return findings.errors() > 0 ? 1 : 0;
+} catch (const std::exception& e) {
+  std::cerr << "qlxcheck: " << e.what() << "\n";
+  return 2;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -747,7 +748,10 @@ std::string KindsHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever the libraries throw beyond the expected (no memory left, a file
+// system failure) ends the run with its text and the exit code of "a file could not be shown"
+// rather than an abort.
+int main(int argc, char** argv) try {
   CLI::App app{
       "Shows the records of Quilex files and of the BBS files the converters read, one block "
       "per record with the field names, or one JSON object per line."};
@@ -777,4 +781,7 @@ int main(int argc, char** argv) {
   for (const std::string& f : files) all = Dump(f) && all;
   g_out.Flush();
   return all ? 0 : 1;
+} catch (const std::exception& e) {
+  std::cerr << "qlxdump: " << e.what() << "\n";
+  return 1;
 }

@@ -11,6 +11,7 @@
 // found, 2 a wrong command line or a file that cannot be read.
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -53,7 +54,10 @@ int PlanCommand(const std::vector<std::string>& folders, const std::string& outp
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever the libraries throw beyond the expected (no memory left, a file
+// system failure) ends the run with its text and the exit code of a run
+// that stopped, rather than an abort.
+int main(int argc, char** argv) try {
   CLI::App app{"Migrates a whole old board into Quilex with the installed converters: plan, check, run, "
                "restore."};
   app.name("qlxmigrate");
@@ -98,4 +102,7 @@ int main(int argc, char** argv) {
   if (*check) return qlxmigrate::CheckCommand(plan_path, allow_append);
   if (*run) return qlxmigrate::RunPlan(run_options);
   return qlxmigrate::Restore(report_dir, dry_run);
+} catch (const std::exception& e) {
+  std::cerr << "qlxmigrate: " << e.what() << "\n";
+  return 1;
 }

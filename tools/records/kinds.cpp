@@ -6,6 +6,7 @@
 
 #include "common/record.h"
 #include "menus/menu.h"
+#include "platform/upcase.h"
 
 namespace qlx::records {
 
@@ -48,12 +49,7 @@ std::optional<Kind> KindFromType(std::string_view type) {
   return std::nullopt;
 }
 
-std::string UpperName(std::string_view name) {
-  std::string s(name);
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-  return s;
-}
+std::string UpperName(std::string_view name) { return dos::UpCase(name); }
 
 std::optional<std::string> AreaDigits(std::string_view upper_name, std::string_view prefix) {
   if (upper_name.size() != prefix.size() + 7 || !upper_name.starts_with(prefix) ||

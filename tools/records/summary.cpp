@@ -20,7 +20,8 @@ std::optional<Day> DayOfPacked(uint16_t v) {
 
 std::optional<Day> DayOfDateTime(uint32_t v) {
   unsigned date = v >> 16;
-  return DayOfParts(1980 + static_cast<int>(date >> 9), (date >> 5) & 0x0F, date & 0x1F);
+  return DayOfParts(1980 + static_cast<int>(date >> 9), static_cast<int>((date >> 5) & 0x0F),
+                    static_cast<int>(date & 0x1F));
 }
 
 std::optional<Day> DayOf(const HudsonHeaderRecord& r) {

@@ -22,11 +22,13 @@
 #include <system_error>
 #include <vector>
 
+#include "common/config.h"
 #include "common/record.h"
 #include "filebases/remote_access.h"
 #include "menus/menu.h"
 #include "messages/hudson.h"
 #include "messages/remote_access.h"
+#include "platform/upcase.h"
 #include "users/userbase.h"
 
 namespace fs = std::filesystem;
@@ -43,8 +45,8 @@ class ConfigRecord {
   explicit ConfigRecord(size_t size) : bytes_(size, '\0') {}
   void U8(size_t at, uint8_t v) { bytes_.at(at) = static_cast<char>(v); }
   void U16(size_t at, uint16_t v) {
-    U8(at, v & 0xFF);
-    U8(at + 1, v >> 8);
+    U8(at, static_cast<uint8_t>(v & 0xFF));
+    U8(at + 1, static_cast<uint8_t>(v >> 8));
   }
   // Counted text of at most `max` characters, zeros behind it.
   void Text(size_t at, size_t max, std::string_view s) {
@@ -64,7 +66,7 @@ fs::path g_root;
 // the same in every time zone a board is likely to run in.
 void SetDate(const std::string& relative, int year, unsigned month, unsigned day) {
   using namespace std::chrono;
-  sys_seconds when = sys_days{std::chrono::year{year} / month / day} + hours{12};
+  sys_seconds when = sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}} + hours{12};
   fs::last_write_time(g_root / relative, file_clock::from_sys(when));
 }
 
@@ -129,19 +131,20 @@ std::string Padded(std::string_view s, size_t width) {
 // The Quilex system folder.
 
 void WriteConfig() {
-  ConfigRecord c(6144);
-  c.Text(0, 207, "1.00");             // VersionText
-  c.Text(208, 60, "C:\\QLX\\MENUS\\");  // MenuPath
-  c.Text(452, 60, "C:\\QLX\\MSGS\\");   // MessagePath
-  c.Text(513, 60, "C:\\QLX\\FILES\\");  // FileBasePath
-  c.Text(757, 60, "C:\\QLX\\USERS\\");  // UserBasePath
-  c.U8(1632, 0);                        // SnowCheck off
+  using namespace qlx::config_offset;
+  ConfigRecord c(sizeof(qlx::ConfigRecord));
+  c.Text(kVersionText, kVersionTextMax, "1.00");
+  c.Text(kMenuPath, kDirectoryMax, "C:\\QLX\\MENUS\\");
+  c.Text(kMessagePath, kDirectoryMax, "C:\\QLX\\MSGS\\");
+  c.Text(kFileBasePath, kDirectoryMax, "C:\\QLX\\FILES\\");
+  c.Text(kUserBasePath, kDirectoryMax, "C:\\QLX\\USERS\\");
+  c.U8(kSnowCheck, 0);  // off
   const uint8_t user_flags[4] = {0x01, 0x00, 0x80, 0x00};
-  for (size_t i = 0; i < 4; ++i) c.U8(2824 + i, user_flags[i]);  // DefaultUserFlags
-  c.U16(2856, 30);                      // DefaultExt30
-  c.U16(4001, 60);                      // DefaultExt60
+  for (size_t i = 0; i < 4; ++i) c.U8(kDefaultUserFlags + i, user_flags[i]);
+  c.U16(kDefaultExt30, 30);
+  c.U16(kDefaultExt60, 60);
   const uint8_t ext105[5] = {1, 0, 5, 0, 10};
-  for (size_t i = 0; i < 5; ++i) c.U8(4292 + i, ext105[i]);  // DefaultExt105
+  for (size_t i = 0; i < 5; ++i) c.U8(kDefaultExt105 + i, ext105[i]);
   WriteFile("QLX/CONFIG.QLX", c.bytes());
   for (const char* base : {"QLX/MENUS", "QLX/MSGS", "QLX/FILES", "QLX/USERS"})
     fs::create_directories(g_root / base);
@@ -389,9 +392,7 @@ void WriteSpitfireFiles() {
     lines.push_back(Padded(e.listed, 12) + Padded(other, 21) + e.description);
     if (e.size != 0) {
       // The files directory holds the names in capitals.
-      std::string name;
-      for (const char* p = e.listed; *p; ++p)
-        name += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+      std::string name = dos::UpCase(e.listed);
       std::string path = "SF/DL/" + name;
       WriteFile(path, Content(name, e.size));
       SetDate(path, e.year, e.month, e.day);
@@ -709,10 +710,24 @@ void WriteMenus() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: qlxsample <folder>\n"
+    "Writes a sample BBS installation into <folder> (new or empty).\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: qlxsample <folder>\n"
-                 "Writes a sample BBS installation into <folder> (new or empty).\n";
+  const std::string_view first = argc == 2 ? argv[1] : "";
+  if (first == "--help") {
+    std::cout << kUsage << "See qlxsample(1).\n";
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "qlxsample " << QLX_VERSION << "\n";
+    return 0;
+  }
+  // An option is never taken for the folder to write (a folder named so is
+  // given as ./-name).
+  if (argc != 2 || first.starts_with("-")) {
+    std::cerr << kUsage;
     return 2;
   }
   g_root = argv[1];

@@ -1,7 +1,8 @@
-// What the single-list converters share: the command-line readings, the
-// directory texts, and the whole main routine of the FILES.BBS converters,
-// which differ only in their banner, their usage lines and what becomes of
-// a listed file that is not there.
+// The parts of the programs that write one file list: the area number of
+// the command line, the file base folder's check (GRINTAL's too), the
+// refusal of a list as its own source, and the whole main routine of the
+// FILES.BBS converters, which differ only in their banner, their usage
+// lines and what becomes of a listed file that is not there.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "filelists/converter.h"
+#include "filelists/list_programs.h"
 
 #include "common/config.h"
 #include "common/diagnostics.h"

@@ -1,0 +1,18 @@
+// The one upper-casing rule of DOS names and texts: a-z raised to A-Z,
+// every other byte (code page 437's letters above 127 included) kept.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+constexpr char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+inline std::string UpCase(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = UpCase(c);
+  return u;
+}
+
+}  // namespace dos
