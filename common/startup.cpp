@@ -44,13 +44,13 @@ void ReadSystemConfig() {
     dos::Halt(1);
   }
 
-  dos::File config(kSystemConfigSize);
+  dos::RecordReader<std::array<unsigned char, kSystemConfigSize>> config;
   int error;
   // Another node may hold the file for a moment: wait it out.
   while ((error = config.TryOpen(name, dos::OpenMode::kReadShared)) == dos::kAccessDenied)
     dos::Delay(500);
   if (error != 0) dos::RunTimeError(error, "open", name);
-  config.ReadRecord(SystemConfig.data());
+  config.Read(SystemConfig);
   config.Close();
   SystemConfigFile = name;
 }

@@ -21,12 +21,12 @@ inline constexpr int kWithoutLimit = 0;
 // `delay_ms`, up to `attempts` tries in all (kWithoutLimit: no limit); any
 // other failure, or a denial on the last try, ends the run with the
 // run-time error.
-void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
+void OpenExclusiveRetrying(dos::FileWriter& file, std::string_view path, int attempts,
                            unsigned delay_ms);
 
 // Creates a file that was not there: true when it is created, false when
 // a file of the name turned up meanwhile (another program made it); any
 // other failure ends the run with the run-time error.
-bool CreateNewFileList(dos::File& file, std::string_view path);
+bool CreateNewFileList(dos::FileWriter& file, std::string_view path);
 
 }  // namespace qlx

@@ -43,7 +43,7 @@ uint8_t AskDescriptionStart() {
   return static_cast<uint8_t>(typed);
 }
 
-bool MoreAreas(const dos::File& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
+bool MoreAreas(const dos::RecordReader<RaFileAreaRecord>& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
 
 // The directory, as FILES.RA writes it, whose FILES.BBS pass 3 makes an
 // area's file list from; empty for an area without a name or a directory.
@@ -58,7 +58,7 @@ constexpr std::string_view kTextListName = "FILES.BBS";
 // or file list it writes may be one of them: all are known once FILES.RA
 // is read, so a run that would is refused before anything is written. Only
 // whole records are looked at: a partial one ends pass 1 as it always did.
-void CheckTargets(dos::File& ra_file, const std::string& ra_name) {
+void CheckTargets(dos::RecordReader<RaFileAreaRecord>& ra_file, const std::string& ra_name) {
   RunSources sources;
   sources.Add(ra_name);
   std::bitset<kRaAreaCount + 1> listed;
@@ -69,7 +69,7 @@ void CheckTargets(dos::File& ra_file, const std::string& ra_name) {
     const std::string directory = ListedDirectory(ra);
     listed[n] = !directory.empty() && sources.Add(directory + std::string(kTextListName));
   }
-  ra_file.SeekRecord(0);
+  ra_file.Seek(0);
   sources.CheckTarget(SystemPath + std::string(kFilePathFileName));
   sources.CheckTarget(SystemPath + std::string(kFileAreaFileName));
   for (uint16_t n = 1; n <= kRaAreaCount; ++n)
@@ -94,13 +94,13 @@ int Main() {
   }
   const std::string ra_name = WithBackslash(dos::ParamStr(1)) + "FILES.RA";
 
-  dos::File ra_file(sizeof(RaFileAreaRecord));
+  dos::RecordReader<RaFileAreaRecord> ra_file;
   if (ra_file.TryOpen(ra_name, dos::OpenMode::kReadShared) != 0) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
     return 0;
   }
   CheckTargets(ra_file, ra_name);
-  dos::File paths(sizeof(FilePathRecord));
+  dos::RecordWriter<FilePathRecord> paths;
   if (paths.TryCreate(SystemPath + std::string(kFilePathFileName)) != 0) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
     return 0;
@@ -121,9 +121,9 @@ int Main() {
   // Pass 2: always 200 areas; a shorter FILES.RA ends the run when its
   // end is read.
   Say("Creating FILES.QLX from FILES.RA");
-  dos::File areas(sizeof(FileAreaRecord));
+  dos::RecordWriter<FileAreaRecord> areas;
   areas.Create(SystemPath + std::string(kFileAreaFileName));
-  ra_file.SeekRecord(0);
+  ra_file.Seek(0);
   FileAreaRecord area = EmptyAreaRecord(1);
   for (uint16_t n = 1; n <= kRaAreaCount; ++n) {
     ra_file.Read(ra);
@@ -138,7 +138,7 @@ int Main() {
   Say("Creating FILESXXX.QLX from FILES.BBS and FILES.RA");
   const uint8_t description_start = AskDescriptionStart();
   const ListCreation creation{kBusyAttempts, kBusyDelayMs, false};
-  ra_file.SeekRecord(0);
+  ra_file.Seek(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
     const std::string directory = ListedDirectory(ra);

@@ -64,7 +64,7 @@ int Main() {
     FileListRecord record = NewFileListRecord();
     dos::TextFile master(kMasterBufferSize);
     master.Open(master_name);
-    dos::File list(kFileListRecordSize);
+    dos::RecordWriter<FileListRecord> list;
     // Lines of one category need not stand together, and another program
     // may use a file list meanwhile: each line opens and closes its own.
     while (!master.AtEnd()) {

@@ -57,7 +57,7 @@ int Main() {
     dos::ConsoleWriteLine("Can Not Locate LIDX.DEF");
     return 0;
   }
-  dos::File paths(sizeof(FilePathRecord));
+  dos::RecordWriter<FilePathRecord> paths;
   if (paths.TryCreate(file_path_name) != 0) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
     return 0;
@@ -80,7 +80,7 @@ int Main() {
 
   // FILES.QLX is whole, 400 undefined areas, before DIR.CAT is looked at.
   Say("Creating FILES.QLX from DIR.CAT");
-  dos::File areas(sizeof(FileAreaRecord));
+  dos::RecordWriter<FileAreaRecord> areas;
   areas.Create(file_area_name);
   FileAreaRecord area = EmptyAreaRecord(1);
   for (uint16_t k = 1; k <= kFileAreaCount; ++k) {
@@ -105,7 +105,7 @@ int Main() {
     if (!number || *number < 1 || *number > kFileAreaCount) continue;
     area.AreaName.set_zero_filled(entry.name);
     area.AreaNumber = static_cast<uint16_t>(*number);
-    areas.SeekRecord(static_cast<uint64_t>(*number - 1));
+    areas.Seek(static_cast<uint64_t>(*number - 1));
     areas.Write(area);
   }
   dir_cat.Close();

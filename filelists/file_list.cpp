@@ -48,7 +48,7 @@ uint16_t PackedToday() {
 
 // Creates the file list, trying again as `creation` says; 0 or the error of
 // the last try.
-int CreateFileList(dos::File& list, const std::string& name, const ListCreation& creation) {
+int CreateFileList(dos::FileWriter& list, const std::string& name, const ListCreation& creation) {
   int attempts = creation.attempts < 1 ? 1 : creation.attempts;
   int error = list.TryCreate(name);
   for (int attempt = 2; error != 0 && attempt <= attempts; ++attempt) {
@@ -85,7 +85,7 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
   dos::TextFile text_list;
   text_list.Open(list_file);
 
-  dos::File file_list(kFileListRecordSize);
+  dos::RecordWriter<FileListRecord> file_list;
   if (int error = CreateFileList(file_list, FileListName(area_number), creation)) {
     text_list.Close();
     return error;

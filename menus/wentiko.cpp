@@ -68,8 +68,8 @@ int Wentiko() {
        error = search.Next()) {
     const std::string name = search.Found().name;
     Say("Processing... " + name);
-    dos::File source(sizeof standard);
-    dos::File target(sizeof quilex);
+    dos::RecordReader<StandardMenuRecord> source;
+    dos::RecordWriter<MenuRecord> target;
     source.Open(source_dir + name, dos::OpenMode::kReadShared);
     target.Create(menu_dir + name);
 

@@ -22,9 +22,7 @@ void CreateMessageAreaDirectories() {
   }
 }
 
-BoardFiles::BoardFiles() : text_(1), header_(sizeof(MessageHeaderRecord)) {
-  header_.FlushFirst(&text_);
-}
+BoardFiles::BoardFiles() { header_.FlushFirst(text_); }
 
 void BoardFiles::Open(uint16_t area) {
   const std::string header_name = BoardFileName(area, BoardFileKind::kHeader);
@@ -32,8 +30,8 @@ void BoardFiles::Open(uint16_t area) {
   // Only a search that finds no such file makes the pair new.
   if (TargetExists(header_name)) {
     // A missing text file ends the run here, before the area is touched.
-    text_.Open(text_name, dos::OpenMode::kWriteExclusive);
-    header_.Open(header_name, dos::OpenMode::kWriteExclusive);
+    text_.Open(text_name);
+    header_.Open(header_name);
     text_.SeekEnd();
     header_.SeekEnd();
   } else {
@@ -48,7 +46,7 @@ void BoardFiles::Close() {
   text_.Close();
 }
 
-void CheckTextFileSize(const dos::File& text) {
+void CheckTextFileSize(const dos::ByteWriter& text) {
   if (text.Size() > static_cast<uint64_t>(INT32_MAX)) {
     dos::RunTimeError(dos::kWriteFault, "write", text.Path());
   }

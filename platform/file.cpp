@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/system.h"
 
 namespace dos {
 namespace {
@@ -36,7 +37,7 @@ bool IsLink(const std::string& posix) {
 
 }  // namespace
 
-File::File(size_t record_size) : record_size_(record_size == 0 ? 1 : record_size) {}
+File::File(size_t record_size) : record_size_(record_size) {}
 
 File::~File() {
   if (fd_ < 0) return;
@@ -48,7 +49,7 @@ File::~File() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
 }
 
-int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be_new) {
+int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_new) {
   if (fd_ >= 0) Close();
   if (int injected = fault::Check(create ? "create" : "open", path)) return injected;
   fs::Resolved r = fs::Resolve(path);
@@ -57,7 +58,6 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
   std::string posix = r.posix();
-  bool write = create || mode == OpenMode::kWriteExclusive;
   // A name that is absent to us may still be a link that leads nowhere:
   // creating through it would make a file wherever it points.
   int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
@@ -127,21 +127,53 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   return 0;
 }
 
-int File::TryOpen(std::string_view path, OpenMode mode) { return OpenFd(path, false, mode); }
-int File::TryCreate(std::string_view path) { return OpenFd(path, true, OpenMode::kWriteExclusive); }
-int File::TryCreateNew(std::string_view path) {
-  return OpenFd(path, true, OpenMode::kWriteExclusive, true);
+namespace {
+
+// The one loop of every wait: `attempt` is tried as `retry` says.
+template <class Attempt>
+int Retrying(const Retry& retry, Attempt&& attempt) {
+  int error = attempt();
+  for (int tried = 1; error != 0 && (retry.attempts == kWithoutLimit || tried < retry.attempts) &&
+                      (retry.on == Retry::On::kAnyError || error == kAccessDenied);
+       ++tried) {
+    Delay(retry.pause_ms);
+    error = attempt();
+  }
+  return error;
 }
 
-void File::Open(std::string_view path, OpenMode mode) {
-  if (int error = TryOpen(path, mode)) RunTimeError(error, "open", path);
+}  // namespace
+
+int File::TryOpenFile(std::string_view path, bool write, const Retry& retry) {
+  return Retrying(retry, [&] { return OpenFd(path, false, write); });
 }
 
-void File::Create(std::string_view path) {
-  if (int error = TryCreate(path)) RunTimeError(error, "create", path);
+int File::TryCreateFile(std::string_view path, const Retry& retry) {
+  return Retrying(retry, [&] { return OpenFd(path, true, true); });
 }
 
-uint64_t File::Size() const { return size_; }
+int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, true, true); }
+
+void File::OpenFile(std::string_view path, bool write, const Retry& retry) {
+  if (int error = TryOpenFile(path, write, retry)) RunTimeError(error, "open", path);
+}
+
+void FileWriter::Create(std::string_view path, const Retry& retry) {
+  if (int error = TryCreate(path, retry)) RunTimeError(error, "create", path);
+}
+
+void FileWriter::OpenAtEnd(std::string_view path, const Retry& retry) {
+  Open(path, retry);
+  SeekEnd();
+}
+
+bool FileWriter::CreateNewOrOpenAtEnd(std::string_view path, const Retry& retry) {
+  const int error = TryCreateNew(path);
+  if (error == 0) return true;
+  if (error != kFileExists) RunTimeError(error, "create", path);
+  OpenAtEnd(path, retry);
+  return false;
+}
 
 void File::EnsureBuffer() {
   if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
@@ -177,7 +209,7 @@ void File::Fill() {
 }
 
 void File::ReadBytes(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0) RunTimeError(kAccessDenied, "read", path_);
   if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
   auto* dst = static_cast<unsigned char*>(out);
   while (count > 0) {
@@ -195,7 +227,7 @@ void File::ReadBytes(void* out, size_t count) {
 }
 
 size_t File::ReadAvailable(void* out, size_t count) {
-  if (fd_ < 0 || writable_) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0) RunTimeError(kAccessDenied, "read", path_);
   for (;;) {
     ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
@@ -204,9 +236,6 @@ size_t File::ReadAvailable(void* out, size_t count) {
     return static_cast<size_t>(n);
   }
 }
-
-void File::ReadRecord(void* record) { ReadBytes(record, record_size_); }
-void File::WriteRecord(const void* record) { WriteBytes(record, record_size_); }
 
 bool File::FlushWrites() {
   if (!buffer_dirty_ || buffer_fill_ == 0) {
@@ -284,7 +313,7 @@ void File::FailWrite() {
 }
 
 void File::WriteBytes(const void* data, size_t count) {
-  if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
+  if (fd_ < 0) RunTimeError(kAccessDenied, "write", path_);
   if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
   EnsureBuffer();
   if (!buffer_dirty_) {
@@ -325,10 +354,6 @@ void File::SeekEnd() {
   position_ = size_;
 }
 
-void File::Flush() {
-  if (fd_ >= 0 && writable_ && !FlushWrites()) FailWrite();
-}
-
 void File::Close() {
   if (fd_ < 0) return;
   if (int injected = fault::Check("close", path_)) RunTimeError(injected, "close", path_);
@@ -351,11 +376,11 @@ void File::FlushAll() {
 
 // ---- TextFile ----
 
-TextFile::TextFile(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
+TextFile::TextFile(size_t buffer_size) : File(1), buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
 
 int TextFile::TryOpen(std::string_view path) {
   pos_ = fill_ = 0;
-  return file_.TryOpen(path, OpenMode::kReadCompat);
+  return TryOpenFile(path, false, kOnce);
 }
 
 void TextFile::Open(std::string_view path) {
@@ -365,7 +390,7 @@ void TextFile::Open(std::string_view path) {
 int TextFile::Peek() {
   if (pos_ == fill_) {
     if (buffer_.size() != buffer_size_) buffer_.resize(buffer_size_);
-    fill_ = file_.ReadAvailable(buffer_.data(), buffer_.size());
+    fill_ = ReadAvailable(buffer_.data(), buffer_.size());
     pos_ = 0;
     if (fill_ == 0) return -1;
   }
@@ -393,7 +418,5 @@ std::string TextFile::ReadLine(size_t max) {
   }
   return line;
 }
-
-void TextFile::Close() { file_.Close(); }
 
 }  // namespace dos

@@ -36,7 +36,7 @@ int Main() {
   ext.Ext60 = DefaultExt60();
 
   const std::string source_path = dos::ParamStr(1);
-  dos::File source(sizeof(RbbsUserRecord));
+  dos::RecordReader<RbbsUserRecord> source;
   source.Open(source_path, dos::OpenMode::kReadShared);
   CheckUserBaseTargets(source_path, true);
   CreateUserBase(true);

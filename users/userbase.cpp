@@ -25,8 +25,8 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 static_assert(kCrcTable[0] == 0 && kCrcTable[1] == 0x77073096u && kCrcTable[255] == 0x2D02EF8Du);
 
-dos::File users(sizeof(UserRecord));
-dos::File users_ext(sizeof(UserExtRecord));
+dos::RecordWriter<UserRecord> users;
+dos::RecordWriter<UserExtRecord> users_ext;
 
 std::string UserBaseFile(std::string_view name) { return UserBasePath() + std::string(name); }
 
@@ -63,7 +63,7 @@ void CheckUserBaseTargets(std::string_view source, bool with_last_comb) {
 
 void CreateUserBase(bool with_last_comb) {
   if (with_last_comb) {
-    dos::File last_comb;
+    dos::ByteWriter last_comb;
     last_comb.Create(UserBaseFile(kLastCombFile));
     last_comb.Close();
     users_ext.Create(UserBaseFile(kUsersExtFile));

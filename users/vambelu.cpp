@@ -27,7 +27,7 @@ int Main() {
     return 0;
   }
 
-  dos::File source(sizeof(SpitfireUserRecord));
+  dos::RecordReader<SpitfireUserRecord> source;
   source.Open(source_path, dos::OpenMode::kReadCompat);
   CheckUserBaseTargets(source_path, false);
   CreateUserBase(false);

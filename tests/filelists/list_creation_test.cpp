@@ -56,8 +56,8 @@ TEST_F(ListCreation, WaitsForAFileListThatAnotherProgramHolds) {
   pid_t holder = fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
-    dos::File held;
-    held.Open(tree.path("FILES/AREA1/FILE007.BBS"), dos::OpenMode::kWriteExclusive);
+    dos::ByteWriter held;
+    held.Open(tree.path("FILES/AREA1/FILE007.BBS"));
     ssize_t written = write(ready[1], "x", 1);
     usleep(400 * 1000);
     _exit(written == 1 ? 0 : 1);

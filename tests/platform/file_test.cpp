@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <string>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,40 +21,53 @@ class FileTest : public ::testing::Test {
   harness::TempTree t;
 };
 
-TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
-  dos::File out(4);
-  out.Create(P("REC.DAT"));
-  out.WriteRecord("abcd");
-  out.WriteRecord("efgh");
-  out.WriteBytes("ij", 2);
-  out.Close();
-  EXPECT_EQ(t.Read("REC.DAT"), "abcdefghij");
+using Rec2 = std::array<char, 2>;
+using Rec4 = std::array<char, 4>;
+Rec2 R2(const char* s) { return {s[0], s[1]}; }
+Rec4 R4(const char* s) { return {s[0], s[1], s[2], s[3]}; }
 
-  dos::File in(4);
+// Only records of the file's own type go in: no pointer of a string, no
+// int of the machine's alignment, no bytes of another record's size.
+template <class W, class... V> concept Writes = requires(W w, V... v) { w.Write(v...); };
+static_assert(Writes<dos::RecordWriter<Rec4>, Rec4>);
+static_assert(!Writes<dos::RecordWriter<Rec4>, std::string>);
+static_assert(!Writes<dos::RecordWriter<Rec4>, Rec2>);
+static_assert(!Writes<dos::ByteWriter, std::string>);
+static_assert(!dos::DiskRecord<std::string> && !dos::DiskRecord<uint32_t> && dos::DiskRecord<Rec4>);
+
+TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
+  dos::RecordWriter<Rec4> out;
+  out.Create(P("REC.DAT"));
+  out.Write(R4("abcd"));
+  out.Write(R4("efgh"));
+  out.Close();
+  EXPECT_EQ(t.Read("REC.DAT"), "abcdefgh");
+
+  t.Write("REC.DAT", "abcdefghij");
+  dos::RecordReader<Rec4> in;
   ASSERT_EQ(in.TryOpen(P("rec.dat"), dos::OpenMode::kReadShared), 0);
-  char rec[4];
-  std::string got;
-  in.SeekRecord(1);
-  in.ReadRecord(rec);
-  got.assign(rec, 4);
-  EXPECT_EQ(got, "efgh");
+  Rec4 rec;
+  in.Seek(1);
+  in.Read(rec);
+  EXPECT_EQ(std::string(rec.data(), 4), "efgh");
   EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat\\.");
+  EXPECT_EXIT(in.Read(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat\\.");
 }
 
 TEST_F(FileTest, OpenErrors) {
   t.MakeDir("dir");
-  dos::File f;
+  dos::RecordReader<char> f;
+  dos::ByteWriter w;
   EXPECT_EQ(f.TryOpen(P("none.dat"), dos::OpenMode::kReadShared), 2);
   EXPECT_EQ(f.TryOpen(P("nodir/none.dat"), dos::OpenMode::kReadShared), 3);
   EXPECT_EQ(f.TryOpen(P("dir"), dos::OpenMode::kReadShared), 5);
-  EXPECT_EQ(f.TryCreate(P("nodir/x.dat")), 3);
-  EXPECT_EQ(f.TryCreate(P("DIR")), 5);
+  EXPECT_EQ(w.TryCreate(P("nodir/x.dat")), 3);
+  EXPECT_EQ(w.TryCreate(P("DIR")), 5);
   t.Write("ro.dat", "x");
   t.SetReadOnly("ro.dat");
   // Read-only whoever runs the test: root too is refused.
-  EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
-  EXPECT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kWriteExclusive), 5);
+  EXPECT_EQ(w.TryCreate(P("ro.dat")), 5);
+  EXPECT_EQ(w.TryOpen(P("ro.dat")), 5);
   EXPECT_EQ(t.Read("ro.dat"), "x");
   ASSERT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kReadShared), 0);
   f.Close();
@@ -60,9 +77,9 @@ TEST_F(FileTest, OpenErrors) {
 
 TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
   t.Write("Files.Qlx", "old contents");
-  dos::File f;
+  dos::ByteWriter f;
   f.Create(P("FILES.QLX"));
-  f.WriteBytes("new", 3);
+  f.Write("new", 3);
   f.Close();
   EXPECT_EQ(t.List(), std::vector<std::string>{"Files.Qlx"});
   EXPECT_EQ(t.Read("Files.Qlx"), "new");
@@ -72,33 +89,69 @@ TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
 // program made after this one had listed the directory.
 TEST_F(FileTest, CreateNewMakesOnlyAbsentFiles) {
   t.Write("Old.Bbs", "kept");
-  dos::File f(2);
+  dos::RecordWriter<Rec2> f;
   EXPECT_EQ(f.TryCreateNew(P("OLD.BBS")), dos::kFileExists);
   EXPECT_EQ(t.Read("Old.Bbs"), "kept");
 
   ASSERT_EQ(f.TryCreateNew(P("NEW.BBS")), 0);  // lists the directory
-  f.WriteRecord("ab");
+  f.Write(R2("ab"));
   f.Close();
   EXPECT_EQ(t.Read("NEW.BBS"), "ab");
 
   t.Write("LATE.BBS", "theirs");  // behind the listing's back
   EXPECT_EQ(f.TryCreateNew(P("LATE.BBS")), dos::kFileExists);
   EXPECT_EQ(t.Read("LATE.BBS"), "theirs");
-  EXPECT_EQ(f.TryOpen(P("LATE.BBS"), dos::OpenMode::kWriteExclusive), 0);  // and now it is found
+  EXPECT_EQ(f.TryOpen(P("LATE.BBS")), 0);  // and now it is found
   f.Close();
 
   EXPECT_EQ(f.TryCreateNew(P("nodir/x.bbs")), 3);
 }
 
-TEST_F(FileTest, AppendAtTheEnd) {
+// A new file is created; one that is there, also one made behind the
+// listing's back, is added to at its end.
+TEST_F(FileTest, CreateNewOrOpenAtEnd) {
   t.Write("LIST.BBS", "1234");
-  dos::File f(2);
-  f.Open(P("list.bbs"), dos::OpenMode::kWriteExclusive);
-  f.SeekEnd();
-  EXPECT_EQ(f.Position(), 4u);
-  f.WriteRecord("56");
+  dos::RecordWriter<Rec2> f;
+  EXPECT_FALSE(f.CreateNewOrOpenAtEnd(P("list.bbs")));
+  f.Write(R2("56"));
   f.Close();
   EXPECT_EQ(t.Read("LIST.BBS"), "123456");
+
+  EXPECT_TRUE(f.CreateNewOrOpenAtEnd(P("NEW.BBS")));
+  f.Write(R2("ab"));
+  f.Close();
+  EXPECT_EQ(t.Read("NEW.BBS"), "ab");
+
+  t.Write("LATE.BBS", "xy");
+  EXPECT_FALSE(f.CreateNewOrOpenAtEnd(P("LATE.BBS")));
+  f.Write(R2("ab"));
+  f.Close();
+  EXPECT_EQ(t.Read("LATE.BBS"), "xyab");
+  EXPECT_EXIT(f.CreateNewOrOpenAtEnd(P("nodir/x.bbs")), ::testing::ExitedWithCode(3),
+              "Runtime error 3 at create .*x.bbs\\.");
+}
+
+// A retry waits only for the errors it names, and gives up after its
+// attempts with the error of the last.
+TEST_F(FileTest, RetryTriesAgainOnlyWhatItNames) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    dos::Retry retry;
+    std::chrono::milliseconds at_least, below;
+  };
+  const Case cases[] = {
+      {{3, 50, dos::Retry::On::kLock}, std::chrono::milliseconds(0), std::chrono::milliseconds(50)},
+      {{3, 50, dos::Retry::On::kAnyError}, std::chrono::milliseconds(100), std::chrono::milliseconds(1000)},
+      {{1, 50, dos::Retry::On::kAnyError}, std::chrono::milliseconds(0), std::chrono::milliseconds(50)},
+  };
+  for (const Case& c : cases) {
+    dos::ByteWriter f;
+    const auto start = Clock::now();
+    EXPECT_EQ(f.TryCreate(P("nodir/x.dat"), c.retry), 3);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, c.at_least) << c.retry.attempts;
+    EXPECT_LT(waited, c.below) << c.retry.attempts;
+  }
 }
 
 // Another process holds the file; every open that conflicts is denied.
@@ -108,29 +161,30 @@ TEST_F(FileTest, LocksConflictBetweenProcesses) {
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
   if (child == 0) {
-    dos::File holder;
-    if (holder.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive) != 0) _exit(1);
+    dos::ByteWriter holder;
+    if (holder.TryOpen(P("SHARED.DAT")) != 0) _exit(1);
     [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
     sleep(30);
     _exit(0);
   }
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  dos::File f;
+  dos::RecordReader<char> f;
+  dos::ByteWriter w;
   EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 5);
-  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 5);
-  EXPECT_EQ(f.TryCreate(P("SHARED.DAT")), 5);
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 5);
+  EXPECT_EQ(w.TryCreate(P("SHARED.DAT")), 5);
   EXPECT_EQ(t.Read("SHARED.DAT"), "data");  // a denied create truncates nothing
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 0);
-  f.Close();
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 0);
+  w.Close();
 
   // Readers share; a writer is kept out while they read.
-  dos::File r1, r2, w;
+  dos::RecordReader<char> r1, r2;
   ASSERT_EQ(r1.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 0);
   EXPECT_EQ(r2.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadCompat), 0);
-  EXPECT_EQ(w.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 5);
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 5);
 }
 
 // A full disk: the write fails with 101 and the whole records written
@@ -143,10 +197,10 @@ TEST_F(FileTest, AFailedWriteIsError101AndKeepsWholeRecords) {
     dos::InitPlatform(1, argv);  // as every program starts
     struct rlimit limit = {1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    dos::File f(128);
+    dos::RecordWriter<std::array<char, 128>> f;
     f.Create(path);
-    char record[128] = {};
-    for (int i = 0; i < 100; ++i) f.WriteRecord(record);
+    const std::array<char, 128> record{};
+    for (int i = 0; i < 100; ++i) f.Write(record);
     f.Close();
   };
   EXPECT_EXIT(write_until_full(), ::testing::ExitedWithCode(101), "Runtime error 101 at write .*BIG.DAT\\.");
@@ -155,17 +209,17 @@ TEST_F(FileTest, AFailedWriteIsError101AndKeepsWholeRecords) {
 
 // Buffered bytes of the text go to disk before the header that points at them.
 TEST_F(FileTest, FlushFirstOrdersTheWrites) {
-  dos::File text, header;
+  dos::ByteWriter text;
+  dos::RecordWriter<char> header;
   text.Create(P("T.BBS"));
   header.Create(P("H.BBS"));
-  header.FlushFirst(&text);
-  text.WriteBytes("hello", 5);
-  header.WriteBytes("h", 1);
-  header.Flush();
+  header.FlushFirst(text);
+  text.Write("hello", 5);
+  header.Write('h');
+  header.Close();
   EXPECT_EQ(t.Read("T.BBS"), "hello");
   EXPECT_EQ(t.Read("H.BBS"), "h");
   text.Close();
-  header.Close();
 }
 
 }  // namespace
