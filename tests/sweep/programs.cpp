@@ -405,7 +405,7 @@ class FaultSweep : public ::testing::TestWithParam<Shard> {};
 
 TEST_P(FaultSweep, EveryOperationFailedOnce) {
   const Shard& s = GetParam();
-  SweepProgram(Programs()[s.program], s.shard);
+  SweepProgram(Programs()[s.program], {.shard = s.shard, .errors = {}, .first_and_last = false});
 }
 
 std::vector<Shard> AllShards() {

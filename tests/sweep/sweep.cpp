@@ -23,21 +23,6 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=1";
 namespace sweep {
 namespace {
 
-using Files = std::map<std::string, std::pair<Bytes, int64_t>>;
-
-struct Operation {
-  long number = 0;
-  std::string kind;  // open, create, read, write, seek, close, mkdir, search
-  std::string path;  // as the program spelt it
-};
-
-struct RunRecord {
-  harness::RunResult result;
-  Files before, after;
-  std::string root;
-  std::vector<Operation> trace;  // only when asked for
-};
-
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Every spelling of the root, in any case, becomes '~'.
@@ -54,21 +39,6 @@ std::string WithoutRoot(const std::string& text, const std::string& root) {
     }
   }
   return out;
-}
-
-// The path as the rules see it: root as '~', one '/' for every run of separators.
-std::string RulePath(const std::string& path, const std::string& root) {
-  std::string out;
-  for (char c : WithoutRoot(path, root)) {
-    if (c == '\\') c = '/';
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out += c;
-  }
-  return out;
-}
-
-bool Matches(const std::string& pattern, const std::string& text) {
-  return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0;
 }
 
 std::vector<Operation> ReadTrace(const std::string& file) {
@@ -102,6 +72,23 @@ Files Snapshot(const std::string& root) {
   return files;
 }
 
+}  // namespace
+
+// One '/' for every run of separators.
+std::string RulePath(const std::string& path, const std::string& root) {
+  std::string out;
+  for (char c : WithoutRoot(path, root)) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += c;
+  }
+  return out;
+}
+
+bool Matches(const std::string& pattern, const std::string& text) {
+  return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0;
+}
+
 RunRecord RunOnce(const Program& program, const std::map<std::string, std::string>& fault_env,
                   bool want_trace) {
   RunRecord run;
@@ -129,6 +116,8 @@ RunRecord RunOnce(const Program& program, const std::map<std::string, std::strin
   if (program.check_tree) program.check_tree(install.tree);
   return run;
 }
+
+namespace {
 
 const Target* TargetOf(const Program& program, const std::string& relative) {
   for (const Target& t : program.targets)
@@ -318,9 +307,28 @@ std::vector<int> ErrorsFor(const Operation& op) {
   return {5};
 }
 
+// Of the operations of one kind on one path, the first and the last.
+bool FirstOrLast(const std::vector<Operation>& trace, const Operation& op, const std::string& root) {
+  const std::string path = RulePath(op.path, root);
+  long first = 0, last = 0;
+  for (const Operation& o : trace) {
+    if (o.kind != op.kind || RulePath(o.path, root) != path) continue;
+    if (first == 0) first = o.number;
+    last = o.number;
+  }
+  return op.number == first || op.number == last;
+}
+
 }  // namespace
 
-void SweepProgram(const Program& program, int shard) {
+const Program& ProgramNamed(std::string_view name) {
+  for (const Program& p : Programs())
+    if (p.name == name) return p;
+  ADD_FAILURE() << "no program " << name << " in the sweep";
+  return Programs().front();
+}
+
+void SweepProgram(const Program& program, const Selection& selection) {
   const RunRecord full = RunOnce(program, {}, true);
   ASSERT_EQ(full.result.exit_code, 0) << full.result;
   ASSERT_TRUE(program.closing.empty() || Has(full.result.out, program.closing)) << full.result;
@@ -333,9 +341,10 @@ void SweepProgram(const Program& program, int shard) {
 
   size_t runs = 0;
   for (const Operation& op : full.trace) {
-    if ((op.number - 1) % program.shards != shard) continue;
+    if ((op.number - 1) % program.shards != selection.shard) continue;
+    if (selection.first_and_last && !FirstOrLast(full.trace, op, full.root)) continue;
     const Expect expect = *ExpectFor(program, op, full.root);
-    for (int error : ErrorsFor(op)) {
+    for (int error : selection.errors.empty() ? ErrorsFor(op) : selection.errors) {
       SCOPED_TRACE(std::to_string(op.number) + " " + op.kind + " " + RulePath(op.path, full.root) +
                    " failed with error " + std::to_string(error));
       const RunRecord run =
@@ -351,7 +360,7 @@ void SweepProgram(const Program& program, int shard) {
     }
   }
   std::cout << program.name << ": K = " << full.trace.size() << " operations, " << runs
-            << " injected runs in shard " << shard + 1 << " of " << program.shards << '\n';
+            << " injected runs in shard " << selection.shard + 1 << " of " << program.shards << '\n';
 }
 
 }  // namespace sweep

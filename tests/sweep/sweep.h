@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,8 +83,42 @@ struct Program {
 
 // Every program of the suite, each with its fixture.
 const std::vector<Program>& Programs();
+const Program& ProgramNamed(std::string_view name);
 
-// Runs the sweep over the operations n with n % shards == shard.
-void SweepProgram(const Program& program, int shard);
+// Which operations of the full run a sweep fails, and with which errors.
+struct Selection {
+  int shard = 0;                // the operations n with (n - 1) % shards == shard
+  std::vector<int> errors;      // empty: the errors each kind of operation meets
+  bool first_and_last = false;  // of the operations of one kind on one path, only these two
+};
+
+// Runs the sweep: every selected operation failed in turn, and judged by
+// the program's rules.
+void SweepProgram(const Program& program, const Selection& selection);
+
+// For targeted tests of a few runs: one run on a fresh fixture.
+using Files = std::map<std::string, std::pair<Bytes, int64_t>>;  // relative path: bytes, mtime
+
+struct Operation {
+  long number = 0;
+  std::string kind;  // open, create, read, write, seek, close, mkdir, search
+  std::string path;  // as the program spelt it
+};
+
+struct RunRecord {
+  harness::RunResult result;
+  Files before, after;
+  std::string root;
+  std::vector<Operation> trace;  // only when asked for
+};
+
+// `fault_env` names the operation to fail (QLX_FAULT_AT, QLX_FAULT_ERROR);
+// empty for the full run.
+RunRecord RunOnce(const Program& program, const std::map<std::string, std::string>& fault_env, bool want_trace);
+
+// The path as the rules see it: the root as '~', '/' for a separator.
+std::string RulePath(const std::string& path, const std::string& root);
+// A rule's pattern matched against such a path.
+bool Matches(const std::string& pattern, const std::string& text);
 
 }  // namespace sweep
