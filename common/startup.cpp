@@ -45,11 +45,8 @@ void ReadSystemConfig() {
   }
 
   dos::RecordReader<std::array<unsigned char, kSystemConfigSize>> config;
-  int error;
   // Another node may hold the file for a moment: wait it out.
-  while ((error = config.TryOpen(name, dos::OpenMode::kReadShared)) == dos::kAccessDenied)
-    dos::Delay(500);
-  if (error != 0) dos::RunTimeError(error, "open", name);
+  config.Open(name, dos::OpenMode::kReadShared, {dos::kWithoutLimit, 500});
   config.Read(SystemConfig);
   config.Close();
   SystemConfigFile = name;

@@ -137,7 +137,7 @@ int Main() {
   // FILES.BBS, found in the directory as FILES.RA writes it.
   Say("Creating FILESXXX.QLX from FILES.BBS and FILES.RA");
   const uint8_t description_start = AskDescriptionStart();
-  const ListCreation creation{kBusyAttempts, kBusyDelayMs, false};
+  const ListCreation creation{kListCreationRetry, false};
   ra_file.Seek(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);

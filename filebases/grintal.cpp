@@ -46,6 +46,15 @@ void CheckFileLists(const std::string& master_name) {
   if (error != dos::kFileNotFound && error != dos::kNoMoreFiles) dos::RunTimeError(error, "search", pattern);
 }
 
+// Opens the list at its end, or creates it where none stands; true when it
+// is new. Another run may make the list at the same moment: a list found
+// there on creating is appended to, never created over.
+bool OpenFileList(dos::RecordWriter<FileListRecord>& list, const std::string& path) {
+  if (!TargetExists(path)) return list.CreateNewOrOpenAtEnd(path, kBusy);
+  list.OpenAtEnd(path, kBusy);
+  return false;
+}
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS MASTER.DIR to Quilex Files Converter V" + VersionText());
@@ -72,14 +81,9 @@ int Main() {
       if (IsBookkeepingLine(line)) continue;
       FillFileListRecord(line, record);
       CategoryTarget target = TargetFileList(line.category);
-      // Another run may make the list at the same moment: a list found
-      // there on creating is appended to, never created over.
-      if (!TargetExists(target.path) && CreateNewFileList(list, target.path)) {
+      if (OpenFileList(list, target.path)) {
         Say("Creating " + target.path);
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
-      } else {
-        OpenExclusiveRetrying(list, target.path, kBusyAttempts, kBusyDelayMs);
-        list.SeekEnd();
       }
       list.Write(record);
       list.Close();

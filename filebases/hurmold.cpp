@@ -88,7 +88,7 @@ int Main() {
     areas.Write(area);
   }
   areas.Close();
-  OpenExclusiveRetrying(areas, file_area_name, kWithoutLimit, kBusyDelayMs);
+  areas.Open(file_area_name, kBusyWithoutLimit);
 
   if (!FileExists(dir_cat_name)) {
     Say("Can Not Locate DIR.CAT");

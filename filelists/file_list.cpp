@@ -46,15 +46,9 @@ uint16_t PackedToday() {
                   static_cast<uint16_t>(now.day));
 }
 
-// Creates the file list, trying again as `creation` says; 0 or the error of
-// the last try.
+// Creates the file list as `creation` says; 0 or the error of the last try.
 int CreateFileList(dos::FileWriter& list, const std::string& name, const ListCreation& creation) {
-  int attempts = creation.attempts < 1 ? 1 : creation.attempts;
-  int error = list.TryCreate(name);
-  for (int attempt = 2; error != 0 && attempt <= attempts; ++attempt) {
-    dos::Delay(creation.delay_ms);
-    error = list.TryCreate(name);
-  }
+  int error = list.TryCreate(name, creation.retry);
   if (error != 0 && !creation.return_when_spent) dos::RunTimeError(error, "create", name);
   return error;
 }
