@@ -39,7 +39,8 @@ int Main() {
   dos::RecordReader<RbbsUserRecord> source;
   source.Open(source_path, dos::OpenMode::kReadShared);
   CheckUserBaseTargets(source_path, true);
-  CreateUserBase(true);
+  UserBase user_base;
+  user_base.Create(true);
 
   RbbsUserRecord rbbs;
   int32_t users_written = 0;
@@ -50,11 +51,11 @@ int Main() {
     dos::ConsoleWrite("User... ");
     dos::ConsoleWriteLine(user.UserName.view());
     ext.UserIndex = users_written++;
-    AppendUser(user, ext);
+    user_base.Append(user, ext);
   }
 
   source.Close();
-  CloseUserBase();
+  user_base.Close();
   return 0;
 }
 

@@ -30,7 +30,8 @@ int Main() {
   dos::RecordReader<SpitfireUserRecord> source;
   source.Open(source_path, dos::OpenMode::kReadCompat);
   CheckUserBaseTargets(source_path, false);
-  CreateUserBase(false);
+  UserBase user_base;
+  user_base.Create(false);
 
   UserRecord user = ZeroRecord<UserRecord>();
   UserExtRecord ext = NewUserExt(run_date);
@@ -45,10 +46,10 @@ int Main() {
     dos::ConsoleWriteLine(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
-    AppendUser(user, ext);
+    user_base.Append(user, ext);
   }
 
-  CloseUserBase();
+  user_base.Close();
   source.Close();
   return 0;
 }
