@@ -6,6 +6,7 @@
 #include "common/startup.h"
 #include "platform/dir.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/system.h"
 
 namespace qlx {
@@ -54,9 +55,14 @@ std::string UpperText(std::string_view s) {
   return u;
 }
 
+void RefuseSpecialSource(std::string_view name) {
+  if (int error = dos::CheckSpecialFile(name)) dos::RunTimeError(error, "open", name);
+}
+
 std::string ConfigFileName(std::string_view name) {
   std::string a = Cut255(SystemPath + std::string(name) + "." + NumberText(NodeNumber));
-  if (FileExists(a)) return a;
+  // Cut back to the system folder itself, the name is no candidate.
+  if (!SystemPath.starts_with(a) && FileExists(a)) return a;
   std::string b = Cut255(std::string(name) + ".QLX");
   if (FileExists(b)) return b;
   return Cut255(SystemPath + std::string(name) + ".QLX");

@@ -21,6 +21,10 @@ bool FileExists(std::string_view name);
 // ends the run with the run-time error, so that no failure can make
 // existing records look absent and be replaced.
 bool TargetExists(std::string_view name);
+// Ends the run with error 5 when a source names a special file (a FIFO, a
+// device), which would never end or never open, before any target is
+// touched; a missing source is left to the program's own message.
+void RefuseSpecialSource(std::string_view name);
 std::string ZeroPadNumber(int32_t value, uint8_t width);
 std::string NumberText(int32_t value);
 std::string UpperText(std::string_view s);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/program.h"
+#include "common/routines.h"
 #include "common/startup.h"
 #include "platform/error.h"
 
@@ -12,7 +13,9 @@ RunSources::RunSources() { Add(SystemConfigFile); }
 
 bool RunSources::Add(std::string_view path) {
   dos::FileId id;
-  if (path.empty() || !dos::IdentifyFile(path, id)) return false;
+  if (path.empty()) return false;
+  RefuseSpecialSource(path);
+  if (!dos::IdentifyFile(path, id)) return false;
   files_.insert(id);
   return true;
 }

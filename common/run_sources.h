@@ -21,7 +21,8 @@ class RunSources {
   RunSources();
 
   // Adds a source of the run; true when it exists. A source that is not
-  // there is passed over: no target can be it.
+  // there is passed over: no target can be it. A special file (a FIFO, a
+  // device) ends the run with error 5, before anything is written.
   bool Add(std::string_view path);
 
   // True when the target names an existing file that is one of the sources.

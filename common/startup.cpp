@@ -21,6 +21,11 @@ uint8_t NodeNumberFrom(std::string_view text) {
   return static_cast<uint8_t>(*n);
 }
 
+// A system path so long that the 255-character cut leaves no room for the
+// file's name yields the system folder itself (or a part of its path),
+// which names no configuration file.
+bool CutBackToSystemFolder(std::string_view name) { return SystemPath.starts_with(name); }
+
 void ReadSystemConfig() {
   SystemPath = Cut255(dos::GetEnv("QLX"));
   if (SystemPath.empty()) SystemPath = Cut255(dos::CurrentDirectory());
@@ -33,7 +38,7 @@ void ReadSystemConfig() {
   if (!node_switch.empty()) NodeNumber = NodeNumberFrom(node_switch);
 
   std::string name = ConfigFileName("CONFIG");
-  if (!FileExists(name)) {
+  if (!FileExists(name) || CutBackToSystemFolder(name)) {
     if (SearchError == dos::kPathNotFound) {
       dos::ConsoleWriteLine("\xFE System Path Invalid.");
       dos::ConsoleWriteLine("\xFE Please Change QLX Environment Variable.");
@@ -45,7 +50,7 @@ void ReadSystemConfig() {
   }
 
   dos::RecordReader<std::array<unsigned char, kSystemConfigSize>> config;
-  // Another node may hold the file for a moment: wait it out.
+  // Another node may hold the file for a moment: wait it out, but only that.
   config.Open(name, dos::OpenMode::kReadShared, {dos::kWithoutLimit, 500});
   config.Read(SystemConfig);
   config.Close();

@@ -95,6 +95,7 @@ int Main() {
   const std::string ra_name = WithBackslash(dos::ParamStr(1)) + "FILES.RA";
 
   dos::RecordReader<RaFileAreaRecord> ra_file;
+  RefuseSpecialSource(ra_name);  // not to be taken for a missing one
   if (ra_file.TryOpen(ra_name, dos::OpenMode::kReadShared) != 0) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
     return 0;

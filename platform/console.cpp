@@ -78,7 +78,10 @@ void WriteAll(int fd, const std::string& s) {
   }
 }
 
-// Console input, read through a buffer of our own.
+constexpr size_t kMaxTokenLength = 255;
+
+// Console input, read through a buffer of our own (one chunk at a time, so
+// that input passed over never piles up).
 std::string in_buffer;
 size_t in_pos = 0;
 bool in_eof = false;
@@ -145,8 +148,11 @@ bool ConsoleReadNumber(int32_t& value) {
   int c;
   while ((c = PeekInput()) == ' ' || c == '\r' || c == '\n') ++in_pos;
   if (c < 0 || c == 0x1A) return false;
+  // A token longer than any line DOS reads is no number, and an endless
+  // stream without blanks must not fill the memory.
   std::string token;
   while ((c = PeekInput()) >= 0 && c != ' ' && c != '\r' && c != '\n') {
+    if (token.size() == kMaxTokenLength) RunTimeError(kInvalidNumber, "read", "console input");
     token.push_back(static_cast<char>(c));
     ++in_pos;
   }

@@ -19,7 +19,8 @@ void ClearScreen();
 // Reads a whole number typed at a prompt: blanks and empty lines before it
 // are passed over, the number ends at a blank or the line end, the rest of
 // the line is discarded. False at the end of input with no number typed;
-// text that is no number ends the run with error 106.
+// text that is no number (a token longer than 255 characters included) ends
+// the run with error 106.
 bool ConsoleReadNumber(int32_t& value);
 
 // The UTF-8 form of a code page 437 text (the console's transcoding).

@@ -1,12 +1,14 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
@@ -30,12 +32,29 @@ int LockWholeFile(int fd, short type) {
   return kAccessDenied;
 }
 
+// The operator learns why the run stands still, with the file as the
+// program names it and as Linux finds it.
+void TellWaitingFor(std::string_view path) {
+  std::string posix;
+  if (ResolvePath(path, posix) != 0) posix = "?";
+  std::string line = "Waiting for " + std::string(path) + " (" + posix +
+                     "): another program holds it locked.\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+}
+
 bool IsLink(const std::string& posix) {
   struct stat st;
   return lstat(posix.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace
+
+int CheckSpecialFile(std::string_view path) {
+  fs::Resolved r = fs::Resolve(path);
+  struct stat st;
+  if (r.error != 0 || !r.has_name || !r.exists || ::stat(r.posix().c_str(), &st) != 0) return 0;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : kAccessDenied;
+}
 
 File::File(size_t record_size) : record_size_(record_size) {}
 
@@ -51,17 +70,29 @@ File::~File() {
 
 int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_new) {
   if (fd_ >= 0) Close();
-  if (int injected = fault::Check(create ? "create" : "open", path)) return injected;
+  locked_out_ = false;
+  if (int injected = fault::Check(create ? "create" : "open", path)) {
+    // An injected denial stands for another program's lock, the denial
+    // that callers wait out.
+    locked_out_ = injected == kAccessDenied;
+    return injected;
+  }
   fs::Resolved r = fs::Resolve(path);
   if (r.error != 0) return r.error;
   if (!r.has_name || r.is_dir) return kAccessDenied;
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
   std::string posix = r.posix();
-  // A name that is absent to us may still be a link that leads nowhere:
-  // creating through it would make a file wherever it points.
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0) |
-              (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
+  // A DOS file is a regular file. Anything else (a FIFO, a device, a
+  // socket) could block the open or the reads for ever, or never end.
+  struct stat st;
+  if (r.exists && ::stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
+  // Non-blocking, so that a FIFO put in the file's place since the look
+  // above cannot hold the open; fstat below refuses it then. A name that
+  // is absent to us may still be a link that leads nowhere: creating
+  // through it would make a file wherever it points.
+  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+              (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
   const int open_errno = errno;
   if (fd < 0 && create && !r.exists && IsLink(posix)) return kAccessDenied;
@@ -72,18 +103,24 @@ int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_ne
     fs::Added(r.dir, r.name, false);
     return kFileExists;
   }
-  if (fd < 0) return fs::OpenError(errno);
+  if (fd < 0) return fs::OpenError(errno);  // a FIFO without a reader: ENXIO, 5
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return kAccessDenied;
+  }
   if (LockWholeFile(fd, write ? F_WRLCK : F_RDLCK) != 0) {
     ::close(fd);
     // Another program opened the new file between its creation and the
     // lock: for it the file existed, and so it does for us.
-    if (!must_be_new) return kAccessDenied;
+    if (!must_be_new) {
+      locked_out_ = true;
+      return kAccessDenied;
+    }
     fs::Added(r.dir, r.name, false);
     return kFileExists;
   }
   // Only now, with the write lock held, may an old file of the name lose
-  // its contents.
-  struct stat st;
+  // its contents (its size is read again: it may have grown meanwhile).
   if (fstat(fd, &st) != 0) {
     ::close(fd);
     return kAccessDenied;
@@ -127,29 +164,32 @@ int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_ne
   return 0;
 }
 
-namespace {
-
-// The one loop of every wait: `attempt` is tried as `retry` says.
+// The one loop of every wait. A wait for a lock, the one wait that may
+// last, is told on stderr once it has taken two seconds.
 template <class Attempt>
-int Retrying(const Retry& retry, Attempt&& attempt) {
+int File::Retrying(std::string_view path, const Retry& retry, Attempt&& attempt) {
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
   int error = attempt();
   for (int tried = 1; error != 0 && (retry.attempts == kWithoutLimit || tried < retry.attempts) &&
-                      (retry.on == Retry::On::kAnyError || error == kAccessDenied);
+                      (retry.on == Retry::On::kAnyError || (error == kAccessDenied && locked_out_));
        ++tried) {
+    if (retry.on == Retry::On::kLock && !told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) {
+      TellWaitingFor(path);
+      told = true;
+    }
     Delay(retry.pause_ms);
     error = attempt();
   }
   return error;
 }
 
-}  // namespace
-
 int File::TryOpenFile(std::string_view path, bool write, const Retry& retry) {
-  return Retrying(retry, [&] { return OpenFd(path, false, write); });
+  return Retrying(path, retry, [&] { return OpenFd(path, false, write); });
 }
 
 int File::TryCreateFile(std::string_view path, const Retry& retry) {
-  return Retrying(retry, [&] { return OpenFd(path, true, true); });
+  return Retrying(path, retry, [&] { return OpenFd(path, true, true); });
 }
 
 int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, true, true); }

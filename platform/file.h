@@ -29,10 +29,11 @@ enum class OpenMode {
 // How an open or a create that fails is tried again: up to `attempts`
 // tries in all (kWithoutLimit: for as long as it fails so), `pause_ms`
 // apart, while the error is one that `on` names. Any other error, or the
-// error of the last try, is the open's.
+// error of the last try, is the open's. After two seconds of waiting for a
+// lock one line on stderr names the file waited for.
 struct Retry {
   enum class On {
-    kLock,      // error 5: another program holds the file
+    kLock,      // error 5 from another program's lock (not a read-only file)
     kAnyError,  // whatever the error (a folder made later, say)
   };
   int attempts = 1;
@@ -86,6 +87,7 @@ class File {
 
  private:
   int OpenFd(std::string_view path, bool create, bool write, bool must_be_new = false);
+  template <class Attempt> int Retrying(std::string_view path, const Retry& retry, Attempt&& attempt);
   bool FlushWrites();  // false on a failed write
   bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();  // false when `flush_first_` could not write
@@ -108,6 +110,7 @@ class File {
   uint64_t will_read_ = 0;        // announced by WillRead, for the next fill
   bool buffer_dirty_ = false;
   bool write_failed_ = false;  // a write of this open file failed
+  bool locked_out_ = false;
   File* flush_first_ = nullptr;
   File* prev_open_ = nullptr;
   File* next_open_ = nullptr;
@@ -178,6 +181,12 @@ class ByteWriter : public FileWriter {
   ByteWriter() : FileWriter(1) {}
   void Write(const void* bytes, size_t count) { WriteBytes(bytes, count); }
 };
+
+// 5 when the path names a special file, neither a regular file nor a
+// folder (a FIFO, a device, a socket): DOS knows no such entry, and no open
+// of this layer reads or writes one. Else 0, a missing file included. Lets
+// a program refuse such a source before it touches any target.
+int CheckSpecialFile(std::string_view path);
 
 // A DOS text file read line by line. A line ends at CR, CR LF or a lone LF;
 // a byte 0x1A ends the file; characters beyond a line's maximum are passed

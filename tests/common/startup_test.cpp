@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,29 +127,93 @@ TEST(StartUp, ConfigurationSize) {
   }
 }
 
+// Past two seconds of waiting the operator is told, once, what for.
 TEST(StartUp, WaitsWhileAnotherProcessHoldsTheConfiguration) {
   Installation inst;
   inst.WriteConfig();
   std::string config = inst.tree.path("QLX/CONFIG.QLX");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  if (holder == 0) {
-    dos::ByteWriter f;
-    if (f.TryOpen(config) != 0) _exit(1);
-    [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
-    usleep(1200 * 1000);
-    _exit(0);
+  for (int held_ms : {1200, 3200}) {
+    SCOPED_TRACE(held_ms);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+      dos::ByteWriter f;
+      if (f.TryOpen(config) != 0) _exit(1);
+      [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
+      usleep(static_cast<useconds_t>(held_ms) * 1000);
+      _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    auto start = std::chrono::steady_clock::now();
+    RunResult r = harness::Run("startup_probe", {}, inst.Options());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(r.exit_code, 0) << r;
+    EXPECT_GE(seconds, held_ms / 1000.0 - 0.1);
+    EXPECT_EQ(Field(r.out, "VersionText"), "1.00");
+    const std::string said = "Waiting for " + Upper(inst.system_dir()) + "\\CONFIG.QLX (" + config +
+                             "): another program holds it locked.\n";
+    EXPECT_EQ(r.err, held_ms < 2000 ? "" : said);
   }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  auto start = std::chrono::steady_clock::now();
-  RunResult r = harness::Run("startup_probe", {}, inst.Options());
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  waitpid(holder, nullptr, 0);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_GE(seconds, 1.0);
-  EXPECT_EQ(Field(r.out, "VersionText"), "1.00");
+}
+
+// Only a lock is waited out: any other reason the file cannot be opened
+// ends the start-up at once. The name cut back to the system folder by the
+// 255 characters of a text names no file at all.
+TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void(harness::TempTree&, const std::string&)> make;  // at the file's POSIX path
+  } cases[] = {
+      {"a FIFO", [](harness::TempTree&, const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }},
+      {"a link to /dev/zero", [](harness::TempTree&, const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+      {"a folder", [](harness::TempTree& t, const std::string&) { t.MakeDir("QLX/CONFIG.QLX"); }},
+      {"unreadable", [](harness::TempTree& t, const std::string& p) {
+         t.Write("QLX/CONFIG.QLX", harness::Config().Encode());
+         ASSERT_EQ(chmod(p.c_str(), 0), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "unreadable" && harness::PermissionsBypassed()) continue;  // root reads it anyway
+    Installation inst;
+    c.make(inst.tree, inst.tree.path("QLX/CONFIG.QLX"));
+    harness::RunOptions o = inst.Options();
+    o.timeout_seconds = 5;
+    RunResult r = harness::Run("startup_probe", {}, o);
+    EXPECT_FALSE(r.timed_out) << r;
+    if (r.timed_out) continue;
+    EXPECT_EQ(r.exit_code, 5) << r;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Runtime error 5 at open " + Upper(inst.system_dir()) + "\\CONFIG.QLX.\n");
+  }
+
+  // QLX of 254 characters: with its backslash the system path fills the
+  // 255, and each name is cut back to it; of 255, to the folder's own path.
+  for (size_t length : {254u, 255u}) {
+    SCOPED_TRACE(length);
+    Installation inst;
+    std::string relative = "QLX";
+    while (inst.tree.path(relative).size() < length) {
+      size_t room = length - inst.tree.path(relative).size() - 1;  // after the slash
+      relative += "/" + std::string(std::min<size_t>(room, 100), 'D');
+    }
+    ASSERT_EQ(inst.tree.path(relative).size(), length);
+    inst.tree.Write(relative + "/CONFIG.QLX", harness::Config().Encode());
+    inst.tree.Write(relative + "/CONFIG.1", harness::Config().Encode());
+    harness::RunOptions o = inst.Options();
+    o.env["QLX"] = inst.tree.path(relative);
+    o.timeout_seconds = 5;
+    RunResult r = harness::Run("startup_probe", {}, o);
+    EXPECT_FALSE(r.timed_out) << r;
+    if (r.timed_out) continue;
+    EXPECT_EQ(r.exit_code, 1) << r;
+    EXPECT_EQ(r.out, "\u25A0 CONFIG.QLX not found\n\u25A0 Use CONFIG.EXE to Create it\n");
+  }
 }
 
 }  // namespace

@@ -173,6 +173,34 @@ TEST_F(Demprif, DescriptionStartIsTheTypedColumnFrom14To255) {
   }
 }
 
+// A token is read up to 255 characters: the 256th makes it no number, and
+// an endless stream without a blank (/dev/zero) ends the run at once
+// instead of filling the memory.
+TEST_F(Demprif, ATypedTokenLongerThan255CharactersIsNoNumber) {
+  WriteFilesRa(200, {{1, RaArea("Utilities", "d:\\files\\util")}});
+  harness::RunResult r = Run(std::string(253, '0') + "20\n");
+  EXPECT_EQ(r.exit_code, 0) << r;
+  r = Run(std::string(254, '0') + "20\n");
+  EXPECT_EQ(r.exit_code, 106) << r;
+  EXPECT_NE(r.err.find("Runtime error 106 at "), std::string::npos) << r.err;
+
+  install.WriteConfig();
+  harness::RunOptions options = install.Options();
+  options.env["QLX_DRIVE_D"] = install.tree.path("D");
+  options.timeout_seconds = 20;
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;  // the sanitizer's shadow memory needs the address space
+#else
+  const std::string limit = "ulimit -v 1000000; ";  // 1 GB
+#endif
+  r = harness::Run("/bin/sh", {"-c", limit + "exec \"$0\" \"$1\" </dev/zero", harness::ProgramPath("demprif"),
+                               install.tree.path("RA")},
+                   options);
+  ASSERT_FALSE(r.timed_out) << r;
+  EXPECT_EQ(r.exit_code, 106) << r;
+  EXPECT_NE(r.err.find("Runtime error 106 at "), std::string::npos) << r.err;
+}
+
 TEST_F(Demprif, TextThatIsNoNumberEndsTheRunBeforeAnyFileList) {
   WriteFilesRa(200, {{1, RaArea("Utilities", "d:\\files\\util")}});
   harness::RunResult r = Run("abc\n");

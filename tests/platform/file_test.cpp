@@ -3,8 +3,8 @@
 #include <array>
 #include <chrono>
 #include <string>
-
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +155,33 @@ TEST_F(FileTest, RetryTriesAgainOnlyWhatItNames) {
 }
 
 // Another process holds the file; every open that conflicts is denied.
+// Error 5 for what is no lock, handed back at once by the waiting open:
+// nothing but another program's lock ever goes away by waiting. No open
+// blocks on a FIFO, and none reads a device.
+TEST_F(FileTest, OnlyALockIsWaitedOut) {
+  t.MakeDir("FOLDER");
+  ASSERT_EQ(mkfifo(P("PIPE").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", P("ZERO").c_str()), 0);
+  t.Write("READONLY", "data");
+  t.SetReadOnly("READONLY");
+  for (const char* name : {"FOLDER", "PIPE", "ZERO", "READONLY"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "READONLY" && harness::PermissionsBypassed()) continue;
+    dos::RecordReader<char> f;
+    dos::ByteWriter w;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(w.TryOpen(P(name), {dos::kWithoutLimit, 10}), 5);
+    if (std::string(name) != "READONLY") {
+      EXPECT_EQ(f.TryOpen(P(name), dos::OpenMode::kReadShared, {dos::kWithoutLimit, 10}), 5);
+      EXPECT_EQ(w.TryCreate(P(name), {dos::kWithoutLimit, 10}), 5);
+      EXPECT_EQ(dos::CheckSpecialFile(P(name)), std::string(name) == "FOLDER" ? 0 : 5);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+  EXPECT_EQ(dos::CheckSpecialFile(P("READONLY")), 0);
+  EXPECT_EQ(dos::CheckSpecialFile(P("MISSING")), 0);
+}
+
 TEST_F(FileTest, LocksConflictBetweenProcesses) {
   t.Write("SHARED.DAT", "data");
   int ready[2];
@@ -174,6 +201,10 @@ TEST_F(FileTest, LocksConflictBetweenProcesses) {
   EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 5);
   EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 5);
   EXPECT_EQ(w.TryCreate(P("SHARED.DAT")), 5);
+  // A lock is what a wait for one waits out, to its last attempt.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT"), {3, 30}), 5);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
   EXPECT_EQ(t.Read("SHARED.DAT"), "data");  // a denied create truncates nothing
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);

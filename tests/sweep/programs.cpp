@@ -1,4 +1,5 @@
-// The eleven programs of the suite in the fault sweep: per program a small
+// The eleven programs of the suite in the fault sweep (and the runs with
+// special files): per program a small
 // fixture, its command line, and how it meets each failure that does not
 // simply end it with the run-time error.
 #include <string>
@@ -392,34 +393,4 @@ const std::vector<Program>& Programs() {
   return programs;
 }
 
-namespace {
-
-struct Shard {
-  size_t program;
-  int shard;
-};
-
-void PrintTo(const Shard& s, std::ostream* os) { *os << Programs()[s.program].name << " shard " << s.shard + 1; }
-
-class FaultSweep : public ::testing::TestWithParam<Shard> {};
-
-TEST_P(FaultSweep, EveryOperationFailedOnce) {
-  const Shard& s = GetParam();
-  SweepProgram(Programs()[s.program], {.shard = s.shard, .errors = {}, .first_and_last = false});
-}
-
-std::vector<Shard> AllShards() {
-  std::vector<Shard> shards;
-  for (size_t i = 0; i < Programs().size(); ++i)
-    for (int s = 0; s < Programs()[i].shards; ++s) shards.push_back({i, s});
-  return shards;
-}
-
-INSTANTIATE_TEST_SUITE_P(Suite, FaultSweep, ::testing::ValuesIn(AllShards()), [](const auto& info) {
-  const Program& p = Programs()[info.param.program];
-  if (p.shards == 1) return p.name;
-  return p.name + "_" + std::to_string(info.param.shard + 1) + "of" + std::to_string(p.shards);
-});
-
-}  // namespace
 }  // namespace sweep

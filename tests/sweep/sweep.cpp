@@ -363,4 +363,34 @@ void SweepProgram(const Program& program, const Selection& selection) {
             << " injected runs in shard " << selection.shard + 1 << " of " << program.shards << '\n';
 }
 
+namespace {
+
+struct Shard {
+  size_t program;
+  int shard;
+};
+
+void PrintTo(const Shard& s, std::ostream* os) { *os << Programs()[s.program].name << " shard " << s.shard + 1; }
+
+class FaultSweep : public ::testing::TestWithParam<Shard> {};
+
+TEST_P(FaultSweep, EveryOperationFailedOnce) {
+  const Shard& s = GetParam();
+  SweepProgram(Programs()[s.program], {.shard = s.shard, .errors = {}, .first_and_last = false});
+}
+
+std::vector<Shard> AllShards() {
+  std::vector<Shard> shards;
+  for (size_t i = 0; i < Programs().size(); ++i)
+    for (int s = 0; s < Programs()[i].shards; ++s) shards.push_back({i, s});
+  return shards;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, FaultSweep, ::testing::ValuesIn(AllShards()), [](const auto& info) {
+  const Program& p = Programs()[info.param.program];
+  if (p.shards == 1) return p.name;
+  return p.name + "_" + std::to_string(info.param.shard + 1) + "of" + std::to_string(p.shards);
+});
+
+}  // namespace
 }  // namespace sweep
