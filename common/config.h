@@ -7,6 +7,22 @@
 
 namespace qlx {
 
+// The configuration record as read: every byte of CONFIG.QLX that counts.
+using ConfigRecord = std::array<unsigned char, 6144>;
+
+// Each field from a record of one's own (the tools read several).
+std::string VersionText(const ConfigRecord& config);
+std::string MenuPath(const ConfigRecord& config);
+std::string MessagePath(const ConfigRecord& config);
+std::string FileBasePath(const ConfigRecord& config);
+std::string UserBasePath(const ConfigRecord& config);
+bool SnowCheck(const ConfigRecord& config);
+std::array<unsigned char, 4> DefaultUserFlags(const ConfigRecord& config);
+uint16_t DefaultExt30(const ConfigRecord& config);
+uint16_t DefaultExt60(const ConfigRecord& config);
+std::array<unsigned char, 5> DefaultExt105(const ConfigRecord& config);
+
+// The same fields of the run's SystemConfig.
 std::string VersionText();
 std::string MenuPath();
 std::string MessagePath();

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kFirstDescriptionColumn = 14;
 constexpr int32_t kLastDescriptionColumn = 60;
-constexpr uint8_t kDefaultDescriptionColumn = 14;
+constexpr uint8_t kDefaultDescriptionColumn = kFilesBbsDescriptionStart;
 
 }  // namespace
 

@@ -29,17 +29,6 @@ bool IsPlainName(std::string_view name) {
   return name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-// FileSize is signed: a file beyond 2 GiB shows the largest size it holds
-// rather than a negative one.
-int32_t FileSizeOf(uint32_t size) {
-  return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
-}
-
-uint16_t PackedDateOf(uint32_t dos_date_time) {
-  uint16_t date = static_cast<uint16_t>(dos_date_time >> 16);
-  return PackDate(static_cast<uint16_t>((date >> 9) + 1980), (date >> 5) & 0x0F, date & 0x1F);
-}
-
 uint16_t PackedToday() {
   dos::DateTime now = dos::Now();
   return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
@@ -54,6 +43,27 @@ int CreateFileList(dos::FileWriter& list, const std::string& name, const ListCre
 }
 
 }  // namespace
+
+// FileSize is signed: a file beyond 2 GiB shows the largest size it holds
+// rather than a negative one.
+int32_t FileSizeOf(uint32_t size) {
+  return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
+}
+
+uint16_t PackedDateOf(uint32_t dos_date_time) {
+  uint16_t date = static_cast<uint16_t>(dos_date_time >> 16);
+  return PackDate(static_cast<uint16_t>((date >> 9) + 1980), (date >> 5) & 0x0F, date & 0x1F);
+}
+
+bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextListEntry& entry) {
+  if (!IsFileEntry(line)) return false;
+  const size_t description_offset = description_start < 1 ? 0 : description_start - 1u;
+  entry.name = TrimmedTrailing(line.substr(0, kNameColumns));
+  entry.description = line.size() > description_offset
+                          ? line.substr(description_offset, kDescriptionLength)
+                          : std::string_view();
+  return true;
+}
 
 FileListRecord NewFileListRecord() {
   FileListRecord record = ZeroRecord<FileListRecord>();
@@ -74,8 +84,6 @@ void CreateAreaDirectories() {
 int ImportTextFileList(std::string_view list_file, std::string_view files_directory,
                        uint16_t area_number, uint8_t description_start, bool keep_missing,
                        const ListCreation& creation) {
-  const size_t description_offset = description_start < 1 ? 0 : description_start - 1u;
-
   dos::TextFile text_list;
   text_list.Open(list_file);
 
@@ -89,9 +97,10 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
   dos::DirSearch search;
   while (!text_list.AtEnd()) {
     std::string line = text_list.ReadLine(kLineLength);
-    if (!IsFileEntry(line)) continue;
+    TextListEntry entry;
+    if (!ReadTextListEntry(line, description_start, entry)) continue;
 
-    std::string name = TrimTrailing(std::string_view(line).substr(0, kNameColumns));
+    std::string name(entry.name);
     bool found = IsPlainName(name) &&
                  search.First(std::string(files_directory) + name, dos::kReadOnly | dos::kArchive) == 0;
     if (found) {
@@ -106,11 +115,7 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
     } else {
       continue;
     }
-
-    std::string_view description;
-    if (line.size() > description_offset)
-      description = std::string_view(line).substr(description_offset, kDescriptionLength);
-    record.Description.set_zero_filled(description);
+    record.Description.set_zero_filled(entry.description);
 
     file_list.Write(record);
   }

@@ -45,6 +45,24 @@ FileListRecord NewFileListRecord();
 // failed creation ends the run with the run-time error.
 void CreateAreaDirectories();
 
+// The file entry of one line of a text list of the FILES.BBS kind: the
+// name in columns 1 to 12 without its trailing blanks, the description from
+// column `description_start` (counted from 1), at most 50 characters,
+// untrimmed. Lines that are empty or start below "!", above "~" or with "-"
+// hold no entry (false).
+inline constexpr uint8_t kFilesBbsDescriptionStart = 14;
+inline constexpr uint8_t kSfFilesDescriptionStart = 34;
+struct TextListEntry {
+  std::string_view name;
+  std::string_view description;
+};
+bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextListEntry& entry);
+
+// The FileSize and FileDate that a found file gets from its directory
+// entry's size and DOS date-time.
+int32_t FileSizeOf(uint32_t size);
+uint16_t PackedDateOf(uint32_t dos_date_time);
+
 // How ImportTextFileList treats a file list that cannot be created (the
 // area's file list held by another program, a missing area directory).
 // The default tries once and ends the run with the run-time error.

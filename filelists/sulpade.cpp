@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kDescriptionStart = 34;
+constexpr uint8_t kDescriptionStart = qlx::kSfFilesDescriptionStart;
 
 constexpr std::string_view kUsage[] = {
     "Format...",

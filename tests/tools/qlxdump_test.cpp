@@ -243,18 +243,20 @@ TEST_F(QlxdumpTest, MessageHeadersWithoutTheirTextAreReported) {
 }
 
 TEST_F(QlxdumpTest, RefusesWhatItCannotShow) {
+  tree_->Write("board/RA/FILES.OLD", "x");
   struct Case {
     std::vector<std::string> args;
     int exit_code;
     const char* message;
   };
   const Case cases[] = {
-      {{Qlx("CONFIG.QLX")}, 1, "not a file the converters write"},
-      {{tree_->path("board/RA/FILES.RA")}, 1, "not a file the converters write"},
+      {{tree_->path("board/RA/FILES.OLD")}, 1, "not a file of a known kind"},
       {{Qlx("USERS/NOSUCH.BBS")}, 1, "no such file"},
       {{Qlx("FILES")}, 1, "is not a file"},
-      {{}, 2, "usage: qlxdump [--json] <file>..."},
-      {{"--xml", Qlx("FILES.QLX")}, 2, "unknown option --xml"},
+      {{"-"}, 1, "standard input needs --type"},
+      {{}, 2, "file is required"},
+      {{"--xml", Qlx("FILES.QLX")}, 2, "--xml"},
+      {{"--type", "nope", Qlx("FILES.QLX")}, 2, "unknown kind nope"},
   };
   for (const Case& c : cases) {
     harness::RunResult r = Dump(c.args);

@@ -1,542 +1,780 @@
-// qlxdump [--json] <file>...: shows the records of the files the converters
-// write, one block per record with the field names (or, with --json, one
-// JSON object per line). The kind of a file is told by its name; the record
-// layouts are the subsystems' own. It only reads.
+// qlxdump [--json] [--summary] [--type KIND] FILE...: shows the records of
+// the files the converters write and of every source they read, one block
+// per record with the field names (or, with --json, one JSON object per
+// line); --summary gives one line per file instead. The kind of a file is
+// told by its name unless --type names it; the record layouts are the
+// subsystems' own. It only reads.
 //
 // Exit code: 0 when every file was shown whole; 1 when a file could not be
 // read, was not recognised, or is not a whole number of records (reported,
 // none of its records shown); 2 for a wrong command line.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "common/record.h"
+#include "common/config.h"
 #include "common/routines.h"
-#include "filebases/file_areas.h"
-#include "filelists/file_list.h"
-#include "menus/menu.h"
-#include "messages/message_base.h"
+#include "filebases/rbbs_sources.h"
 #include "platform/console.h"
-#include "users/userbase.h"
+#include "tools/records/fields.h"
+#include "tools/records/installation.h"
+#include "tools/records/kinds.h"
+#include "tools/records/streams.h"
+#include "tools/records/summary.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+using namespace qlx::records;
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// The fields of one record, kept for both forms of output: a text line per
-// field and a JSON value per field, in the order of the layout.
+// Standard output through one large buffer: a dump of a large base is
+// millions of lines.
 
-std::string Hex(uint32_t v, int digits) {
-  char s[16];
-  std::snprintf(s, sizeof s, "0x%0*X", digits, v);
-  return s;
-}
-
-// A packed date (day and month counted from 0), when it is a real date.
-std::optional<std::string> PackedDateText(uint16_t v) {
-  int year = 1980 + (v >> 9), month = ((v >> 5) & 0x0F) + 1, day = (v & 0x1F) + 1;
-  if (v == 0xFFFF || !qlx::ValidDate(year, month, day)) return std::nullopt;
-  char s[16];
-  std::snprintf(s, sizeof s, "%04d-%02d-%02d", year, month, day);
-  return s;
-}
-
-// A DOS date-time (time word low, date word high), when its parts are valid.
-std::optional<std::string> DosDateTimeText(uint32_t v) {
-  unsigned time = v & 0xFFFF, date = v >> 16;
-  int year = 1980 + static_cast<int>(date >> 9), month = (date >> 5) & 0x0F, day = date & 0x1F;
-  int hour = time >> 11, minute = (time >> 5) & 0x3F, second = (time & 0x1F) * 2;
-  if (!qlx::ValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
-    return std::nullopt;
-  char s[32];
-  std::snprintf(s, sizeof s, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
-                second);
-  return s;
-}
-
-class Fields {
+class Output {
  public:
-  template <size_t N>
-  void Text(const char* name, const qlx::Text<N>& t) {
-    std::string utf8 = dos::Cp437ToUtf8(t.str());
-    Add(name, "\"" + utf8 + "\"", utf8);
+  ~Output() { Flush(); }
+  std::string& buffer() { return buffer_; }
+  void MaybeFlush() {
+    if (buffer_.size() >= kLimit) Flush();
+  }
+  void Flush() {
+    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+    buffer_.clear();
+    std::fflush(stdout);
+  }
+
+ private:
+  static constexpr size_t kLimit = 1 << 20;
+  std::string buffer_;
+};
+Output g_out;
+
+struct Options {
+  bool json = false;
+  bool summary = false;
+  std::optional<Kind> type;
+};
+Options g_options;
+
+void Report(const std::string& path, const std::string& problem) {
+  g_out.Flush();
+  std::cerr << "qlxdump: " << path << ": " << problem << "\n";
+}
+
+void AppendNumber(std::string& out, int64_t v) {
+  char s[24];
+  auto r = std::to_chars(s, s + sizeof s, v);
+  out.append(s, r.ptr);
+}
+
+void AppendHex(std::string& out, uint64_t v, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "0x";
+  for (int i = digits - 1; i >= 0; --i) out += kDigits[(v >> (4 * i)) & 0xF];
+}
+
+void AppendHexBytes(std::string& out, const unsigned char* p, size_t n) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < n; ++i) {
+    if (i) out += ' ';
+    out += kDigits[p[i] >> 4];
+    out += kDigits[p[i] & 0xF];
+  }
+}
+
+// Code page 437 as UTF-8: plain ASCII as it is, the rest through the
+// console's table.
+void AppendUtf8(std::string& out, std::string_view cp437) {
+  size_t i = 0;
+  while (i < cp437.size()) {
+    size_t run = i;
+    while (run < cp437.size() && static_cast<unsigned char>(cp437[run]) >= 0x20 &&
+           static_cast<unsigned char>(cp437[run]) < 0x7F)
+      ++run;
+    out.append(cp437.data() + i, run - i);
+    if (run < cp437.size()) out += dos::Cp437ToUtf8(cp437.substr(run++, 1));
+    i = run;
+  }
+}
+
+std::string Utf8(std::string_view cp437) {
+  std::string s;
+  AppendUtf8(s, cp437);
+  return s;
+}
+
+void AppendDay(std::string& out, Day d) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%04u-%02u-%02u", d / 10000, d / 100 % 100, d % 100);
+  out += s;
+}
+
+std::optional<std::string> PackedDateText(uint16_t v) {
+  auto d = DayOfPacked(v);
+  if (!d) return std::nullopt;
+  std::string s;
+  AppendDay(s, *d);
+  return s;
+}
+
+std::optional<std::string> DateTimeText(uint32_t v) {
+  unsigned time = v & 0xFFFF;
+  auto d = DayOfDateTime(v);
+  unsigned hour = time >> 11, minute = (time >> 5) & 0x3F, second = (time & 0x1F) * 2;
+  if (!d || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  std::string s;
+  AppendDay(s, *d);
+  char t[16];
+  std::snprintf(t, sizeof t, " %02u:%02u:%02u", hour, minute, second);
+  return s + t;
+}
+
+// ---------------------------------------------------------------------------
+// The two forms of a record: text lines into the output buffer, or one
+// JSON object.
+
+// The width of the longest field name of a layout, for the text form.
+struct NameWidth {
+  size_t width = 0;
+  void Add(const char* name) { width = std::max(width, std::string_view(name).size()); }
+  void Text(const char* n, std::string_view) { Add(n); }
+  void Char(const char* n, char) { Add(n); }
+  void Number(const char* n, int64_t) { Add(n); }
+  void CheckValue(const char* n, uint32_t) { Add(n); }
+  void Flags(const char* n, const unsigned char*, size_t) { Add(n); }
+  void PackedDate(const char* n, uint16_t) { Add(n); }
+  void DateTime(const char* n, uint32_t) { Add(n); }
+  void Reserved(const char* n, const unsigned char*, size_t, std::optional<int64_t>) { Add(n); }
+  void Directory(const char* n, const DirectoryState&) { Add(n); }
+};
+
+class TextFields {
+ public:
+  TextFields(std::string& out, size_t width) : out_(out), width_(width) {}
+  void Text(const char* name, std::string_view cp437) {
+    Name(name);
+    out_ += '"';
+    AppendUtf8(out_, cp437);
+    out_ += "\"\n";
   }
   void Char(const char* name, char c) {
-    std::string utf8 = dos::Cp437ToUtf8(std::string_view(&c, 1));
-    Add(name, "\"" + utf8 + "\"  (" + Hex(static_cast<unsigned char>(c), 2) + ")", utf8);
+    Name(name);
+    out_ += '"';
+    AppendUtf8(out_, std::string_view(&c, 1));
+    out_ += "\"  (";
+    AppendHex(out_, static_cast<unsigned char>(c), 2);
+    out_ += ")\n";
   }
-  void Number(const char* name, int64_t v) { Add(name, std::to_string(v), v); }
-  // A check value: hexadecimal in the text form, a number in JSON.
-  void CheckValue(const char* name, uint32_t v) { Add(name, Hex(v, 8), v); }
-  template <size_t N>
-  void Flags(const char* name, const qlx::Bytes<N>& b) {
-    std::string text;
-    Json bytes = Json::array();
-    for (unsigned char c : b) {
-      char s[4];
-      std::snprintf(s, sizeof s, "%02X", c);
-      text += (text.empty() ? "" : " ") + std::string(s);
-      bytes.push_back(c);
-    }
-    Add(name, text, bytes);
+  void Number(const char* name, int64_t v) {
+    Name(name);
+    AppendNumber(out_, v);
+    out_ += '\n';
+  }
+  void CheckValue(const char* name, uint32_t v) {
+    Name(name);
+    AppendHex(out_, v, 8);
+    out_ += '\n';
+  }
+  void Flags(const char* name, const unsigned char* p, size_t n) {
+    Name(name);
+    AppendHexBytes(out_, p, n);
+    out_ += '\n';
   }
   void PackedDate(const char* name, uint16_t v) {
-    auto iso = PackedDateText(v);
-    Add(name, iso ? *iso : "no date (" + Hex(v, 4) + ")", iso ? Json(*iso) : Json(nullptr));
+    Name(name);
+    if (auto d = DayOfPacked(v)) {
+      AppendDay(out_, *d);
+    } else {
+      out_ += "no date (";
+      AppendHex(out_, v, 4);
+      out_ += ')';
+    }
+    out_ += '\n';
   }
   void DateTime(const char* name, uint32_t v) {
-    auto iso = DosDateTimeText(v);
-    if (iso) {
-      Add(name, *iso, *iso);
+    Name(name);
+    if (auto t = DateTimeText(v)) {
+      out_ += *t;
     } else {
-      Add(name, "no date-time (" + Hex(v, 8) + ")", nullptr);
+      out_ += "no date-time (";
+      AppendHex(out_, v, 8);
+      out_ += ')';
     }
+    out_ += '\n';
   }
-  // A field that belongs to the BBS and is written as zeros: shown in the
-  // text form only when it is not.
-  template <class T>
-  void Reserved(const char* name, const T& field) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&field);
-    bool zero = std::all_of(p, p + sizeof field, [](unsigned char c) { return c == 0; });
-    std::string text;
-    Json bytes = Json::array();
-    for (size_t i = 0; i < sizeof field; ++i) {
-      char s[4];
-      std::snprintf(s, sizeof s, "%02X", p[i]);
-      text += (i ? " " : "") + std::string(s);
-      bytes.push_back(p[i]);
-    }
-    if constexpr (std::is_convertible_v<T, int64_t>) {
-      json_[name] = static_cast<int64_t>(field);
-    } else {
-      json_[name] = bytes;
-    }
-    if (!zero) lines_.emplace_back(name, text);
+  // Shown only where it is not zero.
+  void Reserved(const char* name, const unsigned char* p, size_t n, std::optional<int64_t>) {
+    if (std::all_of(p, p + n, [](unsigned char c) { return c == 0; })) return;
+    Flags(name, p, n);
   }
-  // A longer text shown below the fields (a message's text).
-  void Body(const char* name, const std::string& cp437) {
-    json_[name] = dos::Cp437ToUtf8(cp437);
-    body_ = cp437;
+  void Directory(const char* name, const DirectoryState& d) {
+    Name(name);
+    out_ += '"';
+    AppendUtf8(out_, d.text);
+    out_ += "\"  -> ";
+    if (d.posix.empty()) {
+      out_ += "not found (DOS error ";
+      AppendNumber(out_, d.error);
+      out_ += ")\n";
+      return;
+    }
+    out_ += d.posix;
+    out_ += !d.exists ? "  (missing)\n" : d.writable ? "  (exists, writable)\n" : "  (exists, not writable)\n";
   }
 
-  Json& json() { return json_; }
-  void PrintText(std::ostream& out) const {
-    size_t width = 0;
-    for (const auto& [name, _] : lines_) width = std::max(width, name.size());
-    for (const auto& [name, value] : lines_)
-      out << "  " << name << std::string(width - name.size() + 2, ' ') << value << "\n";
-    if (body_) {
-      out << "  Text:\n";
-      // Lines end at CR, LF or CR LF, as the message bases write them.
-      std::string line;
-      const std::string& text = *body_;
-      for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-          if (i < text.size() || !line.empty()) out << "    | " << dos::Cp437ToUtf8(line) << "\n";
-          line.clear();
-          if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
-        } else {
-          line += text[i];
+ private:
+  void Name(const char* name) {
+    size_t n = std::string_view(name).size();
+    out_ += "  ";
+    out_ += name;
+    out_.append(width_ - n + 2, ' ');
+  }
+  std::string& out_;
+  size_t width_;
+};
+
+class JsonFields {
+ public:
+  explicit JsonFields(Json& j) : j_(j) {}
+  void Text(const char* name, std::string_view cp437) { j_[name] = Utf8(cp437); }
+  void Char(const char* name, char c) { j_[name] = Utf8(std::string_view(&c, 1)); }
+  void Number(const char* name, int64_t v) { j_[name] = v; }
+  void CheckValue(const char* name, uint32_t v) { j_[name] = v; }
+  void Flags(const char* name, const unsigned char* p, size_t n) {
+    j_[name] = std::vector<unsigned>(p, p + n);
+  }
+  void PackedDate(const char* name, uint16_t v) {
+    auto t = PackedDateText(v);
+    j_[name] = t ? Json(*t) : Json(nullptr);
+  }
+  void DateTime(const char* name, uint32_t v) {
+    auto t = DateTimeText(v);
+    j_[name] = t ? Json(*t) : Json(nullptr);
+  }
+  void Reserved(const char* name, const unsigned char* p, size_t n, std::optional<int64_t> numeric) {
+    if (numeric) {
+      j_[name] = *numeric;
+    } else {
+      Flags(name, p, n);
+    }
+  }
+  void Directory(const char* name, const DirectoryState& d) {
+    j_[name] = {{"dos", Utf8(d.text)},
+                {"linux", d.posix.empty() ? Json(nullptr) : Json(d.posix)},
+                {"exists", d.exists},
+                {"writable", d.writable}};
+  }
+
+ private:
+  Json& j_;
+};
+
+// ---------------------------------------------------------------------------
+// One file: its heading, its records (or lines), or its summary line.
+
+class FileDump {
+ public:
+  FileDump(std::string path, Kind kind) : path_(std::move(path)), kind_(kind) {}
+
+  void Heading(const std::string& what) {
+    if (g_options.json || g_options.summary) return;
+    std::string& out = g_out.buffer();
+    out += "== ";
+    out += path_;
+    out += ": ";
+    out += what;
+    out += '\n';
+  }
+
+  // A record (or line) `index` whose fields `visit(visitor)` hands over,
+  // and an optional text below the fields (a message's text).
+  template <class Visit>
+  void Item(const char* unit, uint64_t index, size_t width, Visit&& visit,
+            const std::string* body = nullptr) {
+    if (g_options.summary) return;
+    std::string& out = g_out.buffer();
+    if (g_options.json) {
+      Json line = Json::object();
+      line["file"] = path_;
+      line["kind"] = InfoOf(kind_).title;
+      line[unit] = index;
+      JsonFields f(line);
+      visit(f);
+      if (body) line["Text"] = Utf8(*body);
+      out += line.dump(-1, ' ', false, Json::error_handler_t::replace);
+      out += '\n';
+    } else {
+      out += "\n-- ";
+      out += unit;
+      out += ' ';
+      AppendNumber(out, static_cast<int64_t>(index));
+      out += '\n';
+      TextFields f(out, width);
+      visit(f);
+      if (body) AppendBody(out, *body);
+    }
+    g_out.MaybeFlush();
+  }
+
+  void Count(const char* passed_over, std::optional<Day> day) {
+    ++records_;
+    if (passed_over) {
+      ++passed_[passed_over];
+    } else {
+      ++in_use_;
+    }
+    if (day) {
+      first_ = std::min(first_.value_or(*day), *day);
+      last_ = std::max(last_.value_or(*day), *day);
+    }
+  }
+  void Note(std::string note) { notes_.push_back(std::move(note)); }
+
+  void End(const char* unit) {
+    if (!g_options.summary) {
+      if (!g_options.json) g_out.buffer() += '\n';
+      return;
+    }
+    std::string& out = g_out.buffer();
+    const std::string units = std::string(unit) + "s";
+    if (g_options.json) {
+      Json line = {{"file", path_}, {"kind", InfoOf(kind_).title}, {units, records_},
+                   {"in_use", in_use_}};
+      Json passed = Json::object();
+      for (const auto& [why, n] : passed_) passed[why] = n;
+      line["passed_over"] = passed;
+      line["first_date"] = first_ ? Json(DayText(*first_)) : Json(nullptr);
+      line["last_date"] = last_ ? Json(DayText(*last_)) : Json(nullptr);
+      line["notes"] = notes_;
+      out += line.dump(-1, ' ', false, Json::error_handler_t::replace);
+      out += '\n';
+      return;
+    }
+    out += path_;
+    out += ": ";
+    out += InfoOf(kind_).title;
+    out += ", ";
+    AppendNumber(out, static_cast<int64_t>(records_));
+    out += ' ' + units + ", ";
+    AppendNumber(out, static_cast<int64_t>(in_use_));
+    out += " in use";
+    for (const auto& [why, n] : passed_) {
+      out += ", ";
+      AppendNumber(out, static_cast<int64_t>(n));
+      out += " passed over (" + why + ")";
+    }
+    if (first_) out += ", dates " + DayText(*first_) + " to " + DayText(*last_);
+    for (const std::string& note : notes_) out += ", " + note;
+    out += '\n';
+  }
+
+  const std::string& path() const { return path_; }
+  Kind kind() const { return kind_; }
+
+ private:
+  static std::string DayText(Day d) {
+    std::string s;
+    AppendDay(s, d);
+    return s;
+  }
+  // Lines end at CR, LF or CR LF, as the message bases write them.
+  static void AppendBody(std::string& out, const std::string& text) {
+    out += "  Text:\n";
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+        if (i < text.size() || i > start) {
+          out += "    | ";
+          AppendUtf8(out, std::string_view(text).substr(start, i - start));
+          out += '\n';
         }
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+        start = i + 1;
       }
     }
   }
 
- private:
-  void Add(const char* name, std::string text, Json value) {
-    lines_.emplace_back(name, std::move(text));
-    json_[name] = std::move(value);
-  }
-  std::vector<std::pair<std::string, std::string>> lines_;
-  Json json_ = Json::object();
-  std::optional<std::string> body_;
-};
-
-// ---------------------------------------------------------------------------
-// Each record kind, field by field in the order of its layout.
-
-void Describe(const qlx::UserRecord& r, Fields& f) {
-  f.Text("UserName", r.UserName);
-  f.Text("Alias", r.Alias);
-  f.Text("Password", r.Password);
-  f.Number("Security", r.Security);
-  f.Number("Attribute1", r.Attribute1);
-  f.Number("Attribute2", r.Attribute2);
-  f.Number("Attribute3", r.Attribute3);
-  f.Number("Attribute4", r.Attribute4);
-  f.Flags("UserFlags", r.UserFlags);
-  f.Text("PhoneNumber1", r.PhoneNumber1);
-  f.Text("PhoneNumber2", r.PhoneNumber2);
-}
-
-void Describe(const qlx::UserExtRecord& r, Fields& f) {
-  f.Text("Location", r.Location);
-  f.DateTime("LastCallTime", r.LastCallTime);
-  f.Number("Ext30", r.Ext30);
-  f.Number("Ext32", r.Ext32);
-  f.Number("Ext34", r.Ext34);
-  f.Number("Ext36", r.Ext36);
-  f.Number("Ext38", r.Ext38);
-  f.Number("Ext40", r.Ext40);
-  f.Number("Ext42", r.Ext42);
-  f.Number("Ext44", r.Ext44);
-  f.Number("Ext46", r.Ext46);
-  f.Number("Ext50", r.Ext50);
-  f.Number("Ext54", r.Ext54);
-  f.Number("Ext55", r.Ext55);
-  f.Number("Ext56", r.Ext56);
-  f.Number("Ext58", r.Ext58);
-  f.Number("Ext60", r.Ext60);
-  f.Number("Ext62", r.Ext62);
-  f.Number("Ext63", r.Ext63);
-  f.Number("Ext64", r.Ext64);
-  f.Reserved("Reserved65", r.Reserved65);
-  f.Flags("Ext105", r.Ext105);
-  f.Number("Ext110", r.Ext110);
-  f.Number("Ext111", r.Ext111);
-  f.Reserved("Reserved112", r.Reserved112);
-  f.Number("Ext120", r.Ext120);
-  f.Number("Ext122", r.Ext122);
-  f.Number("Ext124", r.Ext124);
-  f.Number("Ext125", r.Ext125);
-  f.Flags("Ext126", r.Ext126);
-  f.PackedDate("Ext130", r.Ext130);
-  f.PackedDate("Ext132", r.Ext132);
-  f.PackedDate("Ext134", r.Ext134);
-  f.Number("Ext136", r.Ext136);
-  f.Number("Ext137", r.Ext137);
-  f.Number("Ext139", r.Ext139);
-  f.Number("Ext141", r.Ext141);
-  f.CheckValue("NameCrc", static_cast<uint32_t>(static_cast<int32_t>(r.NameCrc)));
-  f.Number("UserIndex", r.UserIndex);
-  f.Number("Ext151", r.Ext151);
-  f.Number("Ext155", r.Ext155);
-  f.Flags("Ext157", r.Ext157);
-}
-
-void Describe(const qlx::FilePathRecord& r, Fields& f) {
-  f.Text("DirectoryPath", r.DirectoryPath);
-  f.Number("PathSecurity", r.PathSecurity);
-  f.Flags("PathFlags", r.PathFlags);
-  f.Number("PathArea", r.PathArea);
-  f.Reserved("Reserved69", r.Reserved69);
-  f.Reserved("Reserved70", r.Reserved70);
-  f.Reserved("Reserved78", r.Reserved78);
-}
-
-void Describe(const qlx::FileAreaRecord& r, Fields& f) {
-  f.Text("AreaName", r.AreaName);
-  f.Reserved("Reserved31", r.Reserved31);
-  f.Reserved("Reserved32", r.Reserved32);
-  f.Char("MarkChar", r.MarkChar);
-  f.Number("AreaNumber", r.AreaNumber);
-  f.Number("PathNumber", r.PathNumber);
-  f.Reserved("Reserved38", r.Reserved38);
-  f.Reserved("Reserved40", r.Reserved40);
-  f.Number("AreaSecurity", r.AreaSecurity);
-  f.Flags("AreaFlags", r.AreaFlags);
-  f.Number("SysopSecurity", r.SysopSecurity);
-  f.Flags("SysopFlags", r.SysopFlags);
-}
-
-void Describe(const qlx::FileListRecord& r, Fields& f) {
-  f.Text("FileName", r.FileName);
-  f.Text("Description", r.Description);
-  f.Number("FileSize", r.FileSize);
-  f.PackedDate("FileDate", r.FileDate);
-  f.Reserved("Reserved70", r.Reserved70);
-  f.Reserved("Reserved71", r.Reserved71);
-  f.Text("Uploader", r.Uploader);
-  f.Reserved("Reserved108", r.Reserved108);
-}
-
-void Describe(const qlx::MessageHeaderRecord& r, Fields& f) {
-  f.Reserved("Reserved0", r.Reserved0);
-  f.Reserved("Reserved2", r.Reserved2);
-  f.Number("TextOffset", r.TextOffset);
-  f.Number("TextLength", r.TextLength);
-  f.Number("DestZone", r.DestZone);
-  f.Number("DestNet", r.DestNet);
-  f.Number("DestNode", r.DestNode);
-  f.Number("DestPoint", r.DestPoint);
-  f.Number("OrigZone", r.OrigZone);
-  f.Number("OrigNet", r.OrigNet);
-  f.Number("OrigNode", r.OrigNode);
-  f.Number("OrigPoint", r.OrigPoint);
-  f.Number("Cost", r.Cost);
-  f.Number("MessageAttr", r.MessageAttr);
-  f.Number("NetAttr", r.NetAttr);
-  f.Reserved("Reserved32", r.Reserved32);
-  f.DateTime("WrittenDateTime", r.WrittenDateTime);
-  f.DateTime("EntryDateTime", r.EntryDateTime);
-  f.Text("ToName", r.ToName);
-  f.Text("FromName", r.FromName);
-  f.Text("Subject", r.Subject);
-}
-
-void Describe(const qlx::MessageAreaRecord& r, Fields& f) {
-  f.Text("AreaName", r.AreaName);
-  f.Reserved("Reserved31", r.Reserved31);
-  f.Number("AreaType", r.AreaType);
-  f.Number("MessageKinds", r.MessageKinds);
-  f.Number("AreaOptions", r.AreaOptions);
-  f.Number("AreaOptions2", r.AreaOptions2);
-  f.Reserved("Reserved66", r.Reserved66);
-  f.Number("PurgeDays", r.PurgeDays);
-  f.Number("PurgeReceivedDays", r.PurgeReceivedDays);
-  f.Number("PurgeCount", r.PurgeCount);
-  f.Reserved("Reserved71", r.Reserved71);
-  f.Number("ReadSecurity", r.ReadSecurity);
-  f.Flags("ReadFlags", r.ReadFlags);
-  f.Number("WriteSecurity", r.WriteSecurity);
-  f.Flags("WriteFlags", r.WriteFlags);
-  f.Number("SysopSecurity", r.SysopSecurity);
-  f.Flags("SysopFlags", r.SysopFlags);
-  f.Text("OriginLine", r.OriginLine);
-  f.Number("AkaNumber", r.AkaNumber);
-  f.Reserved("Reserved143", r.Reserved143);
-  f.Reserved("Reserved144", r.Reserved144);
-  f.Char("MarkChar1", r.MarkChar1);
-  f.Char("MarkChar2", r.MarkChar2);
-  f.Reserved("Reserved147", r.Reserved147);
-  f.Reserved("Reserved163", r.Reserved163);
-}
-
-void Describe(const qlx::MenuRecord& r, Fields& f) {
-  f.Number("ItemType", r.ItemType);
-  f.Number("Security", r.Security);
-  f.Flags("Flags", r.Flags);
-  f.Text("DisplayText", r.DisplayText);
-  f.Char("HotKey", r.HotKey);
-  f.Text("ItemData", r.ItemData);
-  f.Number("Foreground", r.Foreground);
-  f.Number("Background", r.Background);
-  f.Reserved("Reserved192", r.Reserved192);
-  f.Reserved("Reserved193", r.Reserved193);
-  f.Reserved("Reserved195", r.Reserved195);
-  f.Reserved("Reserved197", r.Reserved197);
-  f.Reserved("Reserved198", r.Reserved198);
-}
-
-// ---------------------------------------------------------------------------
-// Files.
-
-bool g_json = false;
-
-void Report(const std::string& path, const std::string& problem) {
-  std::cout.flush();
-  std::cerr << "qlxdump: " << path << ": " << problem << "\n";
-}
-
-// The entry of `dir` whose name equals `name` without regard to case.
-std::optional<fs::path> FindSibling(const fs::path& dir, std::string_view upper_name) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir.empty() ? "." : dir, ec)) {
-    std::string n = entry.path().filename().string();
-    std::transform(n.begin(), n.end(), n.begin(),
-                   [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-    if (n == upper_name) return entry.path();
-  }
-  return std::nullopt;
-}
-
-// A file of whole records, read one record at a time.
-class RecordReader {
- public:
-  RecordReader(const std::string& path, size_t record_size) : path_(path), size_(record_size) {}
-  // Checks that the file opens and holds whole records; reports otherwise.
-  bool Open(uint64_t& count) {
-    std::error_code ec;
-    uint64_t bytes = fs::file_size(path_, ec);
-    if (ec) return Report(path_, ec.message()), false;
-    in_.open(path_, std::ios::binary);
-    if (!in_) return Report(path_, "cannot be opened"), false;
-    if (bytes % size_ != 0) {
-      Report(path_, std::to_string(bytes) + " bytes is not a whole number of " +
-                        std::to_string(size_) + "-byte records (" + std::to_string(bytes / size_) +
-                        " records and " + std::to_string(bytes % size_) +
-                        " bytes more); no record shown");
-      return false;
-    }
-    count = bytes / size_;
-    return true;
-  }
-  template <class Record>
-  bool Next(Record& r) {
-    static_assert(alignof(Record) == 1);
-    char buffer[sizeof(Record)];
-    if (!in_.read(buffer, sizeof buffer)) return Report(path_, "read failed"), false;
-    r = qlx::FromBytes<Record>(buffer);
-    return true;
-  }
-
- private:
   std::string path_;
-  size_t size_;
-  std::ifstream in_;
+  Kind kind_;
+  uint64_t records_ = 0, in_use_ = 0;
+  std::map<std::string, uint64_t> passed_;
+  std::optional<Day> first_, last_;
+  std::vector<std::string> notes_;
 };
-
-void PrintHeading(const std::string& path, const char* kind, uint64_t count, size_t size) {
-  if (g_json) return;
-  std::cout << "== " << path << ": " << kind << ", " << count << " record" << (count == 1 ? "" : "s")
-            << " of " << size << " bytes\n";
-}
-
-void PrintRecord(const std::string& path, const char* kind, uint64_t index, Fields& f) {
-  if (g_json) {
-    Json line = Json::object();
-    line["file"] = path;
-    line["kind"] = kind;
-    line["record"] = index;
-    for (auto& [key, value] : f.json().items()) line[key] = value;
-    std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
-  } else {
-    std::cout << "\n-- record " << index << "\n";
-    f.PrintText(std::cout);
-  }
-}
 
 template <class Record>
-bool DumpRecords(const std::string& path, const char* kind) {
-  RecordReader reader(path, sizeof(Record));
-  uint64_t count = 0;
-  if (!reader.Open(count)) return false;
-  PrintHeading(path, kind, count, sizeof(Record));
-  for (uint64_t i = 0; i < count; ++i) {
-    Record r;
-    if (!reader.Next(r)) return false;
-    Fields f;
-    Describe(r, f);
-    PrintRecord(path, kind, i, f);
+size_t WidthOf() {
+  static const size_t width = [] {
+    NameWidth w;
+    VisitFields(qlx::ZeroRecord<Record>(), w);
+    return w.width;
+  }();
+  return width;
+}
+
+std::string RecordsHeading(const char* title, uint64_t count, size_t size) {
+  return std::string(title) + ", " + std::to_string(count) + " record" + (count == 1 ? "" : "s") +
+         " of " + std::to_string(size) + " bytes";
+}
+
+// Opens a record file; a file of a torn last record is reported (and, but
+// for a summary, none of its records shown).
+bool OpenRecords(RecordStream& in, FileDump& dump) {
+  std::string error;
+  if (!in.Open(dump.path(), error)) return Report(dump.path(), error), false;
+  if (in.size_known() && in.extra_bytes() != 0) {
+    std::string torn = std::to_string(in.bytes()) + " bytes is not a whole number of " +
+                       std::to_string(in.record_size()) + "-byte records (" +
+                       std::to_string(in.whole_records()) + " records and " +
+                       std::to_string(in.extra_bytes()) + " bytes more)";
+    if (!g_options.summary) return Report(dump.path(), torn + "; no record shown"), false;
+    Report(dump.path(), torn);
+    dump.Note(std::to_string(in.extra_bytes()) + " bytes of a torn last record");
   }
-  if (!g_json) std::cout << "\n";
   return true;
 }
 
-// A message area: its headers, each with the text it points at in the text
-// file beside it (MSGHnnn.BBS and MSGTnnn.BBS).
-bool DumpMessageArea(const fs::path& header_path, const std::string& number) {
-  const std::string path = header_path.string();
-  auto text_path = FindSibling(header_path.parent_path(), "MSGT" + number + ".BBS");
-  if (!text_path) return Report(path, "its text file MSGT" + number + ".BBS is missing"), false;
-  std::ifstream text(*text_path, std::ios::binary);
-  std::error_code ec;
-  uint64_t text_size = fs::file_size(*text_path, ec);
-  if (!text || ec) return Report(text_path->string(), "cannot be opened"), false;
+bool TornAtEnd(const RecordStream& in, const FileDump& dump) {
+  if (in.size_known() || in.extra_bytes() == 0) return false;
+  Report(dump.path(), std::to_string(in.bytes()) + " bytes is not a whole number of " +
+                          std::to_string(in.record_size()) + "-byte records (" +
+                          std::to_string(in.index()) + " records and " +
+                          std::to_string(in.extra_bytes()) + " bytes more)");
+  return true;
+}
 
-  RecordReader reader(path, sizeof(qlx::MessageHeaderRecord));
-  uint64_t count = 0;
-  if (!reader.Open(count)) return false;
-  const char* kind = "MessageHeaderRecord";
-  PrintHeading(path, kind, count, sizeof(qlx::MessageHeaderRecord));
-  bool whole = true;
-  for (uint64_t i = 0; i < count; ++i) {
-    qlx::MessageHeaderRecord r;
-    if (!reader.Next(r)) return false;
-    Fields f;
-    Describe(r, f);
-    int64_t offset = r.TextOffset, length = r.TextLength;
-    if (offset < 0 || length < 1 || static_cast<uint64_t>(offset + length) > text_size) {
-      Report(path, "record " + std::to_string(i) + " points beyond the end of " +
-                       text_path->filename().string());
-      whole = false;
-    } else {
-      // The stretch ends in the closing 0 byte, which is not part of the text.
-      std::string body(static_cast<size_t>(length), '\0');
-      text.seekg(offset);
-      text.read(body.data(), length);
-      if (body.back() == '\0') body.pop_back();
-      f.Body("Text", body);
-    }
-    PrintRecord(path, kind, i, f);
+template <class Record>
+bool DumpRecords(FileDump& dump) {
+  RecordStream in(sizeof(Record));
+  if (!OpenRecords(in, dump)) return false;
+  bool whole = in.extra_bytes() == 0;
+  if (in.size_known())
+    dump.Heading(RecordsHeading(InfoOf(dump.kind()).title, in.whole_records(), sizeof(Record)));
+  Record r;
+  while (in.Next(r)) {
+    uint64_t i = in.index() - 1;
+    dump.Count(PassedOver(r, i), DayOf(r));
+    dump.Item("record", i, WidthOf<Record>(), [&](auto& v) { VisitFields(r, v); });
   }
-  if (!g_json) std::cout << "\n";
+  if (TornAtEnd(in, dump)) whole = false;
+  dump.End("record");
   return whole;
 }
 
-bool IsDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The entry of `dir` whose name equals `upper_name` without regard to case.
+std::optional<std::string> FindSibling(const std::string& path, std::string_view upper_name) {
+  fs::path dir = fs::path(path).parent_path();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir.empty() ? "." : dir, ec))
+    if (UpperName(entry.path().filename().string()) == upper_name) return entry.path().string();
+  return std::nullopt;
+}
+
+// A Quilex message area: its headers, each with the text it points at in
+// the text file beside it (MSGHnnn.BBS and MSGTnnn.BBS).
+bool DumpMessageArea(FileDump& dump, const std::string& header_path, const std::string& number) {
+  auto text_path = FindSibling(header_path, "MSGT" + number + ".BBS");
+  if (!text_path)
+    return Report(header_path, "its text file MSGT" + number + ".BBS is missing"), false;
+  std::ifstream text(*text_path, std::ios::binary);
+  std::error_code ec;
+  uint64_t text_size = fs::file_size(*text_path, ec);
+  if (!text || ec) return Report(*text_path, "cannot be opened"), false;
+
+  FileDump area(header_path, dump.kind());
+  RecordStream in(sizeof(qlx::MessageHeaderRecord));
+  if (!OpenRecords(in, area)) return false;
+  area.Heading(RecordsHeading(InfoOf(area.kind()).title, in.whole_records(), in.record_size()));
+  bool whole = in.extra_bytes() == 0;
+  qlx::MessageHeaderRecord r;
+  while (in.Next(r)) {
+    uint64_t i = in.index() - 1;
+    area.Count(PassedOver(r, i), DayOf(r));
+    int64_t offset = r.TextOffset, length = r.TextLength;
+    std::optional<std::string> body;
+    if (offset < 0 || length < 1 || static_cast<uint64_t>(offset + length) > text_size) {
+      Report(header_path, "record " + std::to_string(i) + " points beyond the end of " +
+                              fs::path(*text_path).filename().string());
+      whole = false;
+    } else if (!g_options.summary) {
+      // The stretch ends in the closing 0 byte, which is not part of the text.
+      body.emplace(static_cast<size_t>(length), '\0');
+      text.seekg(offset);
+      text.read(body->data(), length);
+      if (body->back() == '\0') body->pop_back();
+    }
+    area.Item("record", i, WidthOf<qlx::MessageHeaderRecord>(), [&](auto& v) { VisitFields(r, v); },
+              body ? &*body : nullptr);
+  }
+  area.End("record");
+  return whole;
+}
+
+// The Hudson base: MSGHDR.BBS, each header with the text of its blocks in
+// MSGTXT.BBS.
+bool DumpHudson(FileDump& dump, const std::string& header_path) {
+  // Standard input has no file beside it: its headers come without texts.
+  auto text_path = header_path == "-" ? std::nullopt : FindSibling(header_path, "MSGTXT.BBS");
+  std::ifstream blocks;
+  uint64_t block_count = 0;
+  if (text_path) {
+    blocks.open(*text_path, std::ios::binary);
+    std::error_code ec;
+    block_count = fs::file_size(*text_path, ec) / sizeof(qlx::HudsonTextBlock);
+  } else if (!g_options.summary && header_path != "-") {
+    Report(header_path, "MSGTXT.BBS is missing beside it: headers shown without their texts");
+  }
+  RecordStream in(sizeof(qlx::HudsonHeaderRecord));
+  if (!OpenRecords(in, dump)) return false;
+  dump.Heading(RecordsHeading(InfoOf(dump.kind()).title, in.whole_records(), in.record_size()));
+  bool whole = in.extra_bytes() == 0;
+  qlx::HudsonHeaderRecord r;
+  while (in.Next(r)) {
+    uint64_t i = in.index() - 1;
+    dump.Count(PassedOver(r, i), DayOf(r));
+    std::optional<std::string> body;
+    if (text_path && !g_options.summary) {
+      if (r.FirstBlock + static_cast<uint64_t>(r.BlockCount) > block_count) {
+        Report(header_path, "record " + std::to_string(i) + " points beyond the end of MSGTXT.BBS");
+        whole = false;
+      } else {
+        body.emplace();
+        blocks.seekg(static_cast<std::streamoff>(r.FirstBlock * sizeof(qlx::HudsonTextBlock)));
+        for (unsigned b = 0; b < r.BlockCount; ++b) {
+          char bytes[sizeof(qlx::HudsonTextBlock)];
+          blocks.read(bytes, sizeof bytes);
+          *body += qlx::FromBytes<qlx::HudsonTextBlock>(bytes).Characters.view();
+        }
+      }
+    }
+    dump.Item("record", i, WidthOf<qlx::HudsonHeaderRecord>(), [&](auto& v) { VisitFields(r, v); },
+              body ? &*body : nullptr);
+  }
+  if (TornAtEnd(in, dump)) whole = false;
+  dump.End("record");
+  return whole;
+}
+
+// CONFIG.QLX: every field the converters read; each directory with the
+// Linux folder it leads to here.
+bool DumpConfig(FileDump& dump) {
+  qlx::ConfigRecord config{};
+  std::string error;
+  std::string posix = dump.path() == "-" ? "/dev/stdin" : dump.path();
+  if (!ReadConfigRecord(posix, config, error)) return Report(dump.path(), error), false;
+  dump.Heading("ConfigRecord, the fields the converters read");
+  dump.Count(nullptr, std::nullopt);
+  auto visit = [&](auto& v) {
+    v.Text("VersionText", qlx::VersionText(config));
+    v.Directory("MenuPath", ResolveDirectory(qlx::MenuPath(config)));
+    v.Directory("MessagePath", ResolveDirectory(qlx::MessagePath(config)));
+    v.Directory("FileBasePath", ResolveDirectory(qlx::FileBasePath(config)));
+    v.Directory("UserBasePath", ResolveDirectory(qlx::UserBasePath(config)));
+    v.Number("SnowCheck", qlx::SnowCheck(config));
+    auto flags = qlx::DefaultUserFlags(config);
+    v.Flags("DefaultUserFlags", flags.data(), flags.size());
+    v.Number("DefaultExt30", qlx::DefaultExt30(config));
+    v.Number("DefaultExt60", qlx::DefaultExt60(config));
+    auto ext105 = qlx::DefaultExt105(config);
+    v.Flags("DefaultExt105", ext105.data(), ext105.size());
+  };
+  NameWidth w;
+  visit(w);
+  dump.Item("record", 0, w.width, visit);
+  dump.End("record");
+  return true;
+}
+
+// A text source, line by line, each line with what the converter reads
+// from it.
+template <class Describe>
+bool DumpLines(FileDump& dump, size_t max, Describe&& describe) {
+  LineStream in;
+  std::string error;
+  if (!in.Open(dump.path(), error)) return Report(dump.path(), error), false;
+  dump.Heading(std::string(InfoOf(dump.kind()).title) + "s");
+  std::string line;
+  while (in.Next(line, max)) describe(in.number(), line);
+  dump.End("line");
+  return true;
+}
+
+bool DumpTextList(FileDump& dump, uint8_t description_start) {
+  return DumpLines(dump, 255, [&](uint64_t n, const std::string& line) {
+    qlx::TextListEntry entry;
+    bool is_entry = qlx::ReadTextListEntry(line, description_start, entry);
+    dump.Count(is_entry ? nullptr : "no file entry", std::nullopt);
+    dump.Item("line", n, 11, [&](auto& v) {
+      v.Text("Line", line);
+      if (is_entry) {
+        v.Text("FileName", entry.name);
+        v.Text("Description", entry.description);
+      }
+    });
+  });
+}
+
+bool DumpLidx(FileDump& dump) {
+  return DumpLines(dump, qlx::kLidxLineLength, [&](uint64_t n, const std::string& line) {
+    std::string directory = qlx::LidxDirectory(line);
+    dump.Count(directory.empty() ? "names no directory" : nullptr, std::nullopt);
+    dump.Item("line", n, 13, [&](auto& v) {
+      v.Text("Line", line);
+      v.Text("DirectoryPath", directory);
+    });
+  });
+}
+
+bool DumpDirCat(FileDump& dump) {
+  return DumpLines(dump, qlx::kDirCatLineLength, [&](uint64_t n, const std::string& line) {
+    qlx::DirCatEntry entry = qlx::CutDirCatLine(line);
+    dump.Count(entry.number_text.empty() ? "no area number" : nullptr, std::nullopt);
+    dump.Item("line", n, 10, [&](auto& v) {
+      v.Text("Line", line);
+      v.Text("AreaNumber", entry.number_text);
+      v.Text("AreaName", entry.name);
+    });
+  });
+}
+
+bool DumpMasterDirectory(FileDump& dump) {
+  return DumpLines(dump, qlx::kMasterBufferSize, [&](uint64_t n, const std::string& line) {
+    qlx::MasterDirectoryLine fields = qlx::SplitMasterDirectoryLine(line);
+    bool bookkeeping = qlx::IsBookkeepingLine(fields);
+    uint16_t date = qlx::MasterDirectoryDate(fields.date);
+    dump.Count(bookkeeping ? "bookkeeping" : nullptr, DayOfPacked(date));
+    dump.Item("line", n, 11, [&](auto& v) {
+      v.Text("FileName", fields.name);
+      v.Text("FileSize", fields.size);
+      v.PackedDate("FileDate", date);
+      v.Text("Description", fields.description);
+      v.Text("Category", fields.category);
+      v.Number("Bookkeeping", bookkeeping);
+    });
+  });
+}
+
+bool DumpLastComb(FileDump& dump) {
+  std::error_code ec;
+  uint64_t size = fs::file_size(dump.path(), ec);
+  if (ec) return Report(dump.path(), ec.message()), false;
+  dump.Heading(std::to_string(size) + " bytes" +
+               (size == 0 ? " (empty, as the converters leave it)" : ""));
+  if (!g_options.summary && !g_options.json) g_out.buffer() += '\n';
+  if (g_options.summary) {
+    dump.Note(std::to_string(size) + " bytes");
+    dump.End("record");
+  }
+  return true;
 }
 
 bool Dump(const std::string& path) {
-  fs::path p(path);
-  std::string name = p.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-  std::error_code ec;
-  if (!fs::exists(p, ec)) return Report(path, "no such file"), false;
-  if (!fs::is_regular_file(p, ec)) return Report(path, "is not a file"), false;
-
-  if (name == "USERS.BBS") return DumpRecords<qlx::UserRecord>(path, "UserRecord");
-  if (name == "USERSEXT.BBS") return DumpRecords<qlx::UserExtRecord>(path, "UserExtRecord");
-  if (name == "FILEPATH.QLX") return DumpRecords<qlx::FilePathRecord>(path, "FilePathRecord");
-  if (name == "FILES.QLX") return DumpRecords<qlx::FileAreaRecord>(path, "FileAreaRecord");
-  if (name == "MESSAGES.QLX") return DumpRecords<qlx::MessageAreaRecord>(path, "MessageAreaRecord");
-  if (name == "LASTCOMB.BBS") {
-    uint64_t size = fs::file_size(p, ec);
-    if (!g_json)
-      std::cout << "== " << path << ": " << size << " bytes"
-                << (size == 0 ? " (empty, as the converters leave it)" : "") << "\n\n";
-    return true;
+  std::optional<Kind> kind = g_options.type;
+  if (!kind) {
+    if (path == "-") return Report(path, "standard input needs --type"), false;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return Report(path, "no such file"), false;
+    if (!fs::is_regular_file(path, ec)) return Report(path, "is not a file"), false;
+    kind = KindFromName(path);
   }
-  // FILEnnn.BBS: an area's file list; FILE<code>.QLX: records of a
-  // category that was no area number, waiting to be renamed.
-  if ((name.size() == 11 && name.starts_with("FILE") && name.ends_with(".BBS") &&
-       IsDigits(name.substr(4, 3))) ||
-      (name.starts_with("FILE") && name.ends_with(".QLX")))
-    return DumpRecords<qlx::FileListRecord>(path, "FileListRecord");
-  if (name.size() == 11 && (name.starts_with("MSGH") || name.starts_with("MSGT")) &&
-      name.ends_with(".BBS") && IsDigits(name.substr(4, 3))) {
-    std::string number = name.substr(4, 3);
-    if (name.starts_with("MSGH")) return DumpMessageArea(p, number);
-    auto header = FindSibling(p.parent_path(), "MSGH" + number + ".BBS");
-    if (!header) return Report(path, "its header file MSGH" + number + ".BBS is missing"), false;
-    return DumpMessageArea(*header, number);
+  if (!kind) {
+    Report(path, "not a file of a known kind (see --help for the names; --type names the kind)");
+    return false;
   }
-  if (name.ends_with(".MNU")) return DumpRecords<qlx::MenuRecord>(path, "MenuRecord");
-  Report(path, "not a file the converters write (USERS.BBS, USERSEXT.BBS, LASTCOMB.BBS, "
-               "FILEPATH.QLX, FILES.QLX, FILEnnn.BBS, FILE*.QLX, MSGHnnn.BBS, MSGTnnn.BBS, "
-               "MESSAGES.QLX, *.MNU)");
+  FileDump dump(path, *kind);
+  const std::string name = UpperName(fs::path(path).filename().string());
+  switch (*kind) {
+    case Kind::kUsers: return DumpRecords<qlx::UserRecord>(dump);
+    case Kind::kUsersExt: return DumpRecords<qlx::UserExtRecord>(dump);
+    case Kind::kLastComb: return DumpLastComb(dump);
+    case Kind::kFilePaths: return DumpRecords<qlx::FilePathRecord>(dump);
+    case Kind::kFileAreas: return DumpRecords<qlx::FileAreaRecord>(dump);
+    case Kind::kFileList: return DumpRecords<qlx::FileListRecord>(dump);
+    case Kind::kMessageAreas: return DumpRecords<qlx::MessageAreaRecord>(dump);
+    case Kind::kMessageArea: {
+      auto number = AreaDigits(name, "MSGH");
+      if (number) return DumpMessageArea(dump, path, *number);
+      number = AreaDigits(name, "MSGT");
+      if (!number) return Report(path, "a message area is named MSGHnnn.BBS or MSGTnnn.BBS"), false;
+      auto header = FindSibling(path, "MSGH" + *number + ".BBS");
+      if (!header) return Report(path, "its header file MSGH" + *number + ".BBS is missing"), false;
+      return DumpMessageArea(dump, *header, *number);
+    }
+    case Kind::kMenu: return DumpRecords<qlx::MenuRecord>(dump);
+    case Kind::kConfig: return DumpConfig(dump);
+    case Kind::kRbbsUsers: return DumpRecords<qlx::RbbsUserRecord>(dump);
+    case Kind::kSpitfireUsers: return DumpRecords<qlx::SpitfireUserRecord>(dump);
+    case Kind::kRaFileAreas: return DumpRecords<qlx::RaFileAreaRecord>(dump);
+    case Kind::kLidx: return DumpLidx(dump);
+    case Kind::kDirCat: return DumpDirCat(dump);
+    case Kind::kMasterDirectory: return DumpMasterDirectory(dump);
+    case Kind::kFilesBbs: return DumpTextList(dump, qlx::kFilesBbsDescriptionStart);
+    case Kind::kSfFilesBbs: return DumpTextList(dump, qlx::kSfFilesDescriptionStart);
+    case Kind::kHudson: {
+      if (name == "MSGTXT.BBS") {
+        auto header = FindSibling(path, "MSGHDR.BBS");
+        if (!header) return Report(path, "MSGHDR.BBS is missing beside it"), false;
+        FileDump headers(*header, *kind);
+        return DumpHudson(headers, *header);
+      }
+      return DumpHudson(dump, path);
+    }
+    case Kind::kRaMessageAreas: return DumpRecords<qlx::RaMessageAreaRecord>(dump);
+    case Kind::kStandardMenu: return DumpRecords<qlx::StandardMenuRecord>(dump);
+  }
   return false;
+}
+
+std::string KindsHelp() {
+  std::string s = "Kinds for --type (normally told by the file's name):\n";
+  for (const KindInfo& k : AllKinds()) s += "  " + std::string(k.type) + "  (" + k.title + ")\n";
+  return s;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app{
+      "Shows the records of Quilex files and of the BBS files the converters read, one block "
+      "per record with the field names, or one JSON object per line."};
+  app.name("qlxdump");
+  app.set_version_flag("--version", std::string("qlxdump ") + QLX_VERSION);
+  app.footer(KindsHelp());
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "--json") {
-      g_json = true;
-    } else if (a == "--help" || a == "-h") {
-      std::cout << "usage: qlxdump [--json] <file>...\n";
-      return 0;
-    } else if (a.starts_with("--")) {
-      std::cerr << "qlxdump: unknown option " << a << "\nusage: qlxdump [--json] <file>...\n";
-      return 2;
-    } else {
-      files.emplace_back(a);
-    }
+  std::string type;
+  app.add_flag("--json", g_options.json, "one JSON object per record (JSON Lines)");
+  app.add_flag("--summary", g_options.summary,
+               "one line per file: kind, records, records in use, passed over, dates");
+  app.add_option("--type", type, "the kind of every file named (for a renamed copy or -)");
+  app.add_option("file", files, "files to show; - is standard input (with --type)")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
   }
-  if (files.empty()) {
-    std::cerr << "usage: qlxdump [--json] <file>...\n";
-    return 2;
+  if (!type.empty()) {
+    g_options.type = KindFromType(type);
+    if (!g_options.type) {
+      std::cerr << "qlxdump: unknown kind " << type << "\n" << KindsHelp();
+      return 2;
+    }
   }
   bool all = true;
   for (const std::string& f : files) all = Dump(f) && all;
-  std::cout.flush();
+  g_out.Flush();
   return all ? 0 : 1;
 }

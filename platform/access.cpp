@@ -1,0 +1,12 @@
+#include "platform/access.h"
+
+#include <string>
+#include <unistd.h>
+
+namespace dos {
+
+bool IsWritable(std::string_view posix_path) {
+  return ::access(std::string(posix_path).c_str(), W_OK) == 0;
+}
+
+}  // namespace dos

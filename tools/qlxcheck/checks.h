@@ -1,0 +1,31 @@
+// The checks of one installation, one base each. Each reads its files as
+// streams and reports what it finds; none stops the others.
+#pragma once
+
+#include "tools/qlxcheck/findings.h"
+#include "tools/records/installation.h"
+#include "tools/records/streams.h"
+
+namespace qlxcheck {
+
+// The four directories of the configuration; false for those missing.
+struct BaseDirectories {
+  bool users = false, files = false, messages = false, menus = false;
+};
+BaseDirectories CheckConfiguration(const qlx::records::Installation& installation, Findings& findings);
+
+void CheckUserBase(Findings& findings);
+void CheckFileBase(Findings& findings);
+void CheckMessageBase(Findings& findings);
+void CheckMenus(Findings& findings);
+
+// Shared by the checks: the Linux path of a DOS path for the reports, and
+// whether a file of that DOS path exists.
+std::string Shown(std::string_view dos_path);
+bool FileThere(std::string_view dos_path);
+
+// Opens a record file, reporting a file that cannot be read (false) and a
+// torn last record, which the BBS would read out of the bytes of two.
+bool OpenRecords(qlx::records::RecordStream& in, const std::string& file, Findings& findings);
+
+}  // namespace qlxcheck

@@ -1,0 +1,175 @@
+// The file base: the two area tables, each area's directory, each area's
+// file list against the files in that directory, and the lists of
+// categories still to be renamed.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "common/routines.h"
+#include "common/startup.h"
+#include "filebases/file_areas.h"
+#include "filelists/file_list.h"
+#include "platform/dir.h"
+#include "tools/qlxcheck/checks.h"
+#include "tools/records/installation.h"
+#include "tools/records/summary.h"
+
+namespace qlxcheck {
+
+namespace {
+
+using qlx::records::RecordStream;
+
+// A whole table of 400 records (a few KiB), read into memory.
+template <class Record>
+std::vector<Record> ReadTable(const std::string& dos_name, Findings& findings) {
+  std::vector<Record> table;
+  const std::string file = Shown(dos_name);
+  if (!FileThere(dos_name)) {
+    findings.Error(file, std::nullopt, "missing");
+    return table;
+  }
+  RecordStream in(sizeof(Record));
+  if (!OpenRecords(in, file, findings)) return table;
+  Record r;
+  while (in.Next(r)) table.push_back(r);
+  if (table.size() != qlx::kFileAreaCount)
+    findings.Error(file, std::nullopt, "holds " + std::to_string(table.size()) + " records, not 400",
+                   {{"Records", table.size()}});
+  return table;
+}
+
+// A packed date as yyyy-mm-dd, or the word's value where it is no date.
+Json DateText(uint16_t packed) {
+  auto day = qlx::records::DayOfPacked(packed);
+  if (!day) return packed;
+  char s[16];
+  std::snprintf(s, sizeof s, "%04u-%02u-%02u", *day / 10000, *day / 100 % 100, *day % 100);
+  return s;
+}
+
+// The directory of a file area, where its file list's files lie: its
+// FILEPATH.QLX record, when the area is in use.
+struct AreaDirectory {
+  bool in_use = false;
+  std::string text;   // DOS text, ending in a backslash
+  bool exists = false;
+};
+
+std::vector<AreaDirectory> CheckAreaTables(Findings& findings) {
+  const std::string paths_dos = qlx::SystemPath + std::string(qlx::kFilePathFileName);
+  const std::string areas_dos = qlx::SystemPath + std::string(qlx::kFileAreaFileName);
+  std::vector<qlx::FilePathRecord> paths = ReadTable<qlx::FilePathRecord>(paths_dos, findings);
+  std::vector<qlx::FileAreaRecord> areas = ReadTable<qlx::FileAreaRecord>(areas_dos, findings);
+  const std::string paths_file = Shown(paths_dos), areas_file = Shown(areas_dos);
+
+  std::vector<AreaDirectory> result(qlx::kFileAreaCount);
+  std::map<uint16_t, bool> directory_exists;  // by FILEPATH.QLX record, each looked at once
+  for (size_t i = 0; i < areas.size() && i < result.size(); ++i) {
+    const qlx::FileAreaRecord& area = areas[i];
+    if (area.AreaNumber != i + 1)
+      findings.Error(areas_file, i, "AreaNumber is not the record's number plus 1",
+                     {{"AreaNumber", static_cast<uint16_t>(area.AreaNumber)}, {"Expected", i + 1}});
+    if (area.AreaName.size() == 0) continue;
+    result[i].in_use = true;
+    const uint16_t p = area.PathNumber;
+    if (p < 1 || p > paths.size()) {
+      findings.Error(areas_file, i, "PathNumber names no FILEPATH.QLX record",
+                     {{"AreaName", Cp437(area.AreaName.view())}, {"PathNumber", p}});
+      continue;
+    }
+    const qlx::FilePathRecord& path = paths[p - 1];
+    result[i].text = path.DirectoryPath.str();
+    // DEMPRIF writes an empty directory for an area whose folder was gone
+    // at conversion: the area offers no files, as the source did not.
+    if (result[i].text.empty()) continue;
+    auto seen = directory_exists.find(p);
+    if (seen == directory_exists.end()) {
+      qlx::records::DirectoryState d = qlx::records::ResolveDirectory(result[i].text);
+      seen = directory_exists.emplace(p, d.exists).first;
+      if (!d.exists)
+        findings.Error(paths_file, p - 1, "the directory of an area in use does not exist",
+                       {{"DirectoryPath", Cp437(result[i].text)},
+                        {"Linux", d.posix.empty() ? Json(nullptr) : Json(d.posix)},
+                        {"AreaNumber", i + 1},
+                        {"AreaName", Cp437(area.AreaName.view())}});
+    }
+    result[i].exists = seen->second;
+  }
+  return result;
+}
+
+// Each record against the directory's file of that name: there, of that
+// size and date. Records of size 0 whose file is absent are an offline
+// list's and are counted, not reported one by one.
+void CheckFileList(uint16_t area, const AreaDirectory& directory, Findings& findings) {
+  const std::string list_dos = qlx::FileListName(area);
+  if (!FileThere(list_dos)) return;
+  const std::string file = Shown(list_dos);
+  if (!directory.in_use)
+    findings.Warning(file, std::nullopt, "file list of an area that FILES.QLX does not define",
+                     {{"AreaNumber", area}});
+  RecordStream in(sizeof(qlx::FileListRecord));
+  if (!OpenRecords(in, file, findings) || !directory.in_use || !directory.exists) return;
+
+  dos::DirSearch search;
+  qlx::FileListRecord r;
+  uint64_t offline = 0;
+  while (in.Next(r)) {
+    const uint64_t k = in.index() - 1;
+    const std::string name = r.FileName.str();
+    const bool plain = name.find_first_of("\\/:*?") == std::string::npos && !name.empty();
+    if (!plain || search.First(directory.text + name, dos::kReadOnly | dos::kArchive) != 0) {
+      if (r.FileSize == 0) {
+        ++offline;
+      } else {
+        findings.Warning(file, k, "names a file that is not in the area's directory",
+                         {{"FileName", Cp437(name)}, {"Directory", Cp437(directory.text)}});
+      }
+      continue;
+    }
+    const dos::SearchRec& found = search.Found();
+    if (r.FileSize != qlx::FileSizeOf(found.size))
+      findings.Warning(file, k, "FileSize differs from the file's size",
+                       {{"FileName", Cp437(name)}, {"FileSize", static_cast<int32_t>(r.FileSize)},
+                        {"OnDisk", found.size}});
+    const uint16_t date = qlx::PackedDateOf(found.time);
+    if (r.FileDate != date)
+      findings.Warning(file, k, "FileDate differs from the file's date",
+                       {{"FileName", Cp437(name)}, {"FileDate", DateText(r.FileDate)},
+                        {"OnDisk", DateText(date)}});
+  }
+  if (offline == 0) return;
+  const bool all = offline == in.whole_records();
+  findings.Warning(file, std::nullopt,
+                   all ? "a list of offline files: none of its files is in the area's directory"
+                       : "files of size 0 that are not in the area's directory (offline)",
+                   {{"OfflineFiles", offline}, {"Records", in.whole_records()},
+                    {"Directory", Cp437(directory.text)}});
+}
+
+// GRINTAL's FILE<code>.QLX: records of a category that was no area number.
+void CheckListsToRename(Findings& findings) {
+  dos::DirSearch search;
+  const std::string base = qlx::FileBasePath();
+  for (int e = search.First(base + "FILE*.QLX", dos::kReadOnly | dos::kArchive); e == 0; e = search.Next()) {
+    const std::string name = search.Found().name;
+    findings.Warning(Shown(base + name), std::nullopt,
+                     "file list of a category that is no area number, still to be renamed",
+                     {{"Records", search.Found().size / sizeof(qlx::FileListRecord)}});
+  }
+}
+
+}  // namespace
+
+void CheckFileBase(Findings& findings) {
+  std::vector<AreaDirectory> directories = CheckAreaTables(findings);
+  for (uint16_t area = 1; area <= qlx::kFileAreaCount; ++area)
+    CheckFileList(area, directories[area - 1], findings);
+  CheckListsToRename(findings);
+}
+
+}  // namespace qlxcheck

@@ -1,0 +1,58 @@
+// qlxcheck [--json] [QLX-DIR]: checks a whole Quilex installation after a
+// migration. It finds the installation as the converters do (QLX-DIR, else
+// QLX, else the current directory; CONFIG.<node> through TASK), reads
+// every base that CONFIG.QLX names as streams, and reports each finding on
+// a line of its own (or a JSON object per line): its severity, the file,
+// the record and the fields. It only reads.
+//
+// Exit code: 0 when nothing is wrong (warnings allowed), 1 when it found
+// errors, 2 when the installation could not be read; 2 also for a wrong
+// command line.
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "common/startup.h"
+#include "tools/qlxcheck/checks.h"
+#include "tools/qlxcheck/findings.h"
+#include "tools/records/installation.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Checks a Quilex installation: the user base, the file base, the message base "
+               "and the menus that CONFIG.QLX names."};
+  app.name("qlxcheck");
+  app.set_version_flag("--version", std::string("qlxcheck ") + QLX_VERSION);
+  bool json = false;
+  std::optional<std::string> directory;
+  app.add_flag("--json", json, "one JSON object per finding (JSON Lines)");
+  app.add_option("QLX-DIR", directory, "the Quilex system directory (default: $QLX, else .)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+
+  qlx::records::Installation installation;
+  std::string error;
+  if (!qlx::records::FindInstallation(directory, installation, error)) {
+    std::cerr << "qlxcheck: " << error << "\n";
+    return 2;
+  }
+  // The subsystems' path rules read the configuration from here.
+  qlx::SystemConfig = installation.config;
+
+  qlxcheck::Findings findings(json);
+  qlxcheck::BaseDirectories bases = qlxcheck::CheckConfiguration(installation, findings);
+  if (bases.users) qlxcheck::CheckUserBase(findings);
+  if (bases.files) qlxcheck::CheckFileBase(findings);
+  if (bases.messages) qlxcheck::CheckMessageBase(findings);
+  if (bases.menus) qlxcheck::CheckMenus(findings);
+  findings.Flush();
+
+  std::cerr << "qlxcheck: " << installation.config_posix << ": " << findings.errors() << " error"
+            << (findings.errors() == 1 ? "" : "s") << ", " << findings.warnings() << " warning"
+            << (findings.warnings() == 1 ? "" : "s") << "\n";
+  return findings.errors() > 0 ? 1 : 0;
+}

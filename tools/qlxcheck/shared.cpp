@@ -1,0 +1,61 @@
+#include <filesystem>
+#include <system_error>
+
+#include "common/config.h"
+#include "tools/qlxcheck/checks.h"
+#include "tools/records/installation.h"
+
+namespace qlxcheck {
+
+using qlx::records::DirectoryState;
+using qlx::records::ResolveDirectory;
+
+std::string Shown(std::string_view dos_path) {
+  std::string posix = qlx::records::PosixPath(dos_path);
+  return posix.empty() ? std::string(dos_path) : posix;
+}
+
+bool FileThere(std::string_view dos_path) {
+  std::string posix = qlx::records::PosixPath(dos_path);
+  std::error_code ec;
+  return !posix.empty() && std::filesystem::is_regular_file(posix, ec);
+}
+
+bool OpenRecords(qlx::records::RecordStream& in, const std::string& file, Findings& findings) {
+  std::string error;
+  if (!in.Open(file, error)) {
+    findings.Error(file, std::nullopt, "cannot be read: " + error);
+    return false;
+  }
+  if (in.extra_bytes() != 0)
+    findings.Error(file, in.whole_records(), "torn last record: not a whole number of records",
+                   {{"Bytes", in.bytes()}, {"RecordSize", in.record_size()},
+                    {"BytesAfterLastWholeRecord", in.extra_bytes()}});
+  return true;
+}
+
+namespace {
+
+bool CheckDirectory(const qlx::records::Installation& installation, const char* field,
+                    const std::string& text, Findings& findings) {
+  DirectoryState d = ResolveDirectory(text);
+  if (d.exists) return true;
+  findings.Error(installation.config_posix, 0, std::string(field) + " names no existing directory",
+                 {{field, Cp437(text)}, {"Linux", d.posix.empty() ? Json(nullptr) : Json(d.posix)}});
+  return false;
+}
+
+}  // namespace
+
+BaseDirectories CheckConfiguration(const qlx::records::Installation& installation,
+                                   Findings& findings) {
+  const qlx::ConfigRecord& c = installation.config;
+  BaseDirectories bases;
+  bases.menus = CheckDirectory(installation, "MenuPath", qlx::MenuPath(c), findings);
+  bases.messages = CheckDirectory(installation, "MessagePath", qlx::MessagePath(c), findings);
+  bases.files = CheckDirectory(installation, "FileBasePath", qlx::FileBasePath(c), findings);
+  bases.users = CheckDirectory(installation, "UserBasePath", qlx::UserBasePath(c), findings);
+  return bases;
+}
+
+}  // namespace qlxcheck
