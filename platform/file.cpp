@@ -168,13 +168,14 @@ int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_ne
 // last, is told on stderr once it has taken two seconds.
 template <class Attempt>
 int File::Retrying(std::string_view path, const Retry& retry, Attempt&& attempt) {
+  const bool for_lock = retry.on == Retry::On::kLock;
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
   int error = attempt();
   for (int tried = 1; error != 0 && (retry.attempts == kWithoutLimit || tried < retry.attempts) &&
-                      (retry.on == Retry::On::kAnyError || (error == kAccessDenied && locked_out_));
+                      (!for_lock || (error == kAccessDenied && locked_out_));
        ++tried) {
-    if (retry.on == Retry::On::kLock && !told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) {
+    if (for_lock && !told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) {
       TellWaitingFor(path);
       told = true;
     }
