@@ -82,17 +82,27 @@ void CreateMessageAreaDirectories();
 // The header and text files of one area, open for adding messages. The
 // text file's buffered bytes always reach the disk before the header
 // file's, so every header on disk points at text that is there.
+//
+// What a run that was stopped (a kill, a machine gone down) leaves behind:
+// text without its header is whole and stays (the next text follows it);
+// a header cut short, or headers at the end whose text goes beyond the end
+// of the text file (the disk got the header's page but not the text's),
+// are no whole messages and are cut off before the first message is added.
+// The text file is never cut: it has no records to tear, and its bytes
+// that no header points at are the format's own.
 class BoardFiles {
  public:
   BoardFiles();
   // OpenBoardFiles: an existing pair (its header file exists) is opened
-  // write-only and exclusive at its ends; otherwise both are created.
+  // exclusive, the header file behind its last whole message and the text
+  // file at its end; otherwise both are created.
   void Open(uint16_t area);
   void Close();
   dos::ByteWriter& Text() { return text_; }
   dos::RecordWriter<MessageHeaderRecord>& Header() { return header_; }
 
  private:
+  void StartBehindLastWholeMessage();
   // Declared text first: the header file, flushed after the text file,
   // goes away before it.
   dos::ByteWriter text_;

@@ -1,10 +1,10 @@
 // Inside the platform layer: the test builds' fault injection. With
 // QLX_FAULT_INJECTION compiled in, every file operation of a run is counted
-// (open, create, read, write, seek, close, directory creation, directory
-// search), and the one numbered QLX_FAULT_AT (from 1) fails with the DOS
-// error QLX_FAULT_ERROR (default 5). QLX_FAULT_TRACE names a file that
-// receives, at exit, one line "N operation path" per operation. A release
-// build has none of this.
+// (open, create, read, write, seek, truncate, close, directory creation,
+// directory search), and the one numbered QLX_FAULT_AT (from 1) fails with
+// the DOS error QLX_FAULT_ERROR (default 5). QLX_FAULT_TRACE names a file
+// that receives, at exit, one line "N operation path" per operation. A
+// release build has none of this.
 #pragma once
 
 #include <string_view>

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/fault.h"
@@ -68,7 +70,7 @@ File::~File() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
 }
 
-int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_new) {
+int File::OpenFd(std::string_view path, bool create, Access access, bool must_be_new) {
   if (fd_ >= 0) Close();
   locked_out_ = false;
   if (int injected = fault::Check(create ? "create" : "open", path)) {
@@ -87,11 +89,13 @@ int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_ne
   // socket) could block the open or the reads for ever, or never end.
   struct stat st;
   if (r.exists && ::stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
+  const bool read = access != Access::kWrite;
+  const bool write = access != Access::kRead;
   // Non-blocking, so that a FIFO put in the file's place since the look
   // above cannot hold the open; fstat below refuses it then. A name that
   // is absent to us may still be a link that leads nowhere: creating
   // through it would make a file wherever it points.
-  int flags = (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+  int flags = (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
               (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
   int fd = ::open(posix.c_str(), flags, 0666);
   const int open_errno = errno;
@@ -148,6 +152,8 @@ int File::OpenFd(std::string_view path, bool create, bool write, bool must_be_ne
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
   path_ = std::string(path);
+  linux_path_ = std::move(posix);
+  readable_ = read;
   writable_ = write;
   position_ = 0;
   size_ = static_cast<uint64_t>(st.st_size);
@@ -185,18 +191,18 @@ int File::Retrying(std::string_view path, const Retry& retry, Attempt&& attempt)
   return error;
 }
 
-int File::TryOpenFile(std::string_view path, bool write, const Retry& retry) {
-  return Retrying(path, retry, [&] { return OpenFd(path, false, write); });
+int File::TryOpenFile(std::string_view path, Access access, const Retry& retry) {
+  return Retrying(path, retry, [&] { return OpenFd(path, false, access); });
 }
 
 int File::TryCreateFile(std::string_view path, const Retry& retry) {
-  return Retrying(path, retry, [&] { return OpenFd(path, true, true); });
+  return Retrying(path, retry, [&] { return OpenFd(path, true, Access::kWrite); });
 }
 
-int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, true, true); }
+int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, Access::kWrite, true); }
 
-void File::OpenFile(std::string_view path, bool write, const Retry& retry) {
-  if (int error = TryOpenFile(path, write, retry)) RunTimeError(error, "open", path);
+void File::OpenFile(std::string_view path, Access access, const Retry& retry) {
+  if (int error = TryOpenFile(path, access, retry)) RunTimeError(error, "open", path);
 }
 
 void FileWriter::Create(std::string_view path, const Retry& retry) {
@@ -205,7 +211,19 @@ void FileWriter::Create(std::string_view path, const Retry& retry) {
 
 void FileWriter::OpenAtEnd(std::string_view path, const Retry& retry) {
   Open(path, retry);
-  SeekEnd();
+  if (EndsInsideRecord()) {
+    CutBack(WholeRecords(), kEndedInsideRecord);
+  } else {
+    SeekEnd();
+  }
+}
+
+void FileWriter::CutBack(uint64_t records, std::string_view why) {
+  const uint64_t before = Size();
+  SeekRecord(records);
+  Truncate();
+  OperatorNote(Path() + " (" + LinuxPath() + ") " + std::string(why) + ": cut back from " +
+               std::to_string(before) + " to " + std::to_string(Size()) + " bytes.");
 }
 
 bool FileWriter::CreateNewOrOpenAtEnd(std::string_view path, const Retry& retry) {
@@ -249,9 +267,16 @@ void File::Fill() {
   }
 }
 
+// A file open for reading and writing reads what it wrote: pending bytes
+// go to the disk before a read looks there.
+void File::FlushBeforeRead() {
+  if (buffer_dirty_ && !FlushWrites()) FailWrite();
+}
+
 void File::ReadBytes(void* out, size_t count) {
-  if (fd_ < 0) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
   if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
+  FlushBeforeRead();
   auto* dst = static_cast<unsigned char*>(out);
   while (count > 0) {
     if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
@@ -268,7 +293,8 @@ void File::ReadBytes(void* out, size_t count) {
 }
 
 size_t File::ReadAvailable(void* out, size_t count) {
-  if (fd_ < 0) RunTimeError(kAccessDenied, "read", path_);
+  if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
+  FlushBeforeRead();
   for (;;) {
     ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
@@ -395,6 +421,14 @@ void File::SeekEnd() {
   position_ = size_;
 }
 
+void File::Truncate() {
+  if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "truncate", path_);
+  if (int injected = fault::Check("truncate", path_)) RunTimeError(injected, "truncate", path_);
+  if (!FlushWrites()) FailWrite();
+  if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0) RunTimeError(kWriteFault, "truncate", path_);
+  size_ = position_;
+}
+
 void File::Close() {
   if (fd_ < 0) return;
   if (int injected = fault::Check("close", path_)) RunTimeError(injected, "close", path_);
@@ -421,7 +455,7 @@ TextFile::TextFile(size_t buffer_size) : File(1), buffer_size_(buffer_size == 0 
 
 int TextFile::TryOpen(std::string_view path) {
   pos_ = fill_ = 0;
-  return TryOpenFile(path, false, kOnce);
+  return TryOpenFile(path, Access::kRead, kOnce);
 }
 
 void TextFile::Open(std::string_view path) {

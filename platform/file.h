@@ -43,6 +43,9 @@ struct Retry {
 inline constexpr int kWithoutLimit = 0;
 inline constexpr Retry kOnce{};
 
+// Why a record file is cut back to its last whole record.
+inline constexpr std::string_view kEndedInsideRecord = "ended inside a record";
+
 // What every file kind shares: the open with its lock, the buffer, the
 // position, and the errors. Reads and writes are buffered; a failed write
 // ends the run with error 101 and leaves only whole records on the disk.
@@ -56,6 +59,12 @@ class File {
   const std::string& Path() const { return path_; }
   uint64_t Size() const { return size_; }  // in bytes
   bool AtEnd() const { return position_ >= size_; }
+  // Where the open file lies on Linux, for the operator.
+  const std::string& LinuxPath() const { return linux_path_; }
+  // The records of the file that are there in full, and whether a part of
+  // one follows them.
+  uint64_t WholeRecords() const { return size_ / record_size_; }
+  bool EndsInsideRecord() const { return size_ % record_size_ != 0; }
   void Close();
 
   // Flushes every open file, ignoring errors; used on the way out.
@@ -64,13 +73,14 @@ class File {
  protected:
   explicit File(size_t record_size);
 
-  int TryOpenFile(std::string_view path, bool write, const Retry& retry);
+  enum class Access { kRead, kWrite, kReadWrite };
+  int TryOpenFile(std::string_view path, Access access, const Retry& retry);
   int TryCreateFile(std::string_view path, const Retry& retry);
   // Creates the file only where none of the name exists (in any letter
   // case), never touching one that does: kFileExists then, also when
   // another program made it in the meantime and got to it first.
   int TryCreateNewFile(std::string_view path);
-  void OpenFile(std::string_view path, bool write, const Retry& retry);
+  void OpenFile(std::string_view path, Access access, const Retry& retry);
 
   void ReadBytes(void* buffer, size_t count);  // short: error 100
   size_t ReadAvailable(void* buffer, size_t count);  // 0 at the end
@@ -80,23 +90,28 @@ class File {
   // next fill reads no more than that (a message's blocks after a jump).
   void WillRead(uint64_t bytes);
   void SeekEnd();
+  // Ends the file at the current position, dropping what lies behind it.
+  void Truncate();
   // Before this file's buffered bytes reach the disk, those of `first` do.
   // Once a write of `first` has failed, this file's buffered bytes are
   // dropped, never written. `first` must outlive this file's last flush.
   void FlushFirst(File* first) { flush_first_ = first; }
 
  private:
-  int OpenFd(std::string_view path, bool create, bool write, bool must_be_new = false);
+  int OpenFd(std::string_view path, bool create, Access access, bool must_be_new = false);
   template <class Attempt> int Retrying(std::string_view path, const Retry& retry, Attempt&& attempt);
   bool FlushWrites();  // false on a failed write
   bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();  // false when `flush_first_` could not write
   void FailWrite();
+  void FlushBeforeRead();
   void Fill();
 
   size_t record_size_;
   int fd_ = -1;
   std::string path_;
+  std::string linux_path_;
+  bool readable_ = false;
   bool writable_ = false;
   uint64_t position_ = 0;   // logical position in bytes
   uint64_t size_ = 0;       // logical size in bytes
@@ -129,9 +144,9 @@ class RecordReader : public File {
  public:
   RecordReader() : File(sizeof(Record)) {}
   int TryOpen(std::string_view path, OpenMode, const Retry& retry = kOnce) {
-    return TryOpenFile(path, false, retry);
+    return TryOpenFile(path, Access::kRead, retry);
   }
-  void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) { OpenFile(path, false, retry); }
+  void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) { OpenFile(path, Access::kRead, retry); }
   void Read(Record& record) { ReadBytes(&record, sizeof record); }
   void Seek(uint64_t record) { SeekRecord(record); }
   // The next `records` records will be read in a run after a Seek.
@@ -146,14 +161,26 @@ class FileWriter : public File {
   void Create(std::string_view path, const Retry& retry = kOnce);  // replaces an old file of the name
   int TryCreateNew(std::string_view path) { return TryCreateNewFile(path); }
   // An existing file, at its start.
-  int TryOpen(std::string_view path, const Retry& retry = kOnce) { return TryOpenFile(path, true, retry); }
-  void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, true, retry); }
+  int TryOpen(std::string_view path, const Retry& retry = kOnce) { return TryOpenFile(path, Access::kWrite, retry); }
+  void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kWrite, retry); }
   void SeekEnd() { File::SeekEnd(); }
+  // An existing file, to be extended behind its last whole record. A run
+  // killed in the middle of a write, or a machine that went down, can leave
+  // a file that ends inside a record (the kernel stops a write at a page
+  // boundary, and pages reach the disk in any order); appending behind
+  // such an end would put every later record out of line, so the partial
+  // record is cut off first.
   void OpenAtEnd(std::string_view path, const Retry& retry = kOnce);
   // Creates the file where none of the name exists; where one does, also
   // one that another program made meanwhile, opens it at its end instead.
   // True when the file is new.
   bool CreateNewOrOpenAtEnd(std::string_view path, const Retry& retry = kOnce);
+  // Ends the file after its first `records` records, which it holds whole,
+  // and tells the operator in one line on stderr, the DOS path and the
+  // Linux path of the file first:
+  // "<path> (<Linux path>) <why>: cut back from <bytes> to <bytes> bytes."
+  // The position is then the file's end.
+  void CutBack(uint64_t records, std::string_view why);
 
  protected:
   using File::File;
@@ -170,6 +197,13 @@ class RecordWriter : public FileWriter {
   RecordWriter() : FileWriter(sizeof(Record)) {}
   void Write(const Record& record) { WriteBytes(&record, sizeof record); }
   void Seek(uint64_t record) { SeekRecord(record); }
+  // An existing file, read and write, deny all (DOS 0x12; others see the
+  // same lock as for 0x11): one that is extended after a look at its last
+  // records, which Read gives back, what is still buffered included.
+  void OpenToExtend(std::string_view path, const Retry& retry = kOnce) {
+    OpenFile(path, Access::kReadWrite, retry);
+  }
+  void Read(Record& record) { ReadBytes(&record, sizeof record); }
   // Before this file's buffered records reach the disk, the bytes of
   // `first` do (a message text before the header that points at it).
   void FlushFirst(File& first) { File::FlushFirst(&first); }

@@ -243,7 +243,13 @@ Bytes TempTree::Read(std::string_view relative) const {
     ADD_FAILURE() << "missing file " << full;
     return {};
   }
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read: the kill tests read bases of many megabytes again and again.
+  in.seekg(0, std::ios::end);
+  Bytes bytes(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 bool TempTree::Exists(std::string_view relative) const {

@@ -154,6 +154,44 @@ TEST_F(FileTest, RetryTriesAgainOnlyWhatItNames) {
   }
 }
 
+// Open to read and write, exclusive: others are kept out as by a
+// write-only open; a read sees what was written before it, still buffered
+// or not; the file ends where it is cut back.
+TEST_F(FileTest, OpenToExtendReadsWhatItWroteAndCutsBack) {
+  t.Write("LIST.BBS", "abcdefghijkl");
+  dos::RecordWriter<Rec4> f;
+  f.OpenToExtend(P("LIST.BBS"));
+  dos::RecordReader<char> other;
+  EXPECT_EQ(other.TryOpen(P("LIST.BBS"), dos::OpenMode::kReadShared), 5);
+  f.Write(R4("ABCD"));  // still in the buffer when the read comes
+  Rec4 rec;
+  f.Read(rec);
+  EXPECT_EQ(std::string(rec.data(), 4), "efgh");
+  f.Seek(0);
+  f.Read(rec);
+  EXPECT_EQ(std::string(rec.data(), 4), "ABCD");
+  f.CutBack(2, "was tested");
+  EXPECT_EQ(f.Size(), 8u);
+  EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefgh");
+  f.Write(R4("mnop"));
+  f.Close();
+  EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefghmnop");
+}
+
+// A record file that ends inside a record is extended behind its last
+// whole one; a whole one is extended at its end.
+TEST_F(FileTest, OpenAtEndDropsAPartialLastRecord) {
+  for (const char* old : {"abcdef", "abcd"}) {
+    SCOPED_TRACE(old);
+    t.Write("LIST.BBS", old);
+    dos::RecordWriter<Rec4> f;
+    f.OpenAtEnd(P("LIST.BBS"));
+    f.Write(R4("wxyz"));
+    f.Close();
+    EXPECT_EQ(t.Read("LIST.BBS"), "abcdwxyz");
+  }
+}
+
 // Another process holds the file; every open that conflicts is denied.
 // Error 5 for what is no lock, handed back at once by the waiting open:
 // nothing but another program's lock ever goes away by waiting. No open

@@ -103,8 +103,12 @@ void HeldFile::Release() {
   fd_ = -1;
 }
 
-int RunUntilStalledThenSignal(const std::string& program, const std::vector<std::string>& args,
-                              const harness::RunOptions& options, const std::string& watched, int signal) {
+namespace {
+
+// Starts the program with stdin and stderr on /dev/null and stdout on
+// `out_fd`; returns its process id.
+pid_t Start(const std::string& program, const std::vector<std::string>& args, const harness::RunOptions& options,
+            int out_fd) {
   std::vector<std::string> argv_text{program}, env_text;
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   for (const auto& [name, value] : options.env) env_text.push_back(name + "=" + value);
@@ -113,17 +117,32 @@ int RunUntilStalledThenSignal(const std::string& program, const std::vector<std:
   argv.push_back(nullptr);
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
-    dup2(out[1], 1);
+    dup2(out_fd < 0 ? null : out_fd, 1);
     dup2(null, 2);
     if (chdir(options.cwd.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  return pid;
+}
+
+int SignalAndReap(pid_t pid, int signal) {
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+}  // namespace
+
+int RunUntilStalledThenSignal(const std::string& program, const std::vector<std::string>& args,
+                              const harness::RunOptions& options, const std::string& watched, int signal) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  pid_t pid = Start(program, args, options, out[1]);
   close(out[1]);
   // Stalled: the watched file has data and has not grown for a while.
   off_t last = -1;
@@ -135,21 +154,35 @@ int RunUntilStalledThenSignal(const std::string& program, const std::vector<std:
     quiet = size > 0 && size == last ? quiet + 1 : 0;
     last = size;
   }
-  kill(pid, signal);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = SignalAndReap(pid, signal);
   close(out[0]);
   return status;
 }
 
-size_t CheckArea(const Bytes& headers, const Bytes& text) {
+int RunAndKillWhenGrown(const std::string& program, const std::vector<std::string>& args,
+                        const harness::RunOptions& options, const std::string& watched, uint64_t size) {
+  pid_t pid = Start(program, args, options, -1);
+  int status = 0;
+  // Looked at without a pause: the file grows page by page while a write
+  // is under way, and the kill is meant to meet that write.
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    struct stat st;
+    if (stat(watched.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) >= size) return SignalAndReap(pid, SIGKILL);
+    std::this_thread::yield();
+  }
+  return status;
+}
+
+size_t CheckArea(const Bytes& headers, const Bytes& text, size_t first) {
   EXPECT_EQ(headers.size() % messages_test::kHeaderSize, 0u) << "a header cut short";
   size_t count = headers.size() / messages_test::kHeaderSize;
-  uint64_t previous_end = 0;
-  for (size_t i = 0; i < count; ++i) {
-    Bytes header = headers.substr(i * messages_test::kHeaderSize, messages_test::kHeaderSize);
-    uint64_t offset = harness::U32(header, 4), length = harness::U32(header, 8);
-    EXPECT_EQ(offset, previous_end) << "header " << i;
+  auto field = [&](size_t i, size_t offset) { return harness::U32(headers, i * messages_test::kHeaderSize + offset); };
+  uint64_t previous_end = first == 0 || first > count ? 0 : uint64_t{field(first - 1, 4)} + field(first - 1, 8);
+  for (size_t i = first; i < count; ++i) {
+    uint64_t offset = field(i, 4), length = field(i, 8);
+    // Text without a header (a run stopped between the two) may lie
+    // between one message's text and the next, but texts never overlap.
+    EXPECT_GE(offset, previous_end) << "header " << i;
     if (length == 0 || offset + length > text.size()) {
       ADD_FAILURE() << "header " << i << " points at " << offset << "+" << length
                     << " beyond the text file of " << text.size() << " bytes";

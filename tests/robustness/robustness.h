@@ -4,6 +4,7 @@
 // text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,17 @@ class HeldFile {
 int RunUntilStalledThenSignal(const std::string& program, const std::vector<std::string>& args,
                               const harness::RunOptions& options, const std::string& watched, int signal);
 
+// Starts a program whose stdout goes nowhere, so that it runs at full
+// speed, and kills it (SIGKILL) as soon as `watched` (a POSIX path) holds
+// `size` bytes, in the middle of a write as a rule. Returns the wait
+// status: killed, or exited when the file never grew that far.
+int RunAndKillWhenGrown(const std::string& program, const std::vector<std::string>& args,
+                        const harness::RunOptions& options, const std::string& watched, uint64_t size);
+
 // Checks a Quilex message area (header file and text file): whole header
-// records, each pointing at text that lies within the text file and ends
-// with its 0 byte. Returns the number of headers.
-size_t CheckArea(const Bytes& headers, const Bytes& text);
+// records, each pointing at text that lies within the text file, behind
+// the text of the header before, and ends with its 0 byte. Returns the
+// number of headers. From `first` on only, when those before were checked.
+size_t CheckArea(const Bytes& headers, const Bytes& text, size_t first = 0);
 
 }  // namespace robustness
