@@ -1,9 +1,10 @@
 // DOS files: record files read or written, message texts written, text
 // files read, with DOS sharing over open-file-description locks.
 //
-// A file is opened for one direction only, and its kind says which: a
-// RecordReader<R> reads records of type R, a RecordWriter<R> writes them, a
-// ByteWriter writes byte runs (a message text), a TextFile reads lines.
+// A file's kind says what may be done with it: a RecordReader<R> reads
+// records of type R, a RecordWriter<R> writes them (and reads back those of
+// a file opened to extend), a ByteWriter writes byte runs (a message text),
+// a TextFile reads lines.
 // Every operation either succeeds or ends the run with the run-time error,
 // except the Try forms, which hand the DOS error back.
 #pragma once
@@ -19,8 +20,7 @@
 namespace dos {
 
 // How a program reading a file lets others at it. Both read modes share
-// the file with other readers and keep writers out; writers always open
-// write-only and deny all (DOS 0x11).
+// the file with other readers and keep writers out; writers deny all.
 enum class OpenMode {
   kReadShared,  // read only, deny none (DOS 0x40)
   kReadCompat,  // read only, compatibility mode (DOS 0x00)
