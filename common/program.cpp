@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/startup.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -47,6 +48,7 @@ void SayUsage(std::span<const std::string_view> usage) {
 
 void RunProgram(int argc, char** argv, const ProgramInfo& program, int (*main_routine)()) {
   dos::InitPlatform(argc, argv);
+  SetProgramName(program.name);
   if (AnswerOperatorOption(program)) dos::Halt(0);
   CommonStartUp();
   dos::Halt(main_routine());

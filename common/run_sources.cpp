@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/startup.h"
@@ -28,6 +29,7 @@ bool RunSources::Holds(std::string_view target) const {
 void RunSources::CheckTarget(std::string_view target) const {
   if (!Holds(target)) return;
   Say("Target file is the source: " + std::string(target));
+  ReportNothingConverted("target is the source: " + dos::WithLinuxPath(target));
   dos::Halt(kTargetIsSourceExit);
 }
 

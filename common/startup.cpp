@@ -1,5 +1,6 @@
 #include "common/startup.h"
 
+#include "common/diagnostics.h"
 #include "common/routines.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -39,12 +40,15 @@ void ReadSystemConfig() {
 
   std::string name = ConfigFileName("CONFIG");
   if (!FileExists(name) || CutBackToSystemFolder(name)) {
+    const std::string unset = dos::GetEnv("QLX").empty() ? ", QLX is not set" : "";
     if (SearchError == dos::kPathNotFound) {
       dos::ConsoleWriteLine("\xFE System Path Invalid.");
       dos::ConsoleWriteLine("\xFE Please Change QLX Environment Variable.");
+      ReportNothingConverted(NotFound("system folder", SystemPath, SearchError) + unset);
     } else {
       dos::ConsoleWriteLine("\xFE CONFIG.QLX not found");
       dos::ConsoleWriteLine("\xFE Use CONFIG.EXE to Create it");
+      ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
     }
     dos::Halt(1);
   }

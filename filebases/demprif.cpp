@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -17,6 +18,7 @@
 #include "filelists/file_list.h"
 #include "platform/console.h"
 #include "platform/dir.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -44,6 +46,49 @@ uint8_t AskDescriptionStart() {
 }
 
 bool MoreAreas(const dos::RecordReader<RaFileAreaRecord>& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
+
+// Why an area gets no file list; the order of the summary's reasons.
+enum AreaPassedOver : size_t {
+  kUnused, kNoName, kNoDirectory, kDirectoryNotFound, kDriveNotMapped, kNoFilesBbs, kSearchFailed,
+};
+
+Tally AreaTally() {
+  return Tally("areas", "file lists",
+               {"unused", "no name", "no directory", "directory not found", "drive not mapped",
+                "no FILES.BBS", "search failed"});
+}
+
+// Counts the area and, unless it is an unused slot (no name, no
+// directory), says on standard error why it has no file list: the reason,
+// then `detail`.
+void PassOverArea(Tally& areas, uint16_t n, AreaPassedOver reason, std::string_view detail = {}) {
+  areas.PassedOver(reason);
+  if (reason == kUnused) return;
+  ReportNotDone("area " + NumberText(n) + " passed over", std::string(areas.reason(reason)) + std::string(detail));
+}
+
+// The area's FILES.BBS was not found (SearchError tells how): the reason,
+// and where on Linux the search stopped.
+void PassOverListless(Tally& areas, uint16_t n, const std::string& directory, const std::string& list_file) {
+  if (SearchError != dos::kFileNotFound && SearchError != dos::kPathNotFound &&
+      SearchError != dos::kNoMoreFiles) {
+    PassOverArea(areas, n, kSearchFailed,
+                 " (DOS error " + NumberText(SearchError) + "): " + dos::WithLinuxPath(list_file));
+    return;
+  }
+  const dos::LinuxPath where = dos::LocateOnLinux(list_file);
+  switch (where.state) {
+    case dos::PathState::kDriveUnmapped:
+      PassOverArea(areas, n, kDriveNotMapped, ": " + directory + " (" + where.text + ")");
+      break;
+    case dos::PathState::kFolderMissing:
+      PassOverArea(areas, n, kDirectoryNotFound, ": " + directory + " (" + where.text + ")");
+      break;
+    default:
+      PassOverArea(areas, n, kNoFilesBbs, ": " + dos::WithLinuxPath(list_file));
+      break;
+  }
+}
 
 // The directory, as FILES.RA writes it, whose FILES.BBS pass 3 makes an
 // area's file list from; empty for an area without a name or a directory.
@@ -82,10 +127,13 @@ int Main() {
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     SayUsage(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
   if (!FileExists(RemoveBackslash(FileBasePath()))) {
     Say("Could Not Find the FileBase Path");
+    ReportNothingConverted(
+        NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
     return 0;
   }
   // Areas 1 to 200 have their file lists here.
@@ -96,14 +144,17 @@ int Main() {
 
   dos::RecordReader<RaFileAreaRecord> ra_file;
   RefuseSpecialSource(ra_name);  // not to be taken for a missing one
-  if (ra_file.TryOpen(ra_name, dos::OpenMode::kReadShared) != 0) {
+  if (int error = ra_file.TryOpen(ra_name, dos::OpenMode::kReadShared)) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
+    ReportNothingConverted(NotOpened("FILES.RA", error, ra_name));
     return 0;
   }
   CheckTargets(ra_file, ra_name);
   dos::RecordWriter<FilePathRecord> paths;
-  if (paths.TryCreate(SystemPath + std::string(kFilePathFileName)) != 0) {
+  if (int error = paths.TryCreate(SystemPath + std::string(kFilePathFileName))) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
+    ReportNothingConverted(
+        NotCreated("FILEPATH.QLX", error, SystemPath + std::string(kFilePathFileName)));
     return 0;
   }
   RaFileAreaRecord ra;
@@ -139,17 +190,29 @@ int Main() {
   Say("Creating FILESXXX.QLX from FILES.BBS and FILES.RA");
   const uint8_t description_start = AskDescriptionStart();
   const ListCreation creation{kListCreationRetry, false};
+  Tally lists = AreaTally();
+  Tally lines = FileListTally(false);
   ra_file.Seek(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
-    const std::string directory = ListedDirectory(ra);
-    if (directory.empty()) continue;
+    lists.Read();
+    const std::string directory = AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
+    const bool named = !TrimTrailing(ra.AreaName.str()).empty();
+    if (!named || directory.empty()) {
+      PassOverArea(lists, n, named ? kNoDirectory : directory.empty() ? kUnused : kNoName);
+      continue;
+    }
     const std::string list_file = directory + std::string(kTextListName);
-    if (!FileExists(list_file)) continue;
-    ImportTextFileList(list_file, directory, n, description_start, false, creation);
+    if (!FileExists(list_file)) {
+      PassOverListless(lists, n, directory, list_file);
+      continue;
+    }
+    ImportTextFileList(list_file, directory, n, description_start, false, creation, &lines);
+    lists.Written();
   }
   ra_file.Close();
   Say("Finished Conversion");
+  ReportSummary({lists, lines});
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -61,6 +62,7 @@ int Main() {
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     SayUsage(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
   if (!FileBaseFound()) return 0;
@@ -69,7 +71,11 @@ int Main() {
   CreateAreaDirectories();
   Say("Creating FILESXXX.QLX from " + master_name);
 
-  if (FileExists(master_name)) {
+  enum : size_t { kBookkeeping };  // the reason passed over
+  Tally lines("lines", "files", {"bookkeeping"});
+  if (!FileExists(master_name)) {
+    ReportNothingConverted(NotFound("master directory", master_name, SearchError));
+  } else {
     FileListRecord record = NewFileListRecord();
     dos::TextFile master(kMasterBufferSize);
     master.Open(master_name);
@@ -78,7 +84,11 @@ int Main() {
     // may use a file list meanwhile: each line opens and closes its own.
     while (!master.AtEnd()) {
       MasterDirectoryLine line = SplitMasterDirectoryLine(master.ReadLine(kMasterLineLength));
-      if (IsBookkeepingLine(line)) continue;
+      lines.Read();
+      if (IsBookkeepingLine(line)) {
+        lines.PassedOver(kBookkeeping);
+        continue;
+      }
       FillFileListRecord(line, record);
       CategoryTarget target = TargetFileList(line.category);
       if (OpenFileList(list, target.path)) {
@@ -87,10 +97,12 @@ int Main() {
       }
       list.Write(record);
       list.Close();
+      lines.Written();
     }
     master.Close();
   }
   Say("Finished Conversion");
+  ReportSummary({lines});
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -32,6 +33,7 @@ int Main() {
   dos::ConsoleWriteLine();
   if (dos::ParamCount() != 1) {
     SayUsage(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
   const std::string rbbs_path = WithBackslash(dos::ParamStr(1));
@@ -42,6 +44,7 @@ int Main() {
 
   if (!FileExists(lidx_name)) {
     Say("Can Not Locate LIDX.DEF");
+    ReportNothingConverted(NotFound("LIDX.DEF", lidx_name, SearchError));
     return 0;
   }
   // DIR.CAT is read only once FILES.QLX is written, so both sources are
@@ -53,24 +56,34 @@ int Main() {
   sources.CheckTarget(file_area_name);
   Say("Creating FILEPATH.QLX from LIDX.DEF");
   dos::TextFile lidx;
-  if (lidx.TryOpen(lidx_name) != 0) {
+  if (int error = lidx.TryOpen(lidx_name)) {
     dos::ConsoleWriteLine("Can Not Locate LIDX.DEF");
+    ReportNothingConverted(NotOpened("LIDX.DEF", error, lidx_name));
     return 0;
   }
   dos::RecordWriter<FilePathRecord> paths;
-  if (paths.TryCreate(file_path_name) != 0) {
+  if (int error = paths.TryCreate(file_path_name)) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
+    ReportNothingConverted(NotCreated("FILEPATH.QLX", error, file_path_name));
     return 0;
   }
 
   // Pass 1: one record per directory line, then place holders up to 400.
   FilePathRecord path = EmptyPathRecord(1);
   uint64_t path_count = 0;
+  enum : size_t { kEmpty };         // the reasons of directories
+  enum : size_t { kNoAreaNumber };  // and of names
+  Tally directories("LIDX.DEF lines", "directories", {"empty"});
   while (!lidx.AtEnd()) {
     std::string directory = LidxDirectory(lidx.ReadLine(kLidxLineLength));
-    if (directory.empty()) continue;
+    directories.Read();
+    if (directory.empty()) {
+      directories.PassedOver(kEmpty);
+      continue;
+    }
     path.DirectoryPath.set_zero_filled(directory);
     paths.Write(path);
+    directories.Written();
     ++path_count;
   }
   lidx.Close();
@@ -90,9 +103,12 @@ int Main() {
   areas.Close();
   areas.Open(file_area_name, kBusyWithoutLimit);
 
+  Tally names("DIR.CAT lines", "area names", {"no area 1-400"});
   if (!FileExists(dir_cat_name)) {
     Say("Can Not Locate DIR.CAT");
     areas.Close();
+    ReportNotDone("area names not converted", NotFound("DIR.CAT", dir_cat_name, SearchError));
+    ReportSummary({directories, names});
     return 0;
   }
 
@@ -101,16 +117,22 @@ int Main() {
   dir_cat.Open(dir_cat_name);
   while (!dir_cat.AtEnd()) {
     DirCatEntry entry = CutDirCatLine(dir_cat.ReadLine(kDirCatLineLength));
+    names.Read();
     std::optional<int32_t> number = dos::ParseNumber(entry.number_text);
-    if (!number || *number < 1 || *number > kFileAreaCount) continue;
+    if (!number || *number < 1 || *number > kFileAreaCount) {
+      names.PassedOver(kNoAreaNumber);
+      continue;
+    }
     area.AreaName.set_zero_filled(entry.name);
     area.AreaNumber = static_cast<uint16_t>(*number);
     areas.Seek(static_cast<uint64_t>(*number - 1));
     areas.Write(area);
+    names.Written();
   }
   dir_cat.Close();
   areas.Close();
   Say("Finished Conversion");
+  ReportSummary({directories, names});
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "filelists/converter.h"
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -18,6 +19,10 @@ constexpr uint8_t kDefaultDescriptionColumn = kFilesBbsDescriptionStart;
 
 }  // namespace
 
+std::string AreaNumberOutside(std::string_view text) {
+  return "area number not from 1 to 400: " + std::string(text);
+}
+
 std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
   std::optional<int32_t> n = dos::ParseNumber(text);
   if (!n || *n < kFirstArea || *n > kLastArea) return std::nullopt;
@@ -27,6 +32,8 @@ std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
 bool FileBaseFound() {
   if (FileExists(RemoveBackslash(FileBasePath()))) return true;
   Say("Can Not find filebase path");
+  ReportNothingConverted(
+      NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
   return false;
 }
 
@@ -44,6 +51,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
     SayUsage(converter.usage);
+    ReportNothingConverted(WrongArgumentCount("2 or 3"));
     return 0;
   }
 
@@ -51,6 +59,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
   std::optional<uint16_t> area_number = ReadAreaNumber(dos::ParamStr(2));
   if (!area_number) {
     dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
+    ReportNothingConverted(AreaNumberOutside(dos::ParamStr(2)));
     return 0;
   }
 
@@ -65,6 +74,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
     if (!column || *column < kFirstDescriptionColumn || *column > kLastDescriptionColumn) {
       Say("Invalid Description starting pos.");
       Say("Must be from 14 to 60.");
+      ReportNothingConverted("description column not from 14 to 60: " + dos::ParamStr(3));
       return 0;
     }
     description_start = static_cast<uint8_t>(*column);
@@ -73,14 +83,17 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
   std::string list_file = list_directory + "FILES.BBS";
   if (!FileExists(list_file)) {
     Say("FILES.BBS Not Found");
+    ReportNothingConverted(NotFound("FILES.BBS", list_file, SearchError));
     return 0;
   }
   CheckFileListTarget(list_file, *area_number);
 
   Say("Converting " + list_file + " to Area " + NumberText(*area_number));
+  Tally lines = FileListTally(converter.keep_missing);
   ImportTextFileList(list_file, list_directory, *area_number, description_start,
-                     converter.keep_missing);
+                     converter.keep_missing, {}, &lines);
   Say("Finished Conversion");
+  ReportSummary({lines});
   return 0;
 }
 

@@ -17,6 +17,8 @@ inline constexpr int32_t kLastArea = 400;
 
 // The argument as an area number of 1 to 400, or nothing.
 std::optional<uint16_t> ReadAreaNumber(std::string_view text);
+// Why a run refuses the argument: "area number not from 1 to 400: <text>".
+std::string AreaNumberOutside(std::string_view text);
 
 // True when the file base directory exists; prints the refusal otherwise.
 bool FileBaseFound();

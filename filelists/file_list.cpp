@@ -17,6 +17,9 @@ constexpr size_t kNameColumns = 12;
 constexpr size_t kDescriptionLength = 50;
 constexpr size_t kLineLength = 255;
 
+// The reasons of FileListTally, by their place in its list.
+enum : size_t { kNoFileEntry = 0, kNotFound = 1 };
+
 // Comment, header, separator and continuation lines carry no file.
 bool IsFileEntry(std::string_view line) {
   if (line.empty()) return false;
@@ -81,9 +84,16 @@ void CreateAreaDirectories() {
   }
 }
 
+Tally FileListTally(bool keep_missing) {
+  if (keep_missing) return Tally("lines", "files", {"no file entry"});
+  return Tally("lines", "files", {"no file entry", "not found"});
+}
+
 int ImportTextFileList(std::string_view list_file, std::string_view files_directory,
                        uint16_t area_number, uint8_t description_start, bool keep_missing,
-                       const ListCreation& creation) {
+                       const ListCreation& creation, Tally* tally) {
+  Tally uncounted = FileListTally(keep_missing);
+  Tally& count = tally != nullptr ? *tally : uncounted;
   dos::TextFile text_list;
   text_list.Open(list_file);
 
@@ -97,8 +107,12 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
   dos::DirSearch search;
   while (!text_list.AtEnd()) {
     std::string line = text_list.ReadLine(kLineLength);
+    count.Read();
     TextListEntry entry;
-    if (!ReadTextListEntry(line, description_start, entry)) continue;
+    if (!ReadTextListEntry(line, description_start, entry)) {
+      count.PassedOver(kNoFileEntry);
+      continue;
+    }
 
     std::string name(entry.name);
     bool found = IsPlainName(name) &&
@@ -108,11 +122,14 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
       record.FileName.set_zero_filled(file.name);
       record.FileSize = FileSizeOf(file.size);
       record.FileDate = PackedDateOf(file.time);
+      count.Written();
     } else if (keep_missing) {
       record.FileName.set_zero_filled(name);
       record.FileSize = 0;
       record.FileDate = PackedToday();
+      count.Written();
     } else {
+      count.PassedOver(kNotFound);
       continue;
     }
     record.Description.set_zero_filled(entry.description);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/diagnostics.h"
 #include "common/record.h"
 #include "platform/file.h"
 
@@ -98,8 +99,17 @@ struct ListCreation {
 // failed creation of the file list when `creation` asks for it (nothing is
 // written then). Every other file error ends the run with the run-time
 // error; what was written stays on disk.
+//
+// With a `tally` made by FileListTally(keep_missing), every line read is
+// counted in it: written, or passed over with its reason.
 int ImportTextFileList(std::string_view list_file, std::string_view files_directory,
                        uint16_t area_number, uint8_t description_start, bool keep_missing,
-                       const ListCreation& creation = {});
+                       const ListCreation& creation = {}, Tally* tally = nullptr);
+
+// The summary clause of a run's imports: "N lines read, N files written,
+// N passed over (no file entry: N, not found: N)"; with `keep_missing`
+// "N files written, N passed over (no file entry: N)", the files not found
+// written as offline ones.
+Tally FileListTally(bool keep_missing);
 
 }  // namespace qlx

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "filelists/converter.h"
@@ -33,6 +34,7 @@ int Main() {
   int arguments = dos::ParamCount();
   if (arguments < 2 || arguments > 3) {
     qlx::SayUsage(kUsage);
+    qlx::ReportNothingConverted(qlx::WrongArgumentCount("2 or 3"));
     return 0;
   }
 
@@ -43,10 +45,13 @@ int Main() {
 
   if (!qlx::FileExists(qlx::RemoveBackslash(files_directory))) {
     qlx::Say(files_directory + " not found.");
+    qlx::ReportNothingConverted(qlx::NotFound("files folder", qlx::RemoveBackslash(files_directory),
+                                              qlx::SearchError));
     return 0;
   }
   if (!area_number) {
     dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
+    qlx::ReportNothingConverted(qlx::AreaNumberOutside(dos::ParamStr(2)));
     return 0;
   }
   if (!qlx::FileBaseFound()) return 0;
@@ -58,13 +63,17 @@ int Main() {
   std::string list_file = list_directory + "SFFILES.BBS";
   if (!qlx::FileExists(list_file)) {
     qlx::Say(list_file + " Not Found");
+    qlx::ReportNothingConverted(qlx::NotFound("SFFILES.BBS", list_file, qlx::SearchError));
     return 0;
   }
   qlx::CheckFileListTarget(list_file, *area_number);
 
   qlx::Say("Converting " + list_file + " to Area " + qlx::NumberText(*area_number));
-  qlx::ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false);
+  qlx::Tally lines = qlx::FileListTally(false);
+  qlx::ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false, {},
+                          &lines);
   qlx::Say("Finished Conversion");
+  qlx::ReportSummary({lines});
   return 0;
 }
 

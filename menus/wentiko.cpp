@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/record.h"
 #include "common/routines.h"
@@ -44,10 +45,12 @@ int Wentiko() {
   if (dos::ParamCount() != 1) {
     Say("Incorrect Command Line Format");
     SayLines(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
   if (!FileExists(RemoveBackslash(MenuPath()))) {
     Say("Menu Path Not Found : " + MenuPath());
+    ReportNothingConverted(NotFound("menu folder", RemoveBackslash(MenuPath()), SearchError));
     return 1;
   }
   const std::string source_dir = AddBackslash(dos::ParamStr(1));
@@ -56,6 +59,7 @@ int Wentiko() {
   // from, whatever spelling or link names the folder.
   if (dos::SameFile(RemoveBackslash(source_dir), RemoveBackslash(MenuPath()))) {
     Say("Old Menu Path Is The Menu Path : " + source_dir);
+    ReportNothingConverted("target is the source: " + dos::WithLinuxPath(RemoveBackslash(source_dir)));
     return 1;
   }
   CheckMenuTargets(source_dir, menu_dir);
@@ -64,8 +68,10 @@ int Wentiko() {
   MenuRecord quilex = ZeroRecord<MenuRecord>();  // its reserved fields stay 0
 
   dos::DirSearch search;
-  for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0;
-       error = search.Next()) {
+  Tally menus("menus", "menus");
+  int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
+  if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
+  for (int error = first; error == 0; error = search.Next()) {
     const std::string name = search.Found().name;
     Say("Processing... " + name);
     dos::RecordReader<StandardMenuRecord> source;
@@ -73,6 +79,7 @@ int Wentiko() {
     source.Open(source_dir + name, dos::OpenMode::kReadShared);
     target.Create(menu_dir + name);
 
+    menus.Read();
     source.Read(standard);
     ConvertMenuRecord(standard, MenuRecordKind::kHeader, quilex);
     target.Write(quilex);
@@ -83,9 +90,11 @@ int Wentiko() {
     }
     source.Close();
     target.Close();
+    menus.Written();
   }
 
   Say("Finished Conversion");
+  ReportSummary({menus});
   return 0;
 }
 

@@ -33,8 +33,10 @@ int YearOr(std::optional<uint16_t> two_digits, int fallback) {
 
 }  // namespace
 
-bool IsConverted(const HudsonHeaderRecord& h) {
-  return h.BoardNumber >= 1 && h.BoardNumber <= 200 && !BitIsSet(kDeletedBit, h.MessageAttr);
+HudsonMessage CheckHudsonMessage(const HudsonHeaderRecord& h) {
+  if (BitIsSet(kDeletedBit, h.MessageAttr)) return HudsonMessage::kDeleted;
+  if (h.BoardNumber < 1 || h.BoardNumber > 200) return HudsonMessage::kBoardOutside;
+  return HudsonMessage::kConverted;
 }
 
 uint32_t WrittenDateTime(const HudsonHeaderRecord& h, const dos::DateTime& run) {

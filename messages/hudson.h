@@ -43,7 +43,12 @@ static_assert(sizeof(HudsonTextBlock) == 256);
 inline constexpr uint8_t kDeletedBit = 0;
 
 // Boards 1 to 200 become Quilex areas; deleted messages are passed over.
-bool IsConverted(const HudsonHeaderRecord& h);
+// A deleted message counts as deleted whatever its board.
+enum class HudsonMessage { kConverted, kDeleted, kBoardOutside };
+HudsonMessage CheckHudsonMessage(const HudsonHeaderRecord& h);
+inline bool IsConverted(const HudsonHeaderRecord& h) {
+  return CheckHudsonMessage(h) == HudsonMessage::kConverted;
+}
 
 // The DOS date-time of a message's TimeText and DateText. Each part that
 // does not read, or lies out of its range, is taken from the run's start;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -28,15 +29,18 @@ int Main() {
   if (dos::ParamCount() != 1) {
     Say("Invalid Command Line Format.");
     SayLines(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 1;
   }
   const std::string source_name = AddBackslash(dos::ParamStr(1)) + "MESSAGES.RA";
   if (!FileExists(source_name)) {
     dos::ConsoleWriteLine("\xFE" "Can not locate MESSAGES.RA");
+    ReportNothingConverted(NotFound("MESSAGES.RA", source_name, SearchError));
     return 1;
   }
   if (!FileExists(RemoveBackslash(SystemPath))) {
     dos::ConsoleWriteLine("\xFE" "Quilex Dir not present");
+    ReportNothingConverted(NotFound("system folder", RemoveBackslash(SystemPath), SearchError));
     return 1;
   }
 
@@ -52,10 +56,13 @@ int Main() {
 
   RaMessageAreaRecord ra_area;
   MessageAreaRecord area = StartingArea();
+  Tally areas("areas", "areas");
   for (int i = 0; i < kRaMessageAreas; ++i) {
     source.Read(ra_area);
+    areas.Read();
     ConvertArea(ra_area, area);
     target.Write(area);
+    areas.Written();
   }
   source.Close();
 
@@ -63,6 +70,7 @@ int Main() {
   for (int i = kRaMessageAreas; i < kMessageAreaRecords; ++i) target.Write(area);
   target.Close();
   dos::ConsoleWriteLine("Finished Converting");
+  ReportSummary({areas});
   return 0;
 }
 

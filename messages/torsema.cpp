@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/record.h"
 #include "common/routines.h"
@@ -41,6 +42,7 @@ int Main() {
   if (!FileExists(RemoveBackslash(MessagePath()))) {
     Say("Can Not Find MessageBase Path : " + MessagePath());
     Say("Run CONFIG.EXE or Make It!");
+    ReportNothingConverted(NotFound("message base folder", RemoveBackslash(MessagePath()), SearchError));
     return 1;
   }
   CreateMessageAreaDirectories();
@@ -51,20 +53,24 @@ int Main() {
   if (dos::ParamCount() != 1) {
     Say("Incorrect Command Line Format");
     SayLines(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 1;
   }
   const std::string argument = dos::ParamStr(1);
   if (!FileExists(RemoveBackslash(argument))) {
     dos::ConsoleWriteLine("Could Not find " + argument);
+    ReportNothingConverted(NotFound("Hudson message base folder", RemoveBackslash(argument), SearchError));
     return 1;
   }
   const std::string source = AddBackslash(argument);
   if (!FileExists(source + "MSGHDR.BBS")) {
     dos::ConsoleWriteLine("Could Not Find MSGHDR.BBS");
+    ReportNothingConverted(NotFound("MSGHDR.BBS", source + "MSGHDR.BBS", SearchError));
     return 1;
   }
   if (!FileExists(source + "MSGTXT.BBS")) {
     dos::ConsoleWriteLine("Could Not Find MSGTXT.BBS");
+    ReportNothingConverted(NotFound("MSGTXT.BBS", source + "MSGTXT.BBS", SearchError));
     return 1;
   }
   CheckBoardFiles(source);
@@ -80,10 +86,16 @@ int Main() {
   header.EntryDateTime = DosDateTime(run);
   BoardFiles area;
   uint16_t current_board = 0;
+  enum : size_t { kDeleted, kBoardOutside };
+  Tally messages("messages", "messages", {"deleted", "board outside 1-200"});
 
   while (!hudson_headers.AtEnd()) {
     hudson_headers.Read(hudson);
-    if (!IsConverted(hudson)) continue;
+    messages.Read();
+    if (HudsonMessage check = CheckHudsonMessage(hudson); check != HudsonMessage::kConverted) {
+      messages.PassedOver(check == HudsonMessage::kDeleted ? kDeleted : kBoardOutside);
+      continue;
+    }
     HeaderFromHudson(hudson, run, header);
     if (hudson.BoardNumber != current_board) {
       if (current_board != 0) area.Close();
@@ -95,12 +107,14 @@ int Main() {
     // The text goes across one block at a time, never held whole.
     AppendMessage(area, header,
                   [&](dos::ByteWriter& text) { CopyHudsonText(hudson, hudson_text, block, text); });
+    messages.Written();
   }
 
   hudson_text.Close();
   hudson_headers.Close();
   if (current_board != 0) area.Close();
   Say("Finished.");
+  ReportSummary({messages});
   return 0;
 }
 

@@ -164,7 +164,7 @@ bool ConsoleReadNumber(int32_t& value) {
   while ((c = PeekInput()) >= 0 && c != '\n') ++in_pos;
   if (c == '\n') ++in_pos;
   std::optional<int32_t> number = ParseNumber(token);
-  if (!number) RunTimeError(kInvalidNumber, "read", "console input");
+  if (!number) RunTimeErrorAt(kInvalidNumber, "read", "console input");
   value = *number;
   return true;
 }

@@ -166,6 +166,42 @@ bool IdentifyFile(std::string_view path, FileId& id) {
   return true;
 }
 
+LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
+  fs::Resolved r = fs::Resolve(path);
+  LinuxPath where;
+  if (r.unmapped_drive != 0) {
+    where.state = PathState::kDriveUnmapped;
+    std::string letter(1, r.unmapped_drive);
+    where.text = "drive " + letter + ": is not mapped: set QLX_DRIVE_" + letter;
+    return where;
+  }
+  if (r.error != 0) {
+    where.state = PathState::kFolderMissing;
+    if (r.missing.empty()) where.text = r.dir + ": cannot be read";
+    else if (r.missing_is_file) where.text = r.dir + ": " + r.missing + " is not a folder";
+    else where.text = r.dir + ": no " + r.missing;
+    return where;
+  }
+  where.state = r.exists ? PathState::kExists : PathState::kAbsent;
+  if (!r.exists && use == PathUse::kExisting) {
+    where.text = r.dir + ": no " + r.name;
+    return where;
+  }
+  where.text = r.has_name ? r.posix() : r.dir;
+  // "/srv/bbs/" names what "/srv/bbs" does: no need to say it again.
+  std::string_view spelled = path;
+  while (spelled.size() > 1 && spelled.back() == '/') spelled.remove_suffix(1);
+  where.same_as_spelled = where.text == spelled;
+  return where;
+}
+
+std::string WithLinuxPath(std::string_view path, PathUse use) {
+  LinuxPath where = LocateOnLinux(path, use);
+  std::string text(path);
+  if (!where.same_as_spelled) text += " (" + where.text + ")";
+  return text;
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
   FileId ia, ib;
   return IdentifyFile(a, ia) && IdentifyFile(b, ib) && ia == ib;

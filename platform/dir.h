@@ -74,6 +74,33 @@ struct FileId {
 // (links followed); false when the path names nothing.
 bool IdentifyFile(std::string_view path, FileId& id);
 
+// Where a DOS path leads on Linux, for the messages to the system operator.
+enum class PathState {
+  kExists,         // names an existing file or folder
+  kAbsent,         // its folder exists, the last component does not
+  kFolderMissing,  // a folder on the way is missing or is a file
+  kDriveUnmapped,  // its drive letter is not mapped
+};
+// What the path is wanted for: an entry that should be there, or one that
+// is about to be made.
+enum class PathUse { kExisting, kNew };
+struct LinuxPath {
+  PathState state = PathState::kExists;
+  // The Linux path it names (for a new entry the last component as
+  // spelled when absent), or where it stops: "<deepest folder>: no
+  // <component>" (also for an absent entry that should be there),
+  // "<folder>: <component> is not a folder", or "drive C: is not mapped:
+  // set QLX_DRIVE_C".
+  std::string text;
+  bool same_as_spelled = false;  // text is the path as given
+};
+// Looks, without counting as a file operation of the run.
+LinuxPath LocateOnLinux(std::string_view path, PathUse use = PathUse::kExisting);
+
+// The path as given, followed by " (<LocateOnLinux's text>)" unless that is
+// the path as given.
+std::string WithLinuxPath(std::string_view path, PathUse use = PathUse::kExisting);
+
 // True when both paths name one existing file or directory (any spelling,
 // links followed).
 bool SameFile(std::string_view a, std::string_view b);

@@ -55,6 +55,13 @@ struct Resolved {
   bool exists = false;    // the last component names an existing entry
   bool is_dir = false;
   bool has_name = true;   // false for a path that ends in a separator or is a bare root
+  // Where a path that does not resolve stops (error 3): `dir` is the
+  // deepest folder reached and `missing` the component not found in it
+  // (a file, not a folder, of that name when `missing_is_file`); or
+  // `unmapped_drive` is the drive letter that no variable maps.
+  std::string missing;
+  bool missing_is_file = false;
+  char unmapped_drive = 0;
   std::string posix() const { return dir == "/" ? "/" + name : dir + "/" + name; }
 };
 

@@ -282,12 +282,17 @@ std::string RootOf(std::string_view path) { return HasDrive(path) ? DriveFolder(
 std::string Up(const std::string& dir, const std::string& root) { return dir == root ? dir : Parent(dir); }
 
 // The POSIX directory that a DOS directory text names (every component
-// must exist and be a directory); 0 or error 3.
-int ResolveDirectory(std::string_view path, std::string& cur) {
+// must exist and be a directory) into r.dir; 0 or error 3, with r telling
+// where the path stopped.
+int ResolveDirectory(std::string_view path, Resolved& r) {
+  std::string& cur = r.dir;
   const std::string root = RootOf(path);
   if (HasDrive(path)) {
     cur = root;
-    if (cur.empty()) return kPathNotFound;
+    if (cur.empty()) {
+      r.unmapped_drive = static_cast<char>(path[0] & ~0x20);
+      return kPathNotFound;
+    }
     path.remove_prefix(2);
   } else if (!path.empty() && IsSeparator(path[0])) {
     cur.assign(1, '/');
@@ -302,7 +307,10 @@ int ResolveDirectory(std::string_view path, std::string& cur) {
     std::string part(path.substr(i, j - i));
     i = j + 1;
     if (part.empty() || part == ".") continue;
-    if (!DosNameable(part)) return kPathNotFound;
+    if (!DosNameable(part)) {
+      r.missing = part;
+      return kPathNotFound;
+    }
     if (part == "..") {
       cur = Up(cur, root);
       continue;
@@ -310,7 +318,11 @@ int ResolveDirectory(std::string_view path, std::string& cur) {
     int error;
     std::optional<Entry> match = Lookup(cur, part, error);
     if (error == kTooManyOpenFiles) return error;
-    if (!match || !match->is_dir) return kPathNotFound;
+    if (!match || !match->is_dir) {
+      r.missing = match ? match->name : part;
+      r.missing_is_file = match.has_value();
+      return kPathNotFound;
+    }
     cur = Join(cur, match->name);
   }
   return 0;
@@ -346,7 +358,7 @@ Resolved Resolve(std::string_view path) {
   if (from_cache) {
     r.dir = hit->second;
   } else {
-    r.error = ResolveDirectory(dir_text, r.dir);
+    r.error = ResolveDirectory(dir_text, r);
     if (r.error != 0) return r;
     cache[key] = r.dir;
   }

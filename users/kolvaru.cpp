@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/record.h"
 #include "common/routines.h"
@@ -24,6 +25,7 @@ int Main() {
   if (dos::ParamCount() != 1) {
     dos::ConsoleWriteLine("Incorrect Command Line");
     SayLines(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
 
@@ -44,18 +46,26 @@ int Main() {
 
   RbbsUserRecord rbbs;
   int32_t users_written = 0;
+  enum PassedOver : size_t { kBlankStart, kOtherCharacters };
+  Tally users("records", "users", {"blank at start", "characters other than letters"});
   while (!source.AtEnd()) {
     source.Read(rbbs);
-    if (!IsRbbsUserName(rbbs.Name)) continue;
+    users.Read();
+    if (RbbsName name = CheckRbbsUserName(rbbs.Name); name != RbbsName::kUser) {
+      users.PassedOver(name == RbbsName::kBlankStart ? kBlankStart : kOtherCharacters);
+      continue;
+    }
     UserFromRbbs(rbbs, user, ext);
     dos::ConsoleWrite("User... ");
     dos::ConsoleWriteLine(user.UserName.view());
     ext.UserIndex = users_written++;
     user_base.Append(user, ext);
+    users.Written();
   }
 
   source.Close();
   user_base.Close();
+  ReportSummary({users});
   return 0;
 }
 

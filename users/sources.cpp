@@ -55,11 +55,11 @@ uint16_t WordOrZero(int32_t value) {
 
 }  // namespace
 
-bool IsRbbsUserName(const Bytes<31>& name) {
-  if (name[0] == ' ') return false;
+RbbsName CheckRbbsUserName(const Bytes<31>& name) {
+  if (name[0] == ' ') return RbbsName::kBlankStart;
   for (unsigned char c : name)
-    if (c != ' ' && (c < 0x41 || c > 0x7A)) return false;
-  return true;
+    if (c != ' ' && (c < 0x41 || c > 0x7A)) return RbbsName::kOtherCharacter;
+  return RbbsName::kUser;
 }
 
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {

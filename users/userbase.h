@@ -166,7 +166,9 @@ class UserBase {
 // RBBS leaves unused and deleted records with names that no caller could
 // have typed; only names of letters (and the six characters between Z and
 // a) and blanks, not starting with a blank, are users.
-bool IsRbbsUserName(const Bytes<31>& name);
+enum class RbbsName { kUser, kBlankStart, kOtherCharacter };
+RbbsName CheckRbbsUserName(const Bytes<31>& name);
+inline bool IsRbbsUserName(const Bytes<31>& name) { return CheckRbbsUserName(name) == RbbsName::kUser; }
 
 // One source user into the buffers: the fields the source gives are set,
 // every other field keeps what the caller put there (UserIndex and NameCrc

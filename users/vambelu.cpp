@@ -1,6 +1,7 @@
 // VAMBELU: converts a Spitfire SFUSERS.DAT into a new Quilex user base.
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/record.h"
 #include "common/routines.h"
@@ -19,11 +20,13 @@ int Main() {
   Say("Spitfire SFUSERS.DAT to Quilex V1.00");
   if (dos::ParamCount() != 1) {
     SayLines(kUsage);
+    ReportNothingConverted(WrongArgumentCount("1"));
     return 0;
   }
   const std::string source_path = AddBackslash(dos::ParamStr(1)) + "SFUSERS.DAT";
   if (!FileExists(source_path)) {
     Say(source_path);
+    ReportNothingConverted(NotFound("SFUSERS.DAT", source_path, SearchError));
     return 0;
   }
 
@@ -39,18 +42,22 @@ int Main() {
 
   SpitfireUserRecord spitfire;
   int32_t records_read = 0;
+  Tally users("records", "users");
   while (!source.AtEnd()) {
     source.Read(spitfire);
+    users.Read();
     dos::ConsoleWrite(kBullet);
     dos::ConsoleWrite("Converting ");
     dos::ConsoleWriteLine(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
     user_base.Append(user, ext);
+    users.Written();
   }
 
   user_base.Close();
   source.Close();
+  ReportSummary({users});
   return 0;
 }
 

@@ -189,7 +189,8 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     if (r.timed_out) continue;
     EXPECT_EQ(r.exit_code, 5) << r;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Runtime error 5 at open " + Upper(inst.system_dir()) + "\\CONFIG.QLX.\n");
+    EXPECT_EQ(r.err, "Runtime error 5 at open " + Upper(inst.system_dir()) + "\\CONFIG.QLX (" + inst.system_dir() +
+                         "/CONFIG.QLX).\n");
   }
 
   // QLX of 254 characters: with its backslash the system path fills the

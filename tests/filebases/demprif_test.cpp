@@ -299,7 +299,8 @@ TEST_F(Demprif, RetriesTheCreationOfAFileListThatIsHeld) {
   harness::RunResult r = Run();
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.err, "Runtime error 5 at create " + install.config.file_base_path + "AREA1\\FILE001.BBS.\n");
+  EXPECT_EQ(r.err, "Runtime error 5 at create " + install.config.file_base_path + "AREA1\\FILE001.BBS (" +
+                       held + ").\n");
   EXPECT_GE(waited, std::chrono::milliseconds(1800));
   EXPECT_EQ(install.tree.Read("QLX/FILES/AREA1/FILE001.BBS"), "held");
 

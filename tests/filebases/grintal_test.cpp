@@ -186,7 +186,8 @@ TEST_F(Grintal, RetriesTheOpenOfAFileListThatIsHeld) {
   harness::RunResult r = Run();
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.err, "Runtime error 5 at open " + Base() + "AREA1\\FILE001.BBS.\n");
+  EXPECT_EQ(r.err, "Runtime error 5 at open " + Base() + "AREA1\\FILE001.BBS (" +
+                       install.tree.path("QLX/FILES/AREA1/FILE001.BBS") + ").\n");
   EXPECT_GE(waited, std::chrono::milliseconds(1800));
   EXPECT_EQ(install.tree.Size("QLX/FILES/AREA1/FILE001.BBS"), 0u);
 

@@ -46,7 +46,7 @@ TEST_F(ListCreation, GivesUpAfterItsAttemptsWhenTold) {
 }
 
 TEST_F(ListCreation, EndsTheRunByDefault) {
-  EXPECT_EXIT(Import({}), ::testing::ExitedWithCode(3), "Runtime error 3 at create .*FILE007\\.BBS\\.");
+  EXPECT_EXIT(Import({}), ::testing::ExitedWithCode(3), "Runtime error 3 at create .*FILE007\\.BBS \\(.*: no FILES\\)\\.");
 }
 
 TEST_F(ListCreation, WaitsForAFileListThatAnotherProgramHolds) {

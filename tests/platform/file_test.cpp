@@ -51,7 +51,7 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
   in.Read(rec);
   EXPECT_EQ(std::string(rec.data(), 4), "efgh");
   EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.Read(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat\\.");
+  EXPECT_EXIT(in.Read(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
 TEST_F(FileTest, OpenErrors) {
@@ -72,7 +72,7 @@ TEST_F(FileTest, OpenErrors) {
   ASSERT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kReadShared), 0);
   f.Close();
   EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
-              "Runtime error 2 at open .*none.dat\\.");
+              "Runtime error 2 at open .*none.dat \\(.*: no none.dat\\)\\.");
 }
 
 TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
@@ -128,7 +128,7 @@ TEST_F(FileTest, CreateNewOrOpenAtEnd) {
   f.Close();
   EXPECT_EQ(t.Read("LATE.BBS"), "xyab");
   EXPECT_EXIT(f.CreateNewOrOpenAtEnd(P("nodir/x.bbs")), ::testing::ExitedWithCode(3),
-              "Runtime error 3 at create .*x.bbs\\.");
+              "Runtime error 3 at create .*x.bbs \\(.*: no nodir\\)\\.");
 }
 
 // A retry waits only for the errors it names, and gives up after its

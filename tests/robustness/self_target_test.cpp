@@ -278,7 +278,11 @@ void ExpectRefusal(const Case& c) {
   const size_t at = r.out.find(refusal);
   EXPECT_TRUE(at != std::string::npos && at + refusal.size() == r.out.size()) << "not the last line\n" << r;
   EXPECT_EQ(r.out.find(std::string(harness::kBullet) + "Target"), at) << "more than one refusal";
-  EXPECT_EQ(r.err, "");
+  // Standard error says the same in one line of its own, with where the
+  // target lies on Linux.
+  const std::string line = std::string(c.program) + ": nothing converted: target is the source: " + c.shown(q);
+  EXPECT_EQ(r.err.rfind(line, 0), 0u) << r;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r;
   EXPECT_EQ(q.tree.Read(c.self), self_before) << "the file that is both changed";
   EXPECT_EQ(q.tree.Snapshot(), before) << "a file was written";
 }

@@ -154,7 +154,10 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
       if (size_t at = note.find("%TEXT%"); at != std::string::npos) note.replace(at, 6, DosPath(q, kText));
       expected_err = DosPath(q, c.cut_back) + " (" + q.tree.path(c.cut_back) + ") " + note + "\n";
     }
-    EXPECT_EQ(second.err, expected_err);
+    // The note comes before the run's summary, its last line.
+    const size_t summary = second.err.rfind('\n', second.err.size() - 2) + 1;
+    EXPECT_EQ(second.err.substr(0, summary), expected_err) << second;
+    EXPECT_EQ(second.err.rfind(std::string(program) + ": ", summary), summary) << second;
     std::vector<std::string> after;
     if (c.messages) {
       after = Messages(q);
@@ -292,9 +295,15 @@ TEST_P(KilledWhileWriting, LeavesWholeRecordsAndTheNextRunAWholeBase) {
   RunResult last = q.Run(c.program, args);
   EXPECT_EQ(last.exit_code, 0) << last;
   c.check(q, true, checked);
+  // A note per torn file, then the run's summary.
   int lines = 0;
-  for (size_t at = 0, end; (end = last.err.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
-    EXPECT_NE(last.err.substr(at, end - at).find(": cut back from "), std::string::npos) << last.err;
+  const std::string summary_start = std::string(c.program) + ": ";
+  for (size_t at = 0, end; (end = last.err.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = last.err.substr(at, end - at);
+    if (end + 1 == last.err.size() && line.rfind(summary_start, 0) == 0) break;
+    EXPECT_NE(line.find(": cut back from "), std::string::npos) << last.err;
+    ++lines;
+  }
   EXPECT_EQ(lines, torn_now) << last.err;
   std::cout << c.program << ": " << killed << " of " << kKills << " runs killed while writing; " << torn
             << " times a file was found ending inside a record\n";

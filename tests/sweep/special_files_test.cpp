@@ -68,6 +68,13 @@ void Prepare(const Program& p, Prepared& run) {
 
 std::string BaseName(const std::string& relative) { return relative.substr(relative.rfind('/') + 1); }
 
+// The run-time error names the file: its path as the program spelt it ends
+// in the name, before the Linux path in parentheses or the final full stop.
+bool ErrorAt(const std::string& err, const std::string& name) {
+  return err.rfind("Runtime error ", 0) == 0 &&
+         (err.find(name + ".\n") != std::string::npos || err.find(name + " (") != std::string::npos);
+}
+
 // Each source every run of the program opens, relative to the tree's root.
 const std::map<std::string, std::vector<std::string>> kSources = {
     {"kolvaru", {"RBBS/USERS.DEF"}},
@@ -97,7 +104,7 @@ TEST(SpecialFiles, AsASourceEndTheRunWithError5BeforeAnyTargetIsTouched) {
         if (r.timed_out) continue;
         EXPECT_EQ(r.exit_code, 5) << r;
         EXPECT_EQ(r.err.rfind("Runtime error 5 at open ", 0), 0u) << r;
-        EXPECT_NE(r.err.find(BaseName(source) + ".\n"), std::string::npos) << r;
+        EXPECT_TRUE(ErrorAt(r.err, BaseName(source))) << r;
         EXPECT_TRUE(run.install.tree.Snapshot() == before) << "a file changed";
       }
     }
@@ -138,7 +145,7 @@ TEST(SpecialFiles, AsATargetEndTheRunAtOnceAndStayAsTheyAre) {
       const bool refused = r.out.find("Can Not Create " + BaseName(target)) != std::string::npos;
       const bool failed = r.exit_code > 0 && r.err.rfind("Runtime error " + std::to_string(r.exit_code) + " at ", 0) == 0;
       EXPECT_TRUE(refused || failed) << r;
-      if (r.err.find(BaseName(target) + ".\n") != std::string::npos) {
+      if (ErrorAt(r.err, BaseName(target))) {
         EXPECT_EQ(r.exit_code, 5) << r;
       }
     }

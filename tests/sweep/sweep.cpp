@@ -85,6 +85,12 @@ std::string RulePath(const std::string& path, const std::string& root) {
   return out;
 }
 
+std::string WithoutLinuxPath(const std::string& err) {
+  static const std::regex kLinuxPath("^(Runtime error [0-9]+ at [a-z]+ .*?)( \\([^()]*\\))?\\.\n$");
+  std::smatch m;
+  return std::regex_match(err, m, kLinuxPath) ? m[1].str() + ".\n" : err;
+}
+
 bool Matches(const std::string& pattern, const std::string& text) {
   return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0;
 }
@@ -241,6 +247,22 @@ void CheckFiles(const Program& program, const RunRecord& full, const RunRecord& 
 
 bool Has(const std::string& s, const std::string& part) { return !part.empty() && s.find(part) != std::string::npos; }
 
+// Lines on standard error beside the run-time error are the program's own:
+// "<program>: ...". The first of them, when `first_has` is given, holds it.
+void ExpectOwnLines(const std::string& program, const std::string& err, const std::string& first_has = "") {
+  EXPECT_FALSE(err.empty()) << "nothing on standard error";
+  size_t at = 0;
+  for (size_t end; at < err.size(); at = end + 1) {
+    end = err.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a line without its end: " << err.substr(at);
+    const std::string line = err.substr(at, end - at);
+    EXPECT_EQ(line.rfind(program + ": ", 0), 0u) << line;
+    if (at == 0 && !first_has.empty()) {
+      EXPECT_TRUE(Has(line, first_has)) << "no \"" << first_has << "\": " << line;
+    }
+  }
+}
+
 void CheckEnding(const Program& program, const RunRecord& full, const RunRecord& run, const Operation& op,
                  int error, const Expect& expect) {
   const harness::RunResult& r = run.result;
@@ -250,7 +272,7 @@ void CheckEnding(const Program& program, const RunRecord& full, const RunRecord&
     case Ending::kRunTimeError: {
       const std::string message = "Runtime error " + std::to_string(error) + " at " + op.kind + " " + op.path + ".\n";
       EXPECT_EQ(r.exit_code, error) << r;
-      EXPECT_EQ(err, WithoutRoot(message, full.root)) << r;
+      EXPECT_EQ(WithoutLinuxPath(err), WithoutRoot(message, full.root)) << r;
       EXPECT_FALSE(Has(r.out, program.closing)) << "reported success\n" << r;
       EXPECT_EQ(full_out.substr(0, out.size()), out) << "console output is no prefix of the full run's";
       break;
@@ -258,25 +280,31 @@ void CheckEnding(const Program& program, const RunRecord& full, const RunRecord&
     case Ending::kRefusal:
       EXPECT_EQ(r.exit_code, expect.exit_code) << r;
       EXPECT_TRUE(Has(out, expect.text)) << "missing \"" << expect.text << "\"\n" << r;
-      EXPECT_EQ(r.err, "");
+      // A file or folder that is not there is said to be not found; any
+      // other failure is named by its DOS error.
+      ExpectOwnLines(program.name, r.err,
+                     error == 2 || error == 3 ? "not found" : "(DOS error " + std::to_string(error) + ")");
       EXPECT_FALSE(Has(r.out, program.closing)) << "reported success\n" << r;
       break;
     case Ending::kSame:
       EXPECT_EQ(r.exit_code, 0) << r;
       EXPECT_EQ(out, full_out);
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(err, WithoutRoot(full.result.err, full.root));
       break;
     case Ending::kPassedOver:
       EXPECT_EQ(r.exit_code, 0) << r;
       EXPECT_TRUE(program.closing.empty() || Has(r.out, program.closing)) << r;
-      EXPECT_EQ(r.err, "");
+      ExpectOwnLines(program.name, r.err);
+      EXPECT_TRUE(Has(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1), " passed over"))
+          << "no summary at the end\n" << r;
       break;
     case Ending::kFailsLater: {
       static const std::regex kMessage("Runtime error ([0-9]+) at ([a-z]+) (.*)\\.\n");
       std::smatch m;
       const std::string wanted_kind = expect.text.substr(0, expect.text.find(' '));
       const std::string wanted_path = expect.text.substr(expect.text.find(' ') + 1);
-      if (!std::regex_match(r.err, m, kMessage)) {
+      const std::string last = WithoutLinuxPath(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1));
+      if (!std::regex_match(last, m, kMessage)) {
         ADD_FAILURE() << "no run-time error\n" << r;
         break;
       }

@@ -120,5 +120,8 @@ RunRecord RunOnce(const Program& program, const std::map<std::string, std::strin
 std::string RulePath(const std::string& path, const std::string& root);
 // A rule's pattern matched against such a path.
 bool Matches(const std::string& pattern, const std::string& text);
+// The run-time error's line without the Linux path in parentheses that
+// follows the path as the program spelt it.
+std::string WithoutLinuxPath(const std::string& err);
 
 }  // namespace sweep

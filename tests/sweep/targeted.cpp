@@ -154,7 +154,8 @@ TEST(FaultInjection, FailsWithDeniedAccessUnlessAnErrorIsNamed) {
     if (op.kind != "write") continue;
     const RunRecord run = RunOnce(kolvaru, FailAt(op.number), false);
     EXPECT_EQ(run.result.exit_code, 5) << run.result;
-    EXPECT_EQ(RulePath(run.result.err, run.root), "Runtime error 5 at write " + RulePath(op.path, full.root) + ".\n")
+    EXPECT_EQ(RulePath(WithoutLinuxPath(run.result.err), run.root),
+              "Runtime error 5 at write " + RulePath(op.path, full.root) + ".\n")
         << run.result;
     break;
   }

@@ -89,7 +89,8 @@ TEST_F(Kolvaru, WritesEveryFieldOfThePair) {
   ASSERT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, std::string(harness::kBullet) + "RBBS to Quilex User Base Converter V2.10\n\n" +
                        "User... Gregory Houseman Jr\nUser... AL\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "kolvaru: 2 records read, 2 users written, 0 passed over "
+                   "(blank at start: 0, characters other than letters: 0)\n");
   ASSERT_TRUE(qlx.tree.Exists("QLX/USERS/LASTCOMB.BBS"));
   EXPECT_EQ(qlx.tree.Size("QLX/USERS/LASTCOMB.BBS"), 0u);
 
@@ -304,7 +305,8 @@ TEST(KolvaruWithoutUserBase, MissingUserBasePathIsRunTimeError3) {
   qlx.tree.Write("RBBS/USERS.DEF", Encode({Rbbs{}}));
   RunResult r = qlx.Run("kolvaru", {qlx.tree.path("RBBS/USERS.DEF")});
   EXPECT_EQ(r.exit_code, 3) << r;
-  EXPECT_NE(r.err.find("Runtime error 3 at create " + qlx.config.user_base_path + "LASTCOMB.BBS."),
+  EXPECT_NE(r.err.find("Runtime error 3 at create " + qlx.config.user_base_path + "LASTCOMB.BBS (" +
+                       qlx.tree.path("QLX") + ": no USERS)."),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, kBanner);

@@ -218,7 +218,8 @@ TEST(VambeluWithoutUserBase, MissingUserBasePathIsRunTimeError3) {
   qlx.tree.Write("SF/SFUSERS.DAT", Encode({Spitfire{}}));
   RunResult r = qlx.Run("vambelu", {qlx.tree.path("SF")});
   EXPECT_EQ(r.exit_code, 3) << r;
-  EXPECT_NE(r.err.find("Runtime error 3 at create " + qlx.config.user_base_path + "USERS.BBS."),
+  EXPECT_NE(r.err.find("Runtime error 3 at create " + qlx.config.user_base_path + "USERS.BBS (" +
+                       qlx.tree.path("QLX") + ": no USERS)."),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, kBanner);
