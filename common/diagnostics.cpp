@@ -19,6 +19,8 @@ void SetProgramName(std::string_view name) { program_name = name; }
 
 const std::string& ProgramName() { return program_name; }
 
+void ReportNote(std::string_view text) { dos::ReportLine(ProgramName() + ": " + std::string(text)); }
+
 void ReportNotDone(std::string_view what, std::string_view why) {
   dos::ReportLine(ProgramName() + ": " + std::string(what) + ": " + std::string(why));
 }

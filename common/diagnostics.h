@@ -30,6 +30,9 @@ namespace qlx {
 void SetProgramName(std::string_view name);
 const std::string& ProgramName();
 
+// "<program>: <text>" on standard error: a note that does not stop the run.
+void ReportNote(std::string_view text);
+
 // "<program>: <what>: <why>" on standard error.
 void ReportNotDone(std::string_view what, std::string_view why);
 

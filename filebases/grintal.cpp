@@ -7,6 +7,7 @@
 
 #include "common/config.h"
 #include "common/diagnostics.h"
+#include "common/extending.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
@@ -47,12 +48,17 @@ void CheckFileLists(const std::string& master_name) {
   if (error != dos::kFileNotFound && error != dos::kNoMoreFiles) dos::RunTimeError(error, "search", pattern);
 }
 
-// Opens the list at its end, or creates it where none stands; true when it
-// is new. Another run may make the list at the same moment: a list found
-// there on creating is appended to, never created over.
+// Opens the list behind its last whole record, or creates it where none
+// stands; true when it is new. Another run may make the list at the same
+// moment: a list found there on creating is appended to, never created
+// over.
 bool OpenFileList(dos::RecordWriter<FileListRecord>& list, const std::string& path) {
-  if (!TargetExists(path)) return list.CreateNewOrOpenAtEnd(path, kBusy);
-  list.OpenAtEnd(path, kBusy);
+  if (TargetExists(path)) {
+    list.Open(path, kBusy);
+  } else if (list.CreateNewOrOpen(path, kBusy)) {
+    return true;
+  }
+  StartBehindLastWholeRecord(list);
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/extending.h"
 #include "common/routines.h"
 #include "platform/dir.h"
 #include "platform/error.h"
@@ -61,13 +62,13 @@ void BoardFiles::StartBehindLastWholeMessage() {
     header_.SeekEnd();
     return;
   }
-  std::string why(header_.EndsInsideRecord() ? dos::kEndedInsideRecord : "ended");
+  std::string why(header_.EndsInsideRecord() ? kEndedInsideRecord : "ended");
   if (kept < whole) {
     const uint64_t dropped = whole - kept;
     why += std::string(header_.EndsInsideRecord() ? " and" : "") + " in " + std::to_string(dropped) +
            (dropped == 1 ? " header whose" : " headers whose") + " text goes beyond the end of " + text_.Path();
   }
-  header_.CutBack(kept, why);
+  CutBack(header_, kept, why);
 }
 
 void BoardFiles::Close() {

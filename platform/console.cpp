@@ -139,11 +139,6 @@ void ConsoleFlush() {
   out_buffer.clear();
 }
 
-void OperatorNote(std::string_view line) {
-  ConsoleFlush();
-  WriteAll(2, std::string(line) + "\n");
-}
-
 void ClearScreen() {
   if (OnTerminal()) out_buffer += "\x1b[2J\x1b[H";
 }

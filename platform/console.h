@@ -13,10 +13,6 @@ void ConsoleWrite(std::string_view cp437);
 void ConsoleWriteLine(std::string_view cp437 = {});
 void ConsoleFlush();
 
-// One line for the Linux operator on stderr, beside the console that the
-// programs' own texts go to (which is flushed first, to keep the order).
-void OperatorNote(std::string_view line);
-
 // Clears the screen when stdout is a terminal; otherwise does nothing.
 void ClearScreen();
 

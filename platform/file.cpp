@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/console.h"
 #include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/fault.h"
@@ -39,9 +38,7 @@ int LockWholeFile(int fd, short type) {
 void TellWaitingFor(std::string_view path) {
   std::string posix;
   if (ResolvePath(path, posix) != 0) posix = "?";
-  std::string line = "Waiting for " + std::string(path) + " (" + posix +
-                     "): another program holds it locked.\n";
-  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  ReportLine("Waiting for " + std::string(path) + " (" + posix + "): another program holds it locked.");
 }
 
 bool IsLink(const std::string& posix) {
@@ -209,29 +206,17 @@ void FileWriter::Create(std::string_view path, const Retry& retry) {
   if (int error = TryCreate(path, retry)) RunTimeError(error, "create", path);
 }
 
-void FileWriter::OpenAtEnd(std::string_view path, const Retry& retry) {
-  Open(path, retry);
-  if (EndsInsideRecord()) {
-    CutBack(WholeRecords(), kEndedInsideRecord);
-  } else {
-    SeekEnd();
-  }
-}
-
-void FileWriter::CutBack(uint64_t records, std::string_view why) {
-  const uint64_t before = Size();
-  SeekRecord(records);
-  Truncate();
-  OperatorNote(Path() + " (" + LinuxPath() + ") " + std::string(why) + ": cut back from " +
-               std::to_string(before) + " to " + std::to_string(Size()) + " bytes.");
-}
-
-bool FileWriter::CreateNewOrOpenAtEnd(std::string_view path, const Retry& retry) {
+bool FileWriter::CreateNewOrOpen(std::string_view path, const Retry& retry) {
   const int error = TryCreateNew(path);
   if (error == 0) return true;
   if (error != kFileExists) RunTimeError(error, "create", path);
-  OpenAtEnd(path, retry);
+  Open(path, retry);
   return false;
+}
+
+void FileWriter::CutTo(uint64_t records) {
+  SeekRecord(records);
+  Truncate();
 }
 
 void File::EnsureBuffer() {

@@ -43,9 +43,6 @@ struct Retry {
 inline constexpr int kWithoutLimit = 0;
 inline constexpr Retry kOnce{};
 
-// Why a record file is cut back to its last whole record.
-inline constexpr std::string_view kEndedInsideRecord = "ended inside a record";
-
 // What every file kind shares: the open with its lock, the buffer, the
 // position, and the errors. Reads and writes are buffered; a failed write
 // ends the run with error 101 and leaves only whole records on the disk.
@@ -163,24 +160,15 @@ class FileWriter : public File {
   // An existing file, at its start.
   int TryOpen(std::string_view path, const Retry& retry = kOnce) { return TryOpenFile(path, Access::kWrite, retry); }
   void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kWrite, retry); }
-  void SeekEnd() { File::SeekEnd(); }
-  // An existing file, to be extended behind its last whole record. A run
-  // killed in the middle of a write, or a machine that went down, can leave
-  // a file that ends inside a record (the kernel stops a write at a page
-  // boundary, and pages reach the disk in any order); appending behind
-  // such an end would put every later record out of line, so the partial
-  // record is cut off first.
-  void OpenAtEnd(std::string_view path, const Retry& retry = kOnce);
   // Creates the file where none of the name exists; where one does, also
-  // one that another program made meanwhile, opens it at its end instead.
-  // True when the file is new.
-  bool CreateNewOrOpenAtEnd(std::string_view path, const Retry& retry = kOnce);
-  // Ends the file after its first `records` records, which it holds whole,
-  // and tells the operator in one line on stderr, the DOS path and the
-  // Linux path of the file first:
-  // "<path> (<Linux path>) <why>: cut back from <bytes> to <bytes> bytes."
-  // The position is then the file's end.
-  void CutBack(uint64_t records, std::string_view why);
+  // one that another program made meanwhile, opens it instead (to be
+  // extended: the caller moves to where the new records go). True when the
+  // file is new.
+  bool CreateNewOrOpen(std::string_view path, const Retry& retry = kOnce);
+  void SeekEnd() { File::SeekEnd(); }
+  // Ends the file after its first `records` records; the position is then
+  // the file's end.
+  void CutTo(uint64_t records);
 
  protected:
   using File::File;

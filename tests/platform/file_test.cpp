@@ -108,26 +108,28 @@ TEST_F(FileTest, CreateNewMakesOnlyAbsentFiles) {
 }
 
 // A new file is created; one that is there, also one made behind the
-// listing's back, is added to at its end.
-TEST_F(FileTest, CreateNewOrOpenAtEnd) {
+// listing's back, is opened to be added to.
+TEST_F(FileTest, CreateNewOrOpen) {
   t.Write("LIST.BBS", "1234");
   dos::RecordWriter<Rec2> f;
-  EXPECT_FALSE(f.CreateNewOrOpenAtEnd(P("list.bbs")));
+  EXPECT_FALSE(f.CreateNewOrOpen(P("list.bbs")));
+  f.SeekEnd();
   f.Write(R2("56"));
   f.Close();
   EXPECT_EQ(t.Read("LIST.BBS"), "123456");
 
-  EXPECT_TRUE(f.CreateNewOrOpenAtEnd(P("NEW.BBS")));
+  EXPECT_TRUE(f.CreateNewOrOpen(P("NEW.BBS")));
   f.Write(R2("ab"));
   f.Close();
   EXPECT_EQ(t.Read("NEW.BBS"), "ab");
 
   t.Write("LATE.BBS", "xy");
-  EXPECT_FALSE(f.CreateNewOrOpenAtEnd(P("LATE.BBS")));
+  EXPECT_FALSE(f.CreateNewOrOpen(P("LATE.BBS")));
+  f.SeekEnd();
   f.Write(R2("ab"));
   f.Close();
   EXPECT_EQ(t.Read("LATE.BBS"), "xyab");
-  EXPECT_EXIT(f.CreateNewOrOpenAtEnd(P("nodir/x.bbs")), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(f.CreateNewOrOpen(P("nodir/x.bbs")), ::testing::ExitedWithCode(3),
               "Runtime error 3 at create .*x.bbs \\(.*: no nodir\\)\\.");
 }
 
@@ -170,26 +172,13 @@ TEST_F(FileTest, OpenToExtendReadsWhatItWroteAndCutsBack) {
   f.Seek(0);
   f.Read(rec);
   EXPECT_EQ(std::string(rec.data(), 4), "ABCD");
-  f.CutBack(2, "was tested");
+  f.Seek(1);
+  f.CutTo(2);
   EXPECT_EQ(f.Size(), 8u);
   EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefgh");
   f.Write(R4("mnop"));
   f.Close();
   EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefghmnop");
-}
-
-// A record file that ends inside a record is extended behind its last
-// whole one; a whole one is extended at its end.
-TEST_F(FileTest, OpenAtEndDropsAPartialLastRecord) {
-  for (const char* old : {"abcdef", "abcd"}) {
-    SCOPED_TRACE(old);
-    t.Write("LIST.BBS", old);
-    dos::RecordWriter<Rec4> f;
-    f.OpenAtEnd(P("LIST.BBS"));
-    f.Write(R4("wxyz"));
-    f.Close();
-    EXPECT_EQ(t.Read("LIST.BBS"), "abcdwxyz");
-  }
 }
 
 // Another process holds the file; every open that conflicts is denied.

@@ -152,7 +152,7 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
     if (!c.cut_back.empty()) {
       std::string note = c.note;
       if (size_t at = note.find("%TEXT%"); at != std::string::npos) note.replace(at, 6, DosPath(q, kText));
-      expected_err = DosPath(q, c.cut_back) + " (" + q.tree.path(c.cut_back) + ") " + note + "\n";
+      expected_err = program + ": " + DosPath(q, c.cut_back) + " (" + q.tree.path(c.cut_back) + ") " + note + "\n";
     }
     // The note comes before the run's summary, its last line.
     const size_t summary = second.err.rfind('\n', second.err.size() - 2) + 1;
