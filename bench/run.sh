@@ -20,11 +20,12 @@ bin=$(cd "${2:-$here/../build/bin}" && pwd)
 
 case $size in
   full)
-    repeats=3
+    repeats=5
     users=(20000 200000)        # users: memory at the first, everything at the second
     hudson_blocks=(6554 65536)  # text blocks of the Hudson base
     stress_bytes=1073741824     # text converted by the stress (headers reuse blocks)
     list_files=(5000 50000)     # files in the folder and lines in FILES.BBS
+    per_file=(0 500 5000 50000 100000)  # the cost per listed file across folder sizes
     ra_files=(100 1000)         # files in each of FILES.RA's 200 areas
     master_lines=(20000 200000) # master directory lines over 400 categories
     menus=(200 2000)
@@ -35,6 +36,7 @@ case $size in
     hudson_blocks=(60 600)
     stress_bytes=2000000
     list_files=(50 500)
+    per_file=(0 50 500)
     ra_files=(2 10)
     master_lines=(200 2000)
     menus=(5 20)
@@ -80,7 +82,9 @@ generate() {
   done
   for n in "${ra_files[@]}"; do "$bin/filebases_bench_data" ra "$W/ra-$n" 200 "$n" 1; done
 
-  for n in "${list_files[@]}"; do "$bin/filelists_bench_generate" "$W/fl-$n" "$n" 1994 >/dev/null; done
+  for n in "${list_files[@]}" "${per_file[@]}"; do
+    [[ -d $W/fl-$n ]] || "$bin/filelists_bench_generate" "$W/fl-$n" "$n" 1994 >/dev/null
+  done
 
   for n in "${menus[@]}"; do "$bin/make_menus" "$W/menus-$n" "$n" 1994 >/dev/null; done
   echo 14 >"$W/column14"
@@ -108,25 +112,34 @@ measure() {
 }
 
 # Per converter X, at size $N (an element of the size arrays above):
-#   reset_X   removes what the converter or the baseline wrote (not timed)
+#   reset_X   removes what the converter, its floor or the copy wrote (not timed)
 #   run_X     the conversion, through measure
-#   base_X    the baseline, through measure
+#   floor_X   the floor (bench/floors): the system calls the conversion
+#             requires, without its work, through measure
+#   base_X    the copy, through measure
 #   check_X   the output is there (after a conversion)
-# bench X "<input>" "<baseline>" <timed size> [<smaller size>]
+# bench X "<input>" "<copy>" <timed size> [<smaller size>]
 rows=()
+# best <variable>: keeps the shorter of its time and the last measured.
+best() {
+  if [[ -z ${!1} ]] || awk -v a="$wall" -v b="${!1}" 'BEGIN { exit !(a < b) }'; then printf -v "$1" %s "$wall"; fi
+}
 bench() {
   local x=$1 input=$2 baseline=$3 big=$4 small=${5:-}
-  local best_run="" best_base="" peak_big peak_small="" i
+  local best_run="" best_floor="" best_base="" peak_big peak_small="" i
   N=$big
   for ((i = 0; i < repeats; i++)); do
     "reset_$x"
     "run_$x"
     peak_big=$peak
     "check_$x"
-    [[ -z $best_run ]] || awk -v a="$wall" -v b="$best_run" 'BEGIN { exit !(a < b) }' && best_run=$wall
+    best best_run
+    "reset_$x"
+    "floor_$x"
+    best best_floor
     "reset_$x"
     "base_$x"
-    [[ -z $best_base ]] || awk -v a="$wall" -v b="$best_base" 'BEGIN { exit !(a < b) }' && best_base=$wall
+    best best_base
   done
   if [[ -n $small ]]; then
     N=$small
@@ -137,11 +150,13 @@ bench() {
     N=$big
   fi
   "reset_$x"
-  local ratio
-  ratio=$(awk -v a="$best_run" -v b="$best_base" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-  rows+=("$(printf '| %s | %s | %.3f | %.3f | %s | %s | %s | %s |' "$x" "$input" "$best_run" "$best_base" \
-    "$ratio" "${peak_small:--}" "$peak_big" "$baseline")")
-  echo "  $x: $best_run s, baseline $best_base s, ratio $ratio, peak ${peak_small:--} / $peak_big KiB" >&2
+  local by_floor by_copy
+  by_floor=$(awk -v a="$best_run" -v b="$best_floor" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  by_copy=$(awk -v a="$best_run" -v b="$best_base" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  rows+=("$(printf '| %s | %s | %.3f | %.3f | %.3f | %s | %s | %s | %s | %s |' "$x" "$input" "$best_run" \
+    "$best_floor" "$best_base" "$by_floor" "$by_copy" "${peak_small:--}" "$peak_big" "$baseline")")
+  echo "  $x: $best_run s, floor $best_floor s, copy $best_base s: $by_floor x floor, $by_copy x copy," \
+    "peak ${peak_small:--} / $peak_big KiB" >&2
 }
 
 nonempty() {
@@ -165,11 +180,19 @@ base_kolvaru() {
   mkdir "$(U)/COPY"
   measure "$(U)" /dev/null cp OUT/LASTCOMB.BBS OUT/USERSEXT.BBS OUT/USERS.BBS COPY/
 }
+floor_kolvaru() {
+  measure "$(U)/OUT" /dev/null "$bin/floors" users "$(U)/RBBS/USERS.DEF" 128 0 31 "User... " \
+    USERS.BBS:128 USERSEXT.BBS:192 LASTCOMB.BBS:0
+}
 check_kolvaru() { nonempty "$(U)/OUT/USERS.BBS" "$(U)/OUT/USERSEXT.BBS"; }
 
 reset_vambelu() { reset_kolvaru; }
 run_vambelu() { QLX="$(U)/QLX" measure "$(U)/OUT" /dev/null "$bin/vambelu" "$(U)/SF"; }
 base_vambelu() { measure "$(U)" /dev/null cp SF/SFUSERS.DAT OUT/; }
+floor_vambelu() {
+  measure "$(U)/OUT" /dev/null "$bin/floors" users "$(U)/SF/SFUSERS.DAT" 315 1 30 "■ Converting " \
+    USERS.BBS:128 USERSEXT.BBS:192
+}
 check_vambelu() { nonempty "$(U)/OUT/USERS.BBS" "$(U)/OUT/USERSEXT.BBS"; }
 
 # ------------------------------------------------------- message bases
@@ -182,6 +205,7 @@ base_torsema() {
   QLX="$W/$N/QLX" measure "$W/$N" /dev/null "$bin/torsema" "$W/$N/HUDSON"
   measure "$W/$N" /dev/null cp -r QLX/MSGS COPY
 }
+floor_torsema() { measure "$W/$N" /dev/null "$bin/floors" hudson "$W/$N/HUDSON" "$W/$N/QLX/MSGS/"; }
 check_torsema() {
   local expected=$W/$N.expected bytes headers
   bytes=$(cat "$W/$N"/QLX/MSGS/AREA*/MSGT*.BBS 2>/dev/null | wc -c)
@@ -194,6 +218,7 @@ check_torsema() {
 reset_jasprim() { rm -f "$W/fb/QLX/MESSAGES.QLX" "$W/fb/COPY.RA"; }
 run_jasprim() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/jasprim" "$W/fb/RA"; }
 base_jasprim() { measure "$W/fb" /dev/null cp RA/MESSAGES.RA COPY.RA; }
+floor_jasprim() { measure "$W/fb" /dev/null "$bin/floors" fixed RA/MESSAGES.RA -- QLX/MESSAGES.QLX:82000; }
 check_jasprim() { nonempty "$W/fb/QLX/MESSAGES.QLX"; }
 
 # ---------------------------------------------------------- file bases
@@ -202,11 +227,15 @@ reset_files() { rm -rf "$W/fb/QLX/FILES" "$W/fb/QLX/FILEPATH.QLX" "$W/fb/QLX/FIL
 reset_grintal() { reset_files; }
 run_grintal() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/grintal" "$W/fb/MASTER$N.DIR"; }
 base_grintal() { measure "$W/fb" /dev/null cp "MASTER$N.DIR" QLX/FILES/; }
+floor_grintal() { measure "$W/fb" /dev/null "$bin/floors" grintal "MASTER$N.DIR" "$W/fb/QLX/"; }
 check_grintal() { [[ -n $(find "$W/fb/QLX/FILES" -name 'FILE*.BBS' -size +0) ]] || fail "grintal wrote no file list"; }
 
 reset_hurmold() { reset_files; }
 run_hurmold() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/hurmold" "$W/fb/RBBS"; }
 base_hurmold() { measure "$W/fb" /dev/null cp RBBS/LIDX.DEF RBBS/DIR.CAT QLX/; }
+floor_hurmold() {
+  measure "$W/fb" /dev/null "$bin/floors" fixed RBBS/LIDX.DEF RBBS/DIR.CAT -- QLX/FILEPATH.QLX:31600 QLX/FILES.QLX:21600
+}
 check_hurmold() { nonempty "$W/fb/QLX/FILEPATH.QLX" "$W/fb/QLX/FILES.QLX"; }
 
 # DEMPRIF reads FILES.RA and each area's FILES.BBS and must find every
@@ -218,6 +247,7 @@ base_demprif() {
   mkdir -p "$W/fb/COPY"
   measure "$W/ra-$N" /dev/null bash -c 'cp --parents RA/FILES.RA AREAS/*/FILES.BBS "$1" && stat_all AREAS' - "$W/fb/COPY"
 }
+floor_demprif() { measure "$W/fb" /dev/null "$bin/floors" demprif "$W/ra-$N/RA/FILES.RA" "$W/fb/QLX/"; }
 check_demprif() { nonempty "$W/fb/QLX/FILEPATH.QLX" "$W/fb/QLX/FILES/AREA1/FILE001.BBS"; }
 
 # ---------------------------------------------------------- file lists
@@ -228,16 +258,22 @@ F() { echo "$W/fl-$N"; }
 reset_paxtile() { rm -rf "$(F)/QLX/FILES" && mkdir "$(F)/QLX/FILES"; }
 run_paxtile() { QLX="$(F)/QLX" measure "$(F)" /dev/null "$bin/paxtile" "$(F)/DL" 1; }
 base_paxtile() { mkdir -p "$(F)/QLX/FILES/AREA1" && measure "$(F)" /dev/null bash -c 'cp DL/FILES.BBS QLX/FILES/AREA1/ && stat_all DL'; }
+floor_list() {
+  mkdir -p "$(F)/QLX/FILES/AREA1" && measure "$(F)" /dev/null "$bin/floors" list DL "DL/$1" QLX/FILES/AREA1/FILE001.BBS
+}
+floor_paxtile() { floor_list FILES.BBS; }
 check_paxtile() { nonempty "$(F)/QLX/FILES/AREA1/FILE001.BBS"; }
 
 reset_nebroft() { reset_paxtile; }
 run_nebroft() { QLX="$(F)/QLX" measure "$(F)" /dev/null "$bin/nebroft" "$(F)/DL" 1; }
 base_nebroft() { base_paxtile; }
+floor_nebroft() { floor_list FILES.BBS; }
 check_nebroft() { check_paxtile; }
 
 reset_sulpade() { reset_paxtile; }
 run_sulpade() { QLX="$(F)/QLX" measure "$(F)" /dev/null "$bin/sulpade" "$(F)/DL" 1; }
 base_sulpade() { mkdir -p "$(F)/QLX/FILES/AREA1" && measure "$(F)" /dev/null bash -c 'cp DL/SFFILES.BBS QLX/FILES/AREA1/ && stat_all DL'; }
+floor_sulpade() { floor_list SFFILES.BBS; }
 check_sulpade() { check_paxtile; }
 
 # --------------------------------------------------------------- menus
@@ -245,6 +281,7 @@ M() { echo "$W/menus-$N"; }
 reset_wentiko() { rm -rf "$(M)/QLX/MENUS" "$(M)/COPY" && mkdir "$(M)/QLX/MENUS"; }
 run_wentiko() { QLX="$(M)/QLX" measure "$(M)" /dev/null "$bin/wentiko" "$(M)/OLD"; }
 base_wentiko() { measure "$(M)" /dev/null cp -r OLD COPY; }
+floor_wentiko() { measure "$(M)" /dev/null "$bin/floors" menus OLD QLX/MENUS; }
 check_wentiko() { [[ $(ls "$(M)/QLX/MENUS" | wc -l) == "$(ls "$(M)/OLD" | wc -l)" ]] || fail "wentiko: menus missing"; }
 
 # ----------------------------------------------------------------- run
@@ -275,23 +312,61 @@ bench sulpade "SFFILES.BBS, $(thousands "${list_files[1]}") files" "cp of SFFILE
   "${list_files[1]}" "${list_files[0]}"
 bench wentiko "$(thousands "${menus[1]}") menus" "cp -r of the menu folder" "${menus[1]}" "${menus[0]}"
 
+# The cost per listed file of paxtile and its floor at each folder size,
+# beyond the run over an empty list (the start of the process): a lookup
+# must cost the same in a small folder and a huge one.
+per_file_rows=()
+start_run="" start_floor=""
+for n in "${per_file[@]}"; do
+  N=$n
+  best_run="" best_floor=""
+  for ((i = 0; i < repeats; i++)); do
+    reset_paxtile
+    run_paxtile
+    best best_run
+    reset_paxtile
+    floor_paxtile
+    best best_floor
+  done
+  reset_paxtile
+  echo "  per file at $n: paxtile $best_run s, floor $best_floor s" >&2
+  if ((n == 0)); then
+    start_run=$best_run start_floor=$best_floor
+    continue
+  fi
+  per_file_rows+=("$(awk -v n="$n" -v c="$best_run" -v f="$best_floor" -v c0="$start_run" -v f0="$start_floor" \
+    'BEGIN { printf "| %d | %.3f | %.2f | %.3f | %.2f | %.2f |", n, c, (c - c0) / n * 1e6, f, (f - f0) / n * 1e6, c / f }')")
+done
+
 smaller="users ${users[0]}, Hudson ${hudson_blocks[0]} blocks (stress: the ${hudson_blocks[1]}-block base), master ${master_lines[0]} lines, ${ra_files[0]} files per RA area, ${list_files[0]} listed files, ${menus[0]} menus"
 table=$(
   echo "Size \`$size\`, $(nproc) cores ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), $(date -u +%Y-%m-%d)."
   echo "Best of $repeats runs, warm page cache, stdout to a file. Peak = maximum resident set size in KiB;"
   echo "the smaller input: $smaller."
   echo
-  echo "| Converter | Input | Converter s | Baseline s | ÷ | Peak KiB, smaller input | Peak KiB, this input | Baseline |"
-  echo "|---|---|---:|---:|---:|---:|---:|---|"
+  echo "| Converter | Input | Converter s | Floor s | Copy s | ÷ floor | ÷ copy | Peak KiB, smaller input | Peak KiB, this input | Copy |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---|"
   printf '%s\n' "${rows[@]}"
 )
 echo "$table"
 
+per_file_table=$(
+  echo "Beyond a run over an empty list (paxtile $start_run s, floor $start_floor s):"
+  echo
+  echo "| Listed files | paxtile s | µs per file | floor s | µs per file | ÷ floor |"
+  echo "|---:|---:|---:|---:|---:|---:|"
+  printf '%s\n' "${per_file_rows[@]}"
+)
+echo
+echo "$per_file_table"
+
 if [[ $size == full ]]; then
   readme=$here/README.md
-  awk -v table="$table" '
+  awk -v table="$table" -v per_file="$per_file_table" '
     /<!-- results begin -->/ { print; print table; skip = 1; next }
     /<!-- results end -->/ { skip = 0 }
+    /<!-- per file begin -->/ { print; print per_file; skip = 1; next }
+    /<!-- per file end -->/ { skip = 0 }
     !skip' "$readme" >"$W/README.md"
   cp "$W/README.md" "$readme"
   echo "table written to $readme" >&2

@@ -28,9 +28,11 @@ message bases and menus of other DOS bulletin board programs into the data
 files of the Quilex BBS. They run as native Linux programs, find the old
 board's DOS paths through drive mappings, and only read the sources.
 
-Tools for the system operator come with them: qlxdump shows the records of
-the files the converters write, and qlxsample writes a sample board to try
-them on. The manual page qlxconv(7) introduces the suite.]])
+Tools for the system operator come with them: qlxmigrate plans, checks,
+backs up, runs and reports a whole migration with the converters (and undoes
+it), qlxdump shows the records of the files the converters write, and
+qlxsample writes a sample board to try them on. The manual page qlxconv(7)
+introduces the suite.]])
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

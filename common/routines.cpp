@@ -1,5 +1,6 @@
 #include "common/routines.h"
 
+#include <cstring>
 #include <string>
 
 #include "common/config.h"
@@ -79,6 +80,9 @@ std::string FindSwitch(std::string_view upper_switch) {
 
 std::string_view TrimmedTrailing(std::string_view s) {
   size_t n = s.size();
+  // Fields padded with blanks end in long runs of them: eight at a time.
+  static constexpr char kEightBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  while (n >= 8 && std::memcmp(s.data() + n - 8, kEightBlanks, 8) == 0) n -= 8;
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

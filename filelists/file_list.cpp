@@ -27,11 +27,6 @@ bool IsFileEntry(std::string_view line) {
   return first >= 0x21 && first <= 0x7E && first != '-';
 }
 
-// A name that reaches into another directory is no file of this one.
-bool IsPlainName(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos;
-}
-
 uint16_t PackedToday() {
   dos::DateTime now = dos::Now();
   return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
@@ -65,6 +60,13 @@ bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextLis
   entry.description = line.size() > description_offset
                           ? line.substr(description_offset, kDescriptionLength)
                           : std::string_view();
+  return true;
+}
+
+// A plain loop: find_first_of makes a call per character.
+bool IsPlainName(std::string_view name) {
+  for (char c : name)
+    if (c == '\\' || c == '/' || c == ':') return false;
   return true;
 }
 

@@ -59,6 +59,10 @@ struct TextListEntry {
 };
 bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextListEntry& entry);
 
+// A name that reaches into another directory (a path separator or a drive
+// colon) is no file of the list's directory.
+bool IsPlainName(std::string_view name);
+
 // The FileSize and FileDate that a found file gets from its directory
 // entry's size and DOS date-time.
 int32_t FileSizeOf(uint32_t size);

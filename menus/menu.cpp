@@ -20,17 +20,33 @@ constexpr DisplayCode kDisplayCodes[] = {
 
 char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
+// Where the upper-case key stands in the line, in any case, from `from`.
+size_t FindInCapitals(std::string_view line, std::string_view key, size_t from) {
+  for (size_t at = from; at + key.size() <= line.size(); ++at) {
+    if (Capital(line[at]) != key[0]) continue;
+    size_t i = 1;
+    while (i < key.size() && Capital(line[at + i]) == key[i]) ++i;
+    if (i == key.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void ReplaceAll(std::string_view search, std::string_view replacement, std::string& line) {
   const std::string key = UpperText(search);
   if (key.empty()) return;  // an empty text would be found everywhere, forever
   line = Cut255(std::move(line));
+  // The first occurrence each time: before the last one found the text
+  // stands unchanged, so a new one can only begin where it overlaps the
+  // replacement.
+  size_t from = 0;
   for (;;) {
-    size_t at = UpperText(line).find(key);
+    size_t at = FindInCapitals(line, key, from);
     if (at == std::string::npos) return;
     line.replace(at, key.size(), replacement);
     line = Cut255(std::move(line));
+    from = at + 1 >= key.size() ? at + 1 - key.size() : 0;
   }
 }
 

@@ -32,9 +32,9 @@ void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir
   RunSources sources;
   dos::DirSearch search;
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
-    sources.Add(source_dir + search.Found().name);
+    sources.Add(source_dir + search.FoundName());
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
-    sources.CheckTarget(menu_dir + search.Found().name);
+    sources.CheckTarget(menu_dir + search.FoundName());
 }
 
 int Wentiko() {
@@ -72,7 +72,7 @@ int Wentiko() {
   int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
   if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
   for (int error = first; error == 0; error = search.Next()) {
-    const std::string name = search.Found().name;
+    const std::string name = search.FoundName();
     Say("Processing... " + name);
     dos::RecordReader<StandardMenuRecord> source;
     dos::RecordWriter<MenuRecord> target;

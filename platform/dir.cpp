@@ -1,6 +1,7 @@
 #include "platform/dir.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/error.h"
@@ -10,7 +11,11 @@
 namespace dos {
 namespace {
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) {
+  for (char c : s)
+    if (c == '*' || c == '?') return true;
+  return false;
+}
 
 // One part (name or extension) against its pattern: * takes the rest of the
 // part, ? one character or none at the part's end.
@@ -50,9 +55,13 @@ bool Matches(std::string_view upper_pattern, std::string_view upper_name) {
 // Fills rec from the entry; false when the mask keeps it out.
 bool Describe(const std::string& dir, const std::string& name, uint8_t mask, SearchRec& rec) {
   struct stat st;
-  std::string full = dir == "/" ? "/" + name : dir + "/" + name;
   // A link that leads nowhere is no file.
-  if (stat(full.c_str(), &st) != 0) return false;
+  if (int fd = fs::KeptDirectory(dir); fd >= 0) {
+    if (fstatat(fd, name.c_str(), &st, 0) != 0) return false;
+  } else {
+    std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+    if (stat(full.c_str(), &st) != 0) return false;
+  }
   uint8_t attr = 0;
   if (!name.empty() && name[0] == '.') attr |= kHidden;
   if (S_ISDIR(st.st_mode)) attr |= kDirectory;
@@ -117,7 +126,8 @@ int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   if (list == nullptr) return error;
   std::string upper_pattern = fs::Upper(last);
   for (size_t i = 0; i < list->size(); ++i)
-    if (Matches(upper_pattern, fs::Upper(list->name(i)))) names_.emplace_back(list->name(i));
+    if (Matches(upper_pattern, fs::Upper(list->name(i))))
+      names_.push_back(Candidate{std::string(list->name(i)), list->is_dir(i)});
   return Advance();
 }
 
@@ -126,9 +136,17 @@ int DirSearch::Next() {
   return Advance();
 }
 
+// The listing tells what the mask needs (a directory, a hidden name), so
+// an entry is looked at only when its size, date or attributes are asked
+// for.
 int DirSearch::Advance() {
   while (next_ < names_.size()) {
-    if (Describe(dir_, names_[next_++], mask_, found_)) return 0;
+    Candidate& c = names_[next_++];
+    if (c.name[0] == '.' && !(mask_ & kHidden)) continue;
+    if (c.is_dir && !(mask_ & kDirectory)) continue;
+    found_ = SearchRec{std::move(c.name)};
+    described_ = false;
+    return 0;
   }
   return kNoMoreFiles;
 }
@@ -159,9 +177,13 @@ int ResolvePath(std::string_view path, std::string& posix) {
 }
 
 bool IdentifyFile(std::string_view path, FileId& id) {
-  std::string posix;
+  fs::Resolved r = fs::Resolve(path);
+  // A name the folder does not hold needs no look at the disk.
+  if (r.error != 0 || (r.has_name && !r.exists)) return false;
   struct stat st;
-  if (ResolvePath(path, posix) != 0 || stat(posix.c_str(), &st) != 0) return false;
+  int found = r.has_name && r.dir_fd >= 0 ? fstatat(r.dir_fd, r.name.c_str(), &st, 0)
+                                          : stat((r.has_name ? r.posix() : r.dir).c_str(), &st);
+  if (found != 0) return false;
   id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }

@@ -41,12 +41,19 @@ class DirSearch {
   int First(std::string_view pattern, uint8_t attr_mask);
   int Next();  // 0 or 18
   const SearchRec& Found() const;
+  // The found entry's name alone: its size, date and attributes are read
+  // only by Found().
+  const std::string& FoundName() const { return found_.name; }
 
  private:
   int Start(std::string_view pattern, uint8_t attr_mask);
   int Advance();
   std::string dir_;
-  std::vector<std::string> names_;
+  struct Candidate {
+    std::string name;
+    bool is_dir;
+  };
+  std::vector<Candidate> names_;
   size_t next_ = 0;
   uint8_t mask_ = 0;
   mutable SearchRec found_;

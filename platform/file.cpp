@@ -41,18 +41,28 @@ void TellWaitingFor(std::string_view path) {
   ReportLine("Waiting for " + std::string(path) + " (" + posix + "): another program holds it locked.");
 }
 
-bool IsLink(const std::string& posix) {
+bool IsLink(const fs::Resolved& r) {
   struct stat st;
-  return lstat(posix.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  int found = r.dir_fd >= 0 ? fstatat(r.dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                            : lstat(r.posix().c_str(), &st);
+  return found == 0 && S_ISLNK(st.st_mode);
+}
+
+// How many bytes from `p` stand before a line's end or the end of the
+// text (CR, LF, 0x1A), found in vector steps.
+size_t LineRun(const unsigned char* p, size_t n) {
+  if (const void* lf = std::memchr(p, '\n', n)) n = static_cast<size_t>(static_cast<const unsigned char*>(lf) - p);
+  if (const void* cr = std::memchr(p, '\r', n)) n = static_cast<size_t>(static_cast<const unsigned char*>(cr) - p);
+  if (const void* eof = std::memchr(p, 0x1A, n)) n = static_cast<size_t>(static_cast<const unsigned char*>(eof) - p);
+  return n;
 }
 
 }  // namespace
 
 int CheckSpecialFile(std::string_view path) {
   fs::Resolved r = fs::Resolve(path);
-  struct stat st;
-  if (r.error != 0 || !r.has_name || !r.exists || ::stat(r.posix().c_str(), &st) != 0) return 0;
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : kAccessDenied;
+  if (r.error != 0 || !r.has_name || !r.exists) return 0;
+  return r.is_special ? kAccessDenied : 0;  // the listing tells the entry's kind
 }
 
 File::File(size_t record_size) : record_size_(record_size) {}
@@ -81,22 +91,23 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
   if (!r.has_name || r.is_dir) return kAccessDenied;
   if (!create && !r.exists) return kFileNotFound;
   if (must_be_new && r.exists) return kFileExists;
-  std::string posix = r.posix();
   // A DOS file is a regular file. Anything else (a FIFO, a device, a
-  // socket) could block the open or the reads for ever, or never end.
-  struct stat st;
-  if (r.exists && ::stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
+  // socket) could block the open or the reads for ever, or never end: the
+  // listing tells what kind each entry is.
+  if (r.exists && r.is_special) return kAccessDenied;
   const bool read = access != Access::kWrite;
   const bool write = access != Access::kRead;
-  // Non-blocking, so that a FIFO put in the file's place since the look
-  // above cannot hold the open; fstat below refuses it then. A name that
-  // is absent to us may still be a link that leads nowhere: creating
-  // through it would make a file wherever it points.
+  // Non-blocking, so that a FIFO put in the file's place since the listing
+  // cannot hold the open; fstat below refuses it then (a regular file's
+  // reads and writes pay no heed to the flag). A name that is absent to us
+  // may still be a link that leads nowhere: creating through it would make
+  // a file wherever it points.
   int flags = (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
               (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
-  int fd = ::open(posix.c_str(), flags, 0666);
+  // Relative to the folder kept open since its listing: no walk of the path.
+  int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
   const int open_errno = errno;
-  if (fd < 0 && create && !r.exists && IsLink(posix)) return kAccessDenied;
+  if (fd < 0 && create && !r.exists && IsLink(r)) return kAccessDenied;
   errno = open_errno;
   if (fd < 0 && must_be_new && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
@@ -105,10 +116,6 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
     return kFileExists;
   }
   if (fd < 0) return fs::OpenError(errno);  // a FIFO without a reader: ENXIO, 5
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-    ::close(fd);
-    return kAccessDenied;
-  }
   if (LockWholeFile(fd, write ? F_WRLCK : F_RDLCK) != 0) {
     ::close(fd);
     // Another program opened the new file between its creation and the
@@ -121,8 +128,10 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
     return kFileExists;
   }
   // Only now, with the write lock held, may an old file of the name lose
-  // its contents (its size is read again: it may have grown meanwhile).
-  if (fstat(fd, &st) != 0) {
+  // its contents; and what the name holds is a regular file, or nothing
+  // is done with it.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kAccessDenied;
   }
@@ -149,7 +158,7 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
   path_ = std::string(path);
-  linux_path_ = std::move(posix);
+  linux_path_ = r.posix();
   readable_ = read;
   writable_ = write;
   position_ = 0;
@@ -228,15 +237,21 @@ void File::Fill() {
   // Read-ahead that grows while the reading goes on where the last fill
   // ended, and starts small again after a jump (a message's first block),
   // so that short runs of records are not paid for with whole buffers.
+  // An announced read after a jump takes what was announced; reading on
+  // where the last fill ended grows, announced or not (a message whose
+  // blocks follow those of the one before).
   size_t want;
-  if (will_read_ != 0) {
-    want = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(will_read_, kJumpFill), kBufferSize));
-    fill_size_ = want;
-    will_read_ = 0;
+  const bool follows = position_ == buffer_start_ + buffer_fill_;
+  const size_t announced =
+      static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(will_read_, kJumpFill), kBufferSize));
+  if (follows) {
+    fill_size_ = std::min(fill_size_ * 2, kBufferSize);
+    want = will_read_ != 0 ? std::max(fill_size_, announced) : fill_size_;
   } else {
-    fill_size_ = position_ == buffer_start_ + buffer_fill_ ? std::min(fill_size_ * 2, kBufferSize) : kJumpFill;
+    fill_size_ = will_read_ != 0 ? announced : kJumpFill;
     want = fill_size_;
   }
+  will_read_ = 0;
   // No read is spent to learn that the end has come (the file is held
   // locked, so its size stands).
   if (size_ > position_ && size_ - position_ < want) want = static_cast<size_t>(size_ - position_);
@@ -375,10 +390,16 @@ void File::WriteBytes(const void* data, size_t count) {
   }
   auto* src = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    if (buffer_fill_ == kBufferSize && !FlushFullBuffer()) FailWrite();
-    size_t n = std::min(count, kBufferSize - buffer_fill_);
-    std::memcpy(buffer_.get() + buffer_fill_, src, n);
-    buffer_fill_ += n;
+    // The position lies within the buffered run or at its end (a seek
+    // elsewhere flushed it).
+    size_t offset = static_cast<size_t>(position_ - buffer_start_);
+    if (offset == kBufferSize) {
+      if (!FlushFullBuffer()) FailWrite();
+      offset = static_cast<size_t>(position_ - buffer_start_);
+    }
+    size_t n = std::min(count, kBufferSize - offset);
+    std::memcpy(buffer_.get() + offset, src, n);
+    buffer_fill_ = std::max(buffer_fill_, offset + n);
     src += n;
     count -= n;
     position_ += n;
@@ -389,8 +410,12 @@ void File::WriteBytes(const void* data, size_t count) {
 void File::SeekRecord(uint64_t record) {
   if (fd_ < 0) RunTimeError(kAccessDenied, "seek", path_);
   if (int injected = fault::Check("seek", path_)) RunTimeError(injected, "seek", path_);
-  if (writable_ && !FlushWrites()) FailWrite();
-  position_ = record * record_size_;
+  const uint64_t target = record * record_size_;
+  // Records written in place within what is still buffered stay in the
+  // buffer: a run of them reaches the disk in one write.
+  const bool buffered = buffer_dirty_ && target >= buffer_start_ && target <= buffer_start_ + buffer_fill_;
+  if (writable_ && !buffered && !FlushWrites()) FailWrite();
+  position_ = target;
 }
 
 void File::WillRead(uint64_t bytes) {
@@ -468,13 +493,21 @@ std::string TextFile::ReadLine(size_t max) {
   for (;;) {
     int c = Peek();
     if (c < 0 || c == 0x1A) break;
+    // The line's characters up to its end (or the buffer's) go over at once.
+    const unsigned char* from = buffer_.data() + pos_;
+    size_t end = LineRun(from, fill_ - pos_) + pos_;
+    if (end > pos_) {
+      if (line.size() < max)
+        line.append(reinterpret_cast<const char*>(buffer_.data()) + pos_, std::min(end - pos_, max - line.size()));
+      pos_ = end;
+      continue;
+    }
     ++pos_;
     if (c == '\r') {
       if (Peek() == '\n') ++pos_;
       break;
     }
-    if (c == '\n') break;
-    if (line.size() < max) line.push_back(static_cast<char>(c));
+    break;  // '\n'
   }
   return line;
 }

@@ -13,27 +13,49 @@ namespace dos::fs {
 struct Entry {
   std::string name;   // as the directory holds it
   bool is_dir = false;
+  bool is_special = false;  // neither a regular file nor a directory
 };
 
 // The name order: byte order of the names with a-z raised (no copy made).
 int CompareUpper(std::string_view a, std::string_view b);
 
-// The entries of one directory in name order. The names stand back to back
-// in one text, each entry holding only where its name lies: a directory
-// may hold a great many files.
-struct DirListing {
+// The entries of one directory. The names stand back to back in one text,
+// each entry holding only where its name lies: a directory may hold a
+// great many files. Lookups go through a hash of the upper-cased names, so
+// that a lookup costs the same in a folder of 500 files as in one of
+// 100,000; the name order is made only for a listing that is walked.
+class DirListing {
+ public:
   struct Ref {
     uint32_t offset;
     uint16_t length;
     bool is_dir;
+    bool is_special;  // a FIFO, a device, a socket (or a link to one)
   };
-  std::string names;
-  std::vector<Ref> refs;
 
-  size_t size() const { return refs.size(); }
-  std::string_view name(const Ref& r) const { return std::string_view(names.data() + r.offset, r.length); }
-  std::string_view name(size_t i) const { return name(refs[i]); }
-  bool is_dir(size_t i) const { return refs[i].is_dir; }
+  void Clear();
+  void Add(std::string_view name, bool is_dir, bool is_special = false);  // a name not yet held
+  void Shrink();
+
+  size_t size() const { return refs_.size(); }
+  // Entry i in name order (the order is made on the first walk).
+  std::string_view name(size_t i) const { return name(refs_[InOrder()[i]]); }
+  bool is_dir(size_t i) const { return refs_[InOrder()[i]].is_dir; }
+
+  // The entry that a name means: an exact match wins, otherwise the first
+  // in name order of those equal to it in capitals; null when none is.
+  const Ref* Find(std::string_view name) const;
+  std::string_view name(const Ref& r) const { return std::string_view(names_.data() + r.offset, r.length); }
+
+ private:
+  const std::vector<uint32_t>& InOrder() const;
+  void Index(uint32_t index) const;
+  void Rehash() const;
+
+  std::string names_;
+  std::vector<Ref> refs_;              // in the order read or added
+  mutable std::vector<uint32_t> order_;  // refs_ in name order, once walked
+  mutable std::vector<uint32_t> hash_;   // open addressing: 1 + index into refs_, 0 free
 };
 
 // The listing of a directory, read once and kept for the run (until
@@ -42,6 +64,10 @@ struct DirListing {
 // listing is trusted as it is. Null with the DOS error when the directory
 // cannot be listed.
 const DirListing* Listing(const std::string& posix_dir, int& error, bool check = true);
+
+// The descriptor kept open for a listed directory, or -1. It names the
+// directory that was listed, wherever it moved since.
+int KeptDirectory(const std::string& posix_dir);
 
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
@@ -54,7 +80,11 @@ struct Resolved {
   std::string name;       // the entry's name as stored, or as spelled if absent
   bool exists = false;    // the last component names an existing entry
   bool is_dir = false;
+  bool is_special = false;  // the entry is neither a regular file nor a directory
   bool has_name = true;   // false for a path that ends in a separator or is a bare root
+  // The kept descriptor of `dir`, for calls relative to it (name only), or
+  // -1 where the directory is not kept open: then posix() is the path.
+  int dir_fd = -1;
   // Where a path that does not resolve stops (error 3): `dir` is the
   // deepest folder reached and `missing` the component not found in it
   // (a file, not a folder, of that name when `missing_is_file`); or

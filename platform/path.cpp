@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <unordered_map>
+#include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/system.h"
@@ -13,8 +15,34 @@
 namespace dos::fs {
 namespace {
 
+// A directory descriptor closed with its owner.
+class KeptFd {
+ public:
+  KeptFd() = default;
+  explicit KeptFd(int fd) : fd_(fd) {}
+  KeptFd(KeptFd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  KeptFd& operator=(KeptFd&& o) noexcept {
+    if (this != &o) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = o.fd_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
+  ~KeptFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 struct CachedListing {
   DirListing entries;
+  // The listed directory, kept open so that its entries are opened and
+  // looked at by name alone, without a walk of the whole path each time.
+  KeptFd fd;
   struct timespec mtime {};
   ino_t inode = 0;
   // The directory changed so shortly before it was read that a change in
@@ -47,6 +75,9 @@ uint64_t use_clock = 0;
 // keeps its memory, and one over a huge directory never reads it twice
 // for the sake of a small one).
 constexpr size_t kCachedEntries = 16384;
+// Each kept listing holds its directory open: a bound on the descriptors
+// the cache takes from the program's own.
+constexpr size_t kCachedListings = 32;
 
 void Trim(const std::string& keep) {
   auto& cache = Cache();
@@ -56,7 +87,7 @@ void Trim(const std::string& keep) {
     largest = std::max(largest, listing.entries.size());
   }
   const size_t budget = std::max(kCachedEntries, 2 * largest);
-  while (total > budget) {
+  while (total > budget || cache.size() > kCachedListings) {
     auto oldest = cache.end();
     for (auto it = cache.begin(); it != cache.end(); ++it)
       if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
@@ -88,10 +119,16 @@ struct Before {
   }
 };
 
-DirListing::Ref Append(DirListing& list, std::string_view name, bool is_dir) {
-  DirListing::Ref r{static_cast<uint32_t>(list.names.size()), static_cast<uint16_t>(name.size()), is_dir};
-  list.names.append(name);
-  return r;
+unsigned char UpperByte(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 0x20) : u;
+}
+
+// FNV-1a of the upper-cased name: equal in capitals, equal in hash.
+uint32_t HashUpper(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ UpperByte(c)) * 16777619u;
+  return h;
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -111,27 +148,32 @@ int DirectoryError(int err) {
 // Linux entry whose name does is not part of the DOS view of its folder,
 // so that no name a search finds can lead a path out of that folder.
 bool DosVisible(std::string_view name) {
-  return name != "." && name != ".." && name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+  if (name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '\\' || c == '/' || c == ':' || c == '\0') return false;
+  return true;
 }
 
 // What a link or an entry of unknown kind is. False for a link that leads
 // nowhere (or round in a loop): such a link is no file.
-bool Followed(const std::string& full, bool& is_dir) {
+bool Followed(int dir_fd, const char* name, bool& is_dir, bool& is_special) {
   struct stat st;
-  if (stat(full.c_str(), &st) == 0) {
+  if (fstatat(dir_fd, name, &st, 0) == 0) {
     is_dir = S_ISDIR(st.st_mode);
+    is_special = !is_dir && !S_ISREG(st.st_mode);
     return true;
   }
   // A link we may not follow for want of permission may well lead somewhere.
-  is_dir = false;
+  is_dir = is_special = false;
   return errno != ENOENT && errno != ELOOP && errno != ENOTDIR;
 }
 
-int ReadDirectory(const std::string& dir, DirListing& out) {
+// Lists the directory and keeps it open in `fd` (not kept when no
+// descriptor is left for it: then its entries are named by whole paths).
+int ReadDirectory(const std::string& dir, DirListing& out, KeptFd& fd) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return DirectoryError(errno);
-  out.names.clear();
-  out.refs.clear();
+  out.Clear();
   for (;;) {
     errno = 0;
     struct dirent* e = readdir(d);
@@ -139,15 +181,16 @@ int ReadDirectory(const std::string& dir, DirListing& out) {
     std::string_view name = e->d_name;
     if (!DosVisible(name)) continue;
     bool is_dir = e->d_type == DT_DIR;
-    if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && !Followed(Join(dir, std::string(name)), is_dir)) continue;
-    out.refs.push_back(Append(out, name, is_dir));
+    bool is_special = e->d_type == DT_FIFO || e->d_type == DT_CHR || e->d_type == DT_BLK || e->d_type == DT_SOCK;
+    if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && !Followed(dirfd(d), e->d_name, is_dir, is_special))
+      continue;
+    out.Add(name, is_dir, is_special);
   }
   int read_error = errno;
+  if (read_error == 0) fd = KeptFd(fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0));
   closedir(d);
   if (read_error != 0) return DirectoryError(read_error);
-  std::sort(out.refs.begin(), out.refs.end(), Before{out});
-  out.refs.shrink_to_fit();
-  out.names.shrink_to_fit();
+  out.Shrink();
   return 0;
 }
 
@@ -171,12 +214,93 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-const DirListing* Listing(const std::string& dir, int& error, bool check) {
+void DirListing::Clear() {
+  names_.clear();
+  refs_.clear();
+  order_.clear();
+  hash_.clear();
+}
+
+void DirListing::Add(std::string_view name, bool is_dir, bool is_special) {
+  Ref r{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), is_dir, is_special};
+  names_.append(name);
+  refs_.push_back(r);
+  const uint32_t index = static_cast<uint32_t>(refs_.size() - 1);
+  if (!order_.empty() && order_.size() + 1 == refs_.size()) {
+    // A listing walked before keeps its order: the new entry in its place.
+    auto before = [&](uint32_t a, uint32_t b) { return Before{*this}(refs_[a], refs_[b]); };
+    order_.insert(std::upper_bound(order_.begin(), order_.end(), index, before), index);
+  }
+  Index(index);
+}
+
+void DirListing::Shrink() {
+  refs_.shrink_to_fit();
+  names_.shrink_to_fit();
+}
+
+const std::vector<uint32_t>& DirListing::InOrder() const {
+  if (order_.size() != refs_.size()) {
+    order_.resize(refs_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return Before{*this}(refs_[a], refs_[b]); });
+  }
+  return order_;
+}
+
+void DirListing::Index(uint32_t index) const {
+  if (hash_.empty()) return;  // made on the first lookup
+  if (2 * refs_.size() > hash_.size()) {
+    Rehash();
+    return;
+  }
+  size_t mask = hash_.size() - 1;
+  size_t i = HashUpper(name(refs_[index])) & mask;
+  while (hash_[i] != 0) i = (i + 1) & mask;
+  hash_[i] = index + 1;
+}
+
+void DirListing::Rehash() const {
+  size_t slots = 16;
+  while (slots < 2 * refs_.size()) slots *= 2;
+  hash_.assign(slots, 0);
+  size_t mask = slots - 1;
+  for (uint32_t index = 0; index < refs_.size(); ++index) {
+    size_t i = HashUpper(name(refs_[index])) & mask;
+    while (hash_[i] != 0) i = (i + 1) & mask;
+    hash_[i] = index + 1;
+  }
+}
+
+const DirListing::Ref* DirListing::Find(std::string_view key) const {
+  if (refs_.empty()) return nullptr;
+  if (hash_.empty()) Rehash();
+  size_t mask = hash_.size() - 1;
+  const Ref* match = nullptr;
+  for (size_t i = HashUpper(key) & mask; hash_[i] != 0; i = (i + 1) & mask) {
+    const Ref& r = refs_[hash_[i] - 1];
+    std::string_view candidate = name(r);
+    if (candidate.size() != key.size() || CompareUpper(candidate, key) != 0) continue;
+    if (candidate == key) return &r;
+    if (match == nullptr || candidate < name(*match)) match = &r;
+  }
+  return match;
+}
+
+int KeptDirectory(const std::string& dir) {
+  auto it = Cache().find(dir);
+  return it == Cache().end() ? -1 : it->second.fd.get();
+}
+
+namespace {
+
+// The kept listing of a directory with its descriptor (see Listing).
+CachedListing* Kept(const std::string& dir, int& error, bool check) {
   auto& cache = Cache();
   auto it = cache.find(dir);
   if (!check && it != cache.end()) {
     it->second.last_use = ++use_clock;
-    return &it->second.entries;
+    return &it->second;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -188,10 +312,10 @@ const DirListing* Listing(const std::string& dir, int& error, bool check) {
   if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
       (!it->second.racy || RacyAgainstNow(st.st_mtim))) {
     it->second.last_use = ++use_clock;
-    return &it->second.entries;
+    return &it->second;
   }
   CachedListing fresh;
-  error = ReadDirectory(dir, fresh.entries);
+  error = ReadDirectory(dir, fresh.entries, fresh.fd);
   if (error != 0) return nullptr;
   fresh.mtime = st.st_mtim;
   fresh.inode = st.st_ino;
@@ -199,52 +323,52 @@ const DirListing* Listing(const std::string& dir, int& error, bool check) {
   fresh.last_use = ++use_clock;
   CachedListing& kept = cache[dir] = std::move(fresh);
   Trim(dir);
-  return &kept.entries;
+  return &kept;
+}
+
+}  // namespace
+
+const DirListing* Listing(const std::string& dir, int& error, bool check) {
+  CachedListing* kept = Kept(dir, error, check);
+  return kept == nullptr ? nullptr : &kept->entries;
 }
 
 void Added(const std::string& dir, const std::string& name, bool is_dir) {
   auto it = Cache().find(dir);
   if (it == Cache().end()) return;
   DirListing& list = it->second.entries;
-  DirListing::Ref r = Append(list, name, is_dir);
-  auto pos = std::lower_bound(list.refs.begin(), list.refs.end(), r, Before{list});
-  if (pos != list.refs.end() && list.name(*pos) == name) {
-    list.names.resize(r.offset);  // known already
-    return;
-  }
-  list.refs.insert(pos, r);
+  if (const DirListing::Ref* known = list.Find(name); known != nullptr && list.name(*known) == name) return;
+  list.Add(name, is_dir);
   // Our own change moved the directory's time; keep the listing valid.
   // (Our change does not make the listing racy: what another program adds
   // in the very same clock tick is the one thing it can miss.)
   struct stat st;
-  if (stat(dir.c_str(), &st) == 0) it->second.mtime = st.st_mtim;
+  if (fstat(it->second.fd.get(), &st) == 0) it->second.mtime = st.st_mtim;
 }
 
 namespace {
 
-// The entry of a listing that a component names: an exact match wins,
-// otherwise the first in name order; nothing when there is none.
 std::optional<Entry> Find(const DirListing& list, const std::string& part) {
-  auto lo = std::lower_bound(list.refs.begin(), list.refs.end(), part,
-                             [&](const DirListing::Ref& r, const std::string& k) { return CompareUpper(list.name(r), k) < 0; });
-  std::optional<Entry> match;
-  for (auto p = lo; p != list.refs.end() && CompareUpper(list.name(*p), part) == 0; ++p) {
-    if (list.name(*p) == part) return Entry{part, p->is_dir};
-    if (!match) match = Entry{std::string(list.name(*p)), p->is_dir};
-  }
-  return match;
+  const DirListing::Ref* r = list.Find(part);
+  if (r == nullptr) return std::nullopt;
+  return Entry{std::string(list.name(*r)), r->is_dir, r->is_special};
 }
 
 // A name found in the listing kept for the run needs no look at the
 // directory (what the program itself adds is in the listing); only a name
 // not found there makes the directory be checked for changes made by others.
-std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error) {
+// `dir_fd`, where given, receives the kept descriptor of the directory, or
+// -1 where it is not kept.
+std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error, int* dir_fd = nullptr) {
   error = 0;
-  const DirListing* list = Listing(dir, error, false);
-  if (list != nullptr) {
-    if (std::optional<Entry> match = Find(*list, part)) return match;
-    list = Listing(dir, error, true);
+  CachedListing* kept = Kept(dir, error, false);
+  if (kept != nullptr) {
+    if (dir_fd != nullptr) *dir_fd = kept->fd.get();
+    if (std::optional<Entry> match = Find(kept->entries, part)) return match;
+    kept = Kept(dir, error, true);
+    if (dir_fd != nullptr) *dir_fd = kept == nullptr ? -1 : kept->fd.get();
   }
+  const DirListing* list = kept == nullptr ? nullptr : &kept->entries;
   if (list == nullptr) {
     if (error != kAccessDenied) return std::nullopt;
     // A directory we may pass through but not list: only the spelling we
@@ -252,7 +376,7 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
     struct stat st;
     if (stat(Join(dir, part).c_str(), &st) != 0) return std::nullopt;
     error = 0;
-    return Entry{part, S_ISDIR(st.st_mode)};
+    return Entry{part, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)};
   }
   return Find(*list, part);
 }
@@ -346,7 +470,9 @@ Resolved Resolve(std::string_view path) {
   size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;
   while (path.size() > root + 1 && IsSeparator(path.back())) path.remove_suffix(1);
   if (path.size() == root + 1 && root == 2 && IsSeparator(path.back())) path.remove_suffix(1);
-  size_t cut = path.find_last_of("\\/");
+  size_t cut = path.size();
+  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+  cut = cut == 0 ? std::string_view::npos : cut - 1;
   if (cut == std::string_view::npos && path.size() >= 2 && path[1] == ':') cut = 1;
   std::string_view dir_text = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
   std::string last(cut == std::string_view::npos ? path : path.substr(cut + 1));
@@ -387,7 +513,7 @@ Resolved Resolve(std::string_view path) {
     return r;
   }
   int error;
-  std::optional<Entry> match = Lookup(r.dir, last, error);
+  std::optional<Entry> match = Lookup(r.dir, last, error, &r.dir_fd);
   if (error != 0) {
     if (from_cache && error != kTooManyOpenFiles) {  // the directory moved since: resolve it afresh
       cache.erase(key);
@@ -399,6 +525,7 @@ Resolved Resolve(std::string_view path) {
   r.exists = match.has_value();
   r.name = match ? match->name : last;
   r.is_dir = match && match->is_dir;
+  r.is_special = match && match->is_special;
   return r;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo: sets up and builds the suite if needed, writes a sample BBS
-# installation into a fresh folder (./demo/ by default), runs all eleven
-# converters over it in migration order, and ends with a summary of what
-# each one wrote and passed over.
+# installation into a fresh folder (./demo/ by default), migrates it with
+# qlxmigrate (a plan of it, the area numbers filled in as a system operator
+# does, a check and a run of the converters in migration order), and ends
+# with a summary of what each step wrote and passed over.
 #
 #   bash tools/demo.sh [--bin DIR] [--out DIR]
 #
@@ -13,9 +14,10 @@
 #
 # Building, it first runs tools/setup.sh, which installs the missing Debian
 # packages as root (and otherwise names them and stops the demo). The
-# build's output goes to build/demo-build.log, each converter's console to
-# console.txt in the sample folder: the demo itself prints one line per
-# step.
+# build's output goes to build/demo-build.log, qlxmigrate's output to
+# console.txt in the sample folder and each converter's console to the
+# run's report folder (qlxmigrate-<date>-<time>/steps/ there): the demo
+# itself prints one line per step.
 #
 # The sample keeps DOS paths on drive C: (C:\RA\FILES\UTILS, C:\QLX\MSGS\);
 # QLX_DRIVE_C maps that drive onto the folder, and QLX names the Quilex
@@ -35,6 +37,7 @@ while (($#)); do
 done
 
 programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko)
+tools=(qlxsample qlxmigrate)
 
 # --- Set-up and build ---------------------------------------------------------
 if [[ -z "$bin" ]]; then
@@ -51,7 +54,7 @@ if [[ -z "$bin" ]]; then
   bin="$repo/build/bin"
 fi
 bin="$(cd "$bin" && pwd)"
-for p in "${programs[@]}" qlxsample; do
+for p in "${programs[@]}" "${tools[@]}"; do
   if [[ ! -x "$bin/$p" ]]; then
     echo "demo: $bin/$p is missing" >&2
     exit 1
@@ -64,13 +67,11 @@ rm -rf "$out"
 out="$(cd "$out" && pwd)"
 qlx="$out/QLX"
 console="$out/console.txt"
-export QLX_DRIVE_C="$out"
-export QLX='C:\QLX'
 unset TASK
 : >"$console"
 
-echo "Sample board written to $out, converted with QLX_DRIVE_C=$out QLX='C:\\QLX'"
-echo "(each converter's console output goes to $console)"
+echo "Sample board written to $out"
+echo "(qlxmigrate's output goes to $console)"
 
 # --- What a run wrote -------------------------------------------------------------
 # The record size of a file the suite writes, by its name; 0 for text bytes.
@@ -131,82 +132,91 @@ condense() {
   echo "${parts[*]}" | sed 's/,/, /g'
 }
 
-snapshot() { (cd "$qlx" && find . -type f ! -name CONFIG.QLX -printf '%P %s %T@\n' | LC_ALL=C sort); }
+# --- The migration ---------------------------------------------------------------
+cd "$out"
+plan="$out/plan.txt"
+"$bin/qlxmigrate" plan -o "$plan" "$out" >>"$console" 2>&1
+converters="$(IFS='|'; echo "${programs[*]}")"
+echo "Plan written to $plan: $(grep -cE "^($converters) " "$plan") steps, $(grep -cE "^# ($converters) " "$plan") left as comments"
+# The lists no file area table names wait for their area numbers, as a
+# system operator gives them.
+fill() { sed -i "s|^# \(.* $(sed 's/\\/\\\\/g' <<<"$1")\) AREA|\1 $2|" "$plan"; }
+fill "'C:\RBBS\NEW'" 20
+fill "'C:\RBBS\CDROM'" 21
+fill "'C:\SF\LISTS'" 22
+echo "Filled in the areas of three lists: C:\RBBS\NEW 20, C:\RBBS\CDROM 21, C:\SF\LISTS 22"
+if ! "$bin/qlxmigrate" check "$plan" >>"$console" 2>&1; then
+  echo "demo: qlxmigrate check found problems; the end of $console:" >&2
+  tail -n 20 "$console" >&2
+  exit 1
+fi
+echo "qlxmigrate check $plan: ready to run"
+set +e
+"$bin/qlxmigrate" run "$plan" >"$out/run.txt" 2>&1
+rc=$?
+set -e
+cat "$out/run.txt" >>"$console"
+report="$(ls -d "$out"/qlxmigrate-*/ 2>/dev/null | tail -n 1 || true)"
+report="${report%/}"
+if [[ -z "$report" || ! -f "$report/report.json" ]]; then
+  echo "demo: qlxmigrate run wrote no report; the end of $console:" >&2
+  tail -n 20 "$console" >&2
+  exit 1
+fi
+# One line per step, as qlxmigrate printed them.
+grep -E '^step [0-9]+/[0-9]+: ' "$out/run.txt" | sed 's/^step /  /'
+if ! grep -q '^Result: every step ended with 0' "$report/report.txt"; then
+  echo "demo: a step failed; the end of $console:" >&2
+  tail -n 20 "$console" >&2
+  exit 1
+fi
+
+# The report's steps: each step's program, then the files it changed with
+# their sizes ("program NAME" and "file PATH BYTES" lines).
+report_files() {
+  local line program="" path=""
+  while IFS= read -r line; do
+    case "$line" in
+      *'"program": "'*) program="${line#*\"program\": \"}"; program="${program%%\"*}"; echo "program $program" ;;
+      *'"path": "'*) path="${line#*\"path\": \"}"; path="${path%%\"*}" ;;
+      *'"bytes": '*) [[ -n "$path" ]] && echo "file ${path#"$qlx"/} ${line//[^0-9]/}"; path="" ;;
+    esac
+  done <"$report/report.json"
+}
 
 summary=()
 counts=()
-step=0
-# run PROGRAM "what it converts" "typed input" ARGUMENTS...
-run() {
-  local program="$1" what="$2" input="$3"
-  shift 3
-  step=$((step + 1))
-  local shown="$program" a
-  for a in "$@"; do
-    [[ "$a" == *\\* ]] && shown+=" '$a'" || shown+=" $a"
-  done
-  [[ -n "$input" ]] && shown="echo $input | $shown"
-  printf '%2d/%d %-8s %s: %s\n' "$step" "${#programs[@]}" "$program" "$what" "$shown"
-  local before rc stdout stderr
-  before="$(snapshot)"
-  stdout="$(mktemp)" stderr="$(mktemp)"
-  set +e
-  "$bin/$program" "$@" <<<"$input" >"$stdout" 2>"$stderr"
-  rc=$?
-  set -e
-  {
-    echo "== $step/${#programs[@]} \$ $shown"
-    cat "$stdout"
-    [[ -s "$stderr" ]] && { echo "-- standard error:"; cat "$stderr"; }
-    echo "-- exit code $rc"
-  } >>"$console"
+steps=0
+program=""
+changed=""
+flush_step() {
+  [[ -z "$program" ]] && return
+  steps=$((steps + 1))
+  if [[ -z "$changed" ]]; then
+    summary+=("$(printf '%-8s %s' "$program" "(nothing)")")
+  else
+    summary+=("$(printf '%-8s %s' "$program" "$(condense <<<"${changed%$'\n'}")")")
+  fi
   # The converter's own count of what it read, wrote and passed over,
   # where it writes one.
   local count
-  count="$(grep -E "^$program: .* read, .* written, .* passed over" "$stderr" | tail -n 1 || true)"
+  count="$(cat "$report"/steps/*-"$program".err.txt 2>/dev/null |
+           grep -E "^$program: .* read, .* written, .* passed over" | tail -n 1 || true)"
   [[ -n "$count" ]] && counts+=("$count")
-  rm -f "$stdout" "$stderr"
-  if ((rc != 0)); then
-    echo "demo: $program ended with exit code $rc; the end of $console:" >&2
-    tail -n 20 "$console" >&2
-    exit 1
-  fi
-  local changed
-  changed="$(comm -13 <(echo "$before") <(snapshot) | cut -d' ' -f1,2)"
-  echo "-- wrote:" >>"$console"
-  if [[ -z "$changed" ]]; then
-    echo "   (nothing)" >>"$console"
-    summary+=("$(printf '%-8s %s' "$program" "(nothing)")")
-    return
-  fi
-  local rel size
-  while read -r rel size; do
-    echo "   $(describe "$rel" "$size")"
-  done <<<"$changed" >>"$console"
-  echo >>"$console"
-  summary+=("$(printf '%-8s %s' "$program" "$(condense <<<"$changed")")")
+  changed=""
 }
-
-# --- The migration, in order -------------------------------------------------------
-cd "$out"
-# Users first, so that the board knows its callers.
-run kolvaru "RBBS-PC user file" "" 'C:\RBBS\USERS'
-run vambelu "Spitfire SFUSERS.DAT" "" 'C:\SF'
-# File areas: the area tables, then the areas' file lists.
-run demprif "Remote Access file areas" "14" 'C:\RA'
-run hurmold "RBBS-PC LIDX.DEF and DIR.CAT" "" 'C:\RBBS'
-run grintal "RBBS-PC master directory" "" 'C:\RBBS\MASTER.DIR'
-run paxtile "a FILES.BBS into area 20" "" 'C:\RBBS\NEW' 20
-run nebroft "offline files into area 21" "" 'C:\RBBS\CDROM' 21
-run sulpade "Spitfire SFFILES.BBS, area 22" "" 'C:\SF\LISTS' 22 'C:\SF\DL'
-# Messages: the area definitions, then the messages.
-run jasprim "Remote Access MESSAGES.RA" "" 'C:\RA'
-run torsema "Hudson message base" "" 'C:\RA\MSGBASE'
-# Menus last: they point at the areas.
-run wentiko "standard menus" "" 'C:\MENUS'
+while read -r kind a b; do
+  if [[ "$kind" == program ]]; then
+    flush_step
+    program="$a"
+  else
+    changed+="$a $b"$'\n'
+  fi
+done < <(report_files)
+flush_step
 
 echo
-echo "== Summary: what each converter wrote in $qlx"
+echo "== Summary: what each step wrote in $qlx"
 printf '%s\n' "${summary[@]}"
 echo
 if ((${#counts[@]})); then
@@ -214,9 +224,9 @@ if ((${#counts[@]})); then
   printf '%s\n' "${counts[@]}"
   echo
 fi
-echo "All ${#programs[@]} converters finished with exit code 0."
-echo "(A real board runs one converter per kind of data; here later user base and"
-echo "file area converters replace what earlier ones of their kind wrote.)"
+echo "All $steps steps of the plan finished with exit code 0."
+grep '^Result: ' "$report/report.txt"
+((rc == 0)) || echo "(qlxmigrate ended with $rc: see $report/report.txt)"
 
 # --- Where to look next ------------------------------------------------------------
 # A program by its bare name where the shell finds that one, else by its path.
@@ -227,7 +237,6 @@ echo "Next:"
   echo "  look at any file:      $(named qlxdump) $qlx/FILES/AREA1/FILE001.BBS"
 [[ -x "$bin/qlxcheck" ]] &&
   echo "  check the whole board: QLX_DRIVE_C=$out $(named qlxcheck) $qlx"
-report="$(ls -d "$out"/qlxmigrate-*/report.txt 2>/dev/null | tail -n 1 || true)"
-[[ -n "$report" ]] &&
-  echo "  the migration report:  $report"
-echo "  each converter's console output: $console"
+echo "  the migration report:  $report/report.txt"
+echo "  undo the migration:    $(named qlxmigrate) restore $report"
+echo "  qlxmigrate's output:   $console"

@@ -82,7 +82,7 @@ uint32_t ComputeNameCrc(std::string_view name) {
 }
 
 void UserBase::Append(const UserRecord& user, UserExtRecord& ext) {
-  ext.NameCrc = static_cast<int32_t>(ComputeNameCrc(user.UserName.str()));
+  ext.NameCrc = static_cast<int32_t>(ComputeNameCrc(user.UserName.view()));
   users_.Write(user);
   users_ext_.Write(ext);
 }

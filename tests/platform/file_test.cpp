@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -154,6 +155,46 @@ TEST_F(FileTest, RetryTriesAgainOnlyWhatItNames) {
     EXPECT_GE(waited, c.at_least) << c.retry.attempts;
     EXPECT_LT(waited, c.below) << c.retry.attempts;
   }
+}
+
+// Records written in place, one behind the other or over one written
+// before, while the buffer still holds them; a jump elsewhere flushes.
+TEST_F(FileTest, WritesInPlaceLandWhereTheySeek) {
+  t.Write("TABLE.DAT", "aaaabbbbccccdddd");
+  dos::RecordWriter<Rec4> f;
+  f.Open(P("TABLE.DAT"));
+  f.Seek(1);
+  f.Write(R4("BBBB"));
+  f.Write(R4("CCCC"));
+  f.Seek(1);
+  f.Write(R4("bBbB"));
+  f.Seek(3);
+  f.Write(R4("DDDD"));
+  f.Seek(0);
+  f.Write(R4("AAAA"));
+  f.Seek(5);
+  f.Write(R4("FFFF"));
+  EXPECT_EQ(f.Size(), 24u);
+  f.Close();
+  EXPECT_EQ(t.Read("TABLE.DAT"), std::string("AAAAbBbBCCCCDDDD\0\0\0\0FFFF", 24));
+}
+
+// The folder of a listed name is kept open: a file found in the listing is
+// opened in the folder that was listed, even after the folder was renamed.
+TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
+  t.Write("area/list.bbs", "1234");
+  t.Write("area/other.bbs", "5678");
+  dos::RecordReader<Rec4> f;
+  f.Open(P("AREA/LIST.BBS"), dos::OpenMode::kReadShared);
+  f.Close();
+  ASSERT_EQ(rename(P("area").c_str(), P("moved").c_str()), 0);
+  ASSERT_EQ(f.TryOpen(P("AREA/OTHER.BBS"), dos::OpenMode::kReadShared), 0);
+  Rec4 got;
+  f.Read(got);
+  EXPECT_EQ(std::string(got.data(), 4), "5678");
+  f.Close();
+  // A name the listing does not hold makes the path be looked at again.
+  EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS"), dos::OpenMode::kReadShared), 3);
 }
 
 // Open to read and write, exclusive: others are kept out as by a

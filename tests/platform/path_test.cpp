@@ -39,6 +39,28 @@ TEST(ResolvePath, ExactNameWinsOverOtherCase) {
   EXPECT_EQ(posix, t.root() + "/d/README");
 }
 
+// A folder of many names: each found in any case, and so are the names
+// the program adds after the first lookups.
+TEST(ResolvePath, EveryNameOfALargeFolderAndEveryAddedOne) {
+  harness::TempTree t;
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) t.Write("big/F" + std::to_string(i) + ".zip", "");
+  std::string posix;
+  for (int i = 0; i < kFiles; i += 7) {
+    ASSERT_EQ(dos::ResolvePath(t.root() + "/BIG/f" + std::to_string(i) + ".ZIP", posix), 0);
+    EXPECT_EQ(posix, t.root() + "/big/F" + std::to_string(i) + ".zip");
+  }
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(dos::TryMakeDirectory(t.root() + "/big/NEW" + std::to_string(i)), 0);
+    ASSERT_EQ(dos::ResolvePath(t.root() + "/BIG/new" + std::to_string(i) + "/X", posix), 0);
+    EXPECT_EQ(posix, t.root() + "/big/NEW" + std::to_string(i) + "/X");
+  }
+  dos::DirSearch search;
+  int found = 0;
+  for (int e = search.First(t.root() + "/big/NEW*.*", dos::kAnyFile); e == 0; e = search.Next()) ++found;
+  EXPECT_EQ(found, 100);
+}
+
 TEST(ResolvePath, DriveLettersMapToTheirFolders) {
   harness::TempTree t;
   t.MakeDir("srv/bbs/qlx/files");

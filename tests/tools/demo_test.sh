@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the demo's conversion part (tools/demo.sh with the built programs) on
-# a fresh folder and checks its summary against the expected one; then once
-# more with a converter that writes its count of what it passed over on
-# standard error, which the demo has to show.
+# Runs the demo's migration (tools/demo.sh with the built programs: a plan
+# by qlxmigrate, its area numbers filled in, a run) on a fresh folder and
+# checks its summary against the expected one; then once more with a
+# converter that writes its count of what it passed over on standard error,
+# which the demo has to show.
 #   demo_test.sh <repo> <bin> <expected summary>
 set -euo pipefail
 repo="$1" bin="$2" expected="$3"
@@ -24,7 +25,7 @@ if ! diff -u "$expected" "$work/summary"; then
   echo "demo_test: the summary differs from $expected" >&2
   exit 1
 fi
-grep -qx "All 11 converters finished with exit code 0." "$work/out"
+grep -qx "All 9 steps of the plan finished with exit code 0." "$work/out"
 
 # The same programs, kolvaru wrapped so that it ends with its count.
 mkdir "$work/bin"

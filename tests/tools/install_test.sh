@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The suite: a build never leaves one of them out.
 programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko
-          qlxdump qlxcheck qlxsample)
+          qlxdump qlxcheck qlxsample qlxmigrate)
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 fail=0

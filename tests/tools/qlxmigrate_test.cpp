@@ -1,0 +1,340 @@
+// qlxmigrate end to end on sample boards made by qlxsample: the plan it
+// finds, line for line, for each mix of sources; a whole run whose report
+// agrees with a count of the sources and targets made here; the refusals
+// that leave everything as it was; a failing step and the restore that
+// brings the earlier installation back byte for byte.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The record size of a file the converters write, by its name, counted
+// here from the record tables; 0 for files counted in bytes.
+size_t RecordSize(const std::string& path) {
+  std::string n = fs::path(path).filename().string();
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (n.ends_with(".MNU")) return 199;
+  if (n == "USERS.BBS") return 128;
+  if (n == "USERSEXT.BBS") return 192;
+  if (n == "FILEPATH.QLX") return 79;
+  if (n == "FILES.QLX") return 54;
+  if (n == "MESSAGES.QLX") return 164;
+  if (n.starts_with("MSGH")) return 186;
+  if (n.starts_with("FILE")) return 110;
+  return 0;
+}
+
+uint64_t Records(const std::string& path) {
+  size_t rs = RecordSize(path);
+  uint64_t size = fs::file_size(path);
+  EXPECT_TRUE(rs == 0 || size % rs == 0) << path;
+  return rs ? size / rs : size;
+}
+
+class QlxmigrateTest : public ::testing::Test {
+ public:
+  // The sample as qlxsample writes it: every source kind on drive C:.
+  std::string FullBoard() {
+    harness::RunResult r = harness::Run("qlxsample", {tree_.path("board")}, {});
+    EXPECT_EQ(r.exit_code, 0) << r;
+    return tree_.path("board");
+  }
+
+  // Only the RBBS-PC sources, every name in lower case, the board on drive
+  // D: (CONFIG.QLX and LIDX.DEF say so).
+  std::string RbbsBoardOnD() {
+    std::string board = FullBoard();
+    for (const char* gone : {"RA", "SF", "MENUS"}) fs::remove_all(board + "/" + gone);
+    std::vector<fs::path> paths;
+    for (const auto& e : fs::recursive_directory_iterator(board)) paths.push_back(e.path());
+    std::sort(paths.rbegin(), paths.rend());  // the deepest first
+    for (const fs::path& p : paths) {
+      std::string lower = p.filename().string();
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      fs::rename(p, p.parent_path() / lower);
+    }
+    harness::Config config;
+    config.menu_path = "D:\\QLX\\MENUS\\";
+    config.message_path = "D:\\QLX\\MSGS\\";
+    config.file_base_path = "D:\\QLX\\FILES\\";
+    config.user_base_path = "D:\\QLX\\USERS\\";
+    WriteText(board + "/qlx/config.qlx", config.Encode());
+    std::string lidx = ReadText(board + "/rbbs/lidx.def");
+    WriteText(board + "/rbbs/lidx.def", ReplaceAll(ReplaceAll(lidx, "C:\\", "D:\\"), "c:\\", "D:\\"));
+    return board;
+  }
+
+  harness::RunResult Migrate(const std::vector<std::string>& args) {
+    harness::RunOptions options;
+    options.cwd = tree_.path("work");
+    options.timeout_seconds = 120;
+    return harness::Run("qlxmigrate", args, options);
+  }
+
+  // The plan of the sample board, with the areas of the lists that no
+  // table names filled in, as a system operator does.
+  std::string FullPlan() {
+    FullBoard();
+    EXPECT_EQ(Migrate({"plan", "-o", "plan.txt", tree_.path("board")}).exit_code, 0);
+    std::string plan = ReadText(tree_.path("work/plan.txt"));
+    plan = ReplaceAll(plan, "# nebroft 'C:\\RBBS\\CDROM' AREA", "nebroft 'C:\\RBBS\\CDROM' 21");
+    plan = ReplaceAll(plan, "# paxtile 'C:\\RBBS\\NEW' AREA", "paxtile 'C:\\RBBS\\NEW' 20");
+    plan = ReplaceAll(plan, "# sulpade 'C:\\SF\\LISTS' AREA", "sulpade 'C:\\SF\\LISTS' 22");
+    WriteText(tree_.path("work/plan.txt"), plan);
+    return tree_.path("work/plan.txt");
+  }
+
+  Json Report(const std::string& dir) { return Json::parse(ReadText(dir + "/report.json")); }
+
+  static bool HaveQlxcheck() { return fs::exists(harness::ProgramPath("qlxcheck")); }
+
+  void SetUp() override { tree_.MakeDir("work"); }
+  harness::TempTree tree_;
+};
+
+TEST_F(QlxmigrateTest, PlanFoundLineForLine) {
+  struct Case {
+    const char* name;
+    std::string (QlxmigrateTest::*board)();
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"every source on C:", &QlxmigrateTest::FullBoard, "plan_full.txt"},
+      {"RBBS-PC in lower case on D:", &QlxmigrateTest::RbbsBoardOnD, "plan_rbbs_d.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tree_.path("board"));
+    std::string board = (this->*c.board)();
+    harness::RunResult r = Migrate({"plan", board});
+    ASSERT_EQ(r.exit_code, 0) << r;
+    std::string expected = ReplaceAll(ReadText(std::string(QLX_TEST_DATA) + "/" + c.expected), "@BOARD@", board);
+    std::istringstream want(expected), got(r.out);
+    std::string w, g;
+    for (int line = 1; std::getline(want, w); ++line) {
+      ASSERT_TRUE(std::getline(got, g)) << "the plan ends before line " << line << ": " << w;
+      EXPECT_EQ(g, w) << "line " << line;
+    }
+    EXPECT_FALSE(std::getline(got, g)) << "the plan goes on: " << g;
+  }
+}
+
+TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
+  std::string plan = FullPlan();
+  harness::RunResult r = Migrate({"run", "--report-dir", "report", plan});
+  ASSERT_EQ(r.exit_code, HaveQlxcheck() ? 0 : 1) << r;
+  Json report = Report(tree_.path("work/report"));
+  const std::string board = tree_.path("board");
+  const std::vector<std::string> order = {"kolvaru", "demprif", "grintal", "nebroft", "paxtile",
+                                          "sulpade", "jasprim", "torsema", "wentiko"};
+  ASSERT_EQ(report["steps"].size(), order.size());
+  std::map<std::string, Json> steps;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Json& s = report["steps"][i];
+    EXPECT_EQ(s["program"], order[i]);
+    EXPECT_EQ(s["exit_code"], 0) << s["program"];
+    EXPECT_TRUE(fs::file_size(tree_.path("work/report/" + s["stdout"].get<std::string>())) > 0) << s["program"];
+    // Every file the step changed holds what the report says.
+    for (const Json& f : s["files"]) {
+      const std::string path = f["path"];
+      EXPECT_EQ(f["change"], "created") << path;
+      EXPECT_EQ(f["after"].get<uint64_t>(), Records(path)) << path;
+      EXPECT_EQ(f["written"], f["after"]) << path;
+    }
+    steps[order[i]] = s;
+  }
+  auto passed = [](const Json& s) {
+    uint64_t n = 0;
+    for (const auto& [k, v] : s["sources_counted"]["passed_over"].items()) n += v.get<uint64_t>();
+    return n;
+  };
+  auto read = [](const Json& s) { return s["sources_counted"]["read"].get<uint64_t>(); };
+  auto written = [&](const Json& s, const std::string& name_start) {
+    uint64_t n = 0;
+    for (const Json& f : s["files"])
+      if (fs::path(f["path"].get<std::string>()).filename().string().starts_with(name_start)) n += f["written"].get<uint64_t>();
+    return n;
+  };
+  // What was read: the sources' records, counted by their sizes.
+  EXPECT_EQ(read(steps["kolvaru"]), fs::file_size(board + "/RBBS/USERS") / 128);
+  EXPECT_EQ(read(steps["demprif"]), std::min<uint64_t>(200, fs::file_size(board + "/RA/FILES.RA") / 126));
+  EXPECT_EQ(read(steps["jasprim"]), fs::file_size(board + "/RA/MESSAGES.RA") / 128);
+  EXPECT_EQ(read(steps["torsema"]), fs::file_size(board + "/RA/MSGBASE/MSGHDR.BBS") / 187);
+  EXPECT_EQ(read(steps["wentiko"]), 4u);
+  // What was read less what was passed over is what the targets hold.
+  EXPECT_EQ(read(steps["kolvaru"]) - passed(steps["kolvaru"]), Records(board + "/QLX/USERS/USERS.BBS"));
+  EXPECT_EQ(Records(board + "/QLX/USERS/USERSEXT.BBS"), Records(board + "/QLX/USERS/USERS.BBS"));
+  EXPECT_EQ(read(steps["torsema"]) - passed(steps["torsema"]), written(steps["torsema"], "MSGH"));
+  EXPECT_EQ(steps["torsema"]["sources_counted"]["passed_over"]["deleted"], 3);
+  EXPECT_EQ(read(steps["paxtile"]) - passed(steps["paxtile"]), Records(board + "/QLX/FILES/AREA1/FILE020.BBS"));
+  EXPECT_EQ(read(steps["nebroft"]), Records(board + "/QLX/FILES/AREA1/FILE021.BBS"));
+  EXPECT_EQ(read(steps["sulpade"]) - passed(steps["sulpade"]), Records(board + "/QLX/FILES/AREA1/FILE022.BBS"));
+  EXPECT_EQ(written(steps["wentiko"], ""), 20u);
+  EXPECT_EQ(written(steps["jasprim"], "MESSAGES"), 500u);
+  // Each converter's own count, from its summary line, agrees.
+  for (const char* program : {"kolvaru", "torsema", "wentiko", "jasprim"}) {
+    SCOPED_TRACE(program);
+    ASSERT_TRUE(steps[program]["converter_summary"].is_array());
+    const Json& c = steps[program]["converter_summary"][0];
+    EXPECT_EQ(c["read"], read(steps[program]));
+    EXPECT_EQ(c["passed_over"], passed(steps[program]));
+  }
+  EXPECT_EQ(steps["kolvaru"]["converter_summary"][0]["written"], Records(board + "/QLX/USERS/USERS.BBS"));
+  EXPECT_EQ(steps["torsema"]["converter_summary"][0]["written"], written(steps["torsema"], "MSGH"));
+  EXPECT_EQ(steps["torsema"]["converter_summary"][0]["reasons"]["deleted"], 3);
+  // What to do next: grintal's category that is no area.
+  std::string next = report["next"].dump();
+  EXPECT_NE(next.find("FILEABC.QLX"), std::string::npos) << next;
+  EXPECT_NE(next.find("hurmold"), std::string::npos) << "the commented steps are named: " << next;
+  EXPECT_EQ(report["qlxcheck"]["run"], HaveQlxcheck());
+  EXPECT_NE(ReadText(tree_.path("work/report/report.txt")).find("\nResult: "), std::string::npos);
+}
+
+TEST_F(QlxmigrateTest, RunOnALowerCaseBoardOnDriveD) {
+  const std::string board = RbbsBoardOnD();
+  ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+  harness::RunResult r = Migrate({"run", "--report-dir", "report", "plan.txt"});
+  // Every step ends with 0, but the board has no message base and LIDX.DEF
+  // names folders it does not have: qlxcheck's errors, and areas to mend.
+  EXPECT_EQ(r.exit_code, 1) << r;
+  Json report = Report(tree_.path("work/report"));
+  ASSERT_EQ(report["steps"].size(), 5u);
+  for (const Json& s : report["steps"]) EXPECT_EQ(s["exit_code"], 0) << s["program"];
+  EXPECT_EQ(report["result"], "every step ended with 0, but qlxcheck found errors");
+  EXPECT_GT(report["qlxcheck"]["errors"].get<int>(), 0);
+  EXPECT_NE(report["next"].dump().find("area 1 has no folder: D:\\\\RBBS\\\\FILES\\\\UTIL"), std::string::npos)
+      << report["next"].dump();
+  // The targets land in the folders as the disk spells them.
+  EXPECT_EQ(Records(board + "/qlx/users/USERS.BBS"), 16u);
+  EXPECT_EQ(Records(board + "/qlx/FILEPATH.QLX"), 400u);
+  EXPECT_EQ(Records(board + "/qlx/files/AREA1/FILE005.BBS"), 4u);  // paxtile, LIDX.DEF's line 5
+  EXPECT_EQ(Records(board + "/qlx/files/AREA1/FILE006.BBS"), 5u);  // nebroft, line 6
+  EXPECT_EQ(report["steps"][4]["files"][0]["path"], board + "/qlx/files/AREA1/FILE005.BBS");
+}
+
+TEST_F(QlxmigrateTest, SecondRunRefusedWithoutAllowAppend) {
+  std::string plan = FullPlan();
+  ASSERT_EQ(Migrate({"run", "--report-dir", "first", plan}).exit_code, HaveQlxcheck() ? 0 : 1);
+  const auto installed = tree_.Snapshot("board");
+
+  harness::RunResult again = Migrate({"run", "--report-dir", "second", plan});
+  EXPECT_EQ(again.exit_code, 1) << again;
+  EXPECT_NE(again.out.find("MSGH001.BBS, which already holds 4 records"), std::string::npos) << again;
+  EXPECT_NE(again.out.find("FILE010.BBS, which already holds 4 records"), std::string::npos) << again;
+  EXPECT_NE(again.out.find("--allow-append"), std::string::npos) << again;
+  EXPECT_FALSE(fs::exists(tree_.path("work/second")));
+  EXPECT_EQ(tree_.Snapshot("board"), installed);
+  EXPECT_EQ(Migrate({"check", plan}).exit_code, 1);
+  EXPECT_EQ(Migrate({"check", "--allow-append", plan}).exit_code, 0);
+
+  // Allowed, the messages are there twice.
+  ASSERT_EQ(Migrate({"run", "--allow-append", "--report-dir", "third", plan}).exit_code, HaveQlxcheck() ? 0 : 1);
+  EXPECT_EQ(Records(tree_.path("board/QLX/MSGS/AREA1/MSGH001.BBS")), 8u);
+}
+
+TEST_F(QlxmigrateTest, FailingStepStopsTheRunAndRestoreBringsBackTheInstallation) {
+  std::string plan = FullPlan();
+  ASSERT_EQ(Migrate({"run", "--report-dir", "first", plan}).exit_code, HaveQlxcheck() ? 0 : 1);
+  // A plain file where paxtile has to find the folder of areas 101-200:
+  // no permission lets even root create a list in it.
+  ASSERT_TRUE(fs::is_empty(tree_.path("board/QLX/FILES/AREA2")));
+  fs::remove(tree_.path("board/QLX/FILES/AREA2"));
+  WriteText(tree_.path("board/QLX/FILES/AREA2"), "not a folder");
+  WriteText(plan, ReplaceAll(ReadText(plan), "paxtile 'C:\\RBBS\\NEW' 20", "paxtile 'C:\\RBBS\\NEW' 150"));
+  const auto earlier = tree_.Snapshot("board");
+
+  harness::RunResult r = Migrate({"run", "--allow-append", "--report-dir", "failed", plan});
+  EXPECT_EQ(r.exit_code, 1) << r;
+  EXPECT_NE(r.out.find("paxtile ended with 3"), std::string::npos) << r;
+  EXPECT_NE(r.out.find("Runtime error 3"), std::string::npos) << r;
+  Json report = Report(tree_.path("work/failed"));
+  ASSERT_EQ(report["steps"].size(), 5u) << "the steps behind the failing one are not run";
+  EXPECT_EQ(report["steps"][4]["program"], "paxtile");
+  EXPECT_EQ(report["steps"][4]["exit_code"], 3);
+  EXPECT_NE(report["result"].get<std::string>().find("FAILED"), std::string::npos);
+  EXPECT_FALSE(fs::exists(tree_.path("work/failed/steps/06-sulpade.out.txt")));
+  EXPECT_NE(tree_.Snapshot("board"), earlier) << "the steps before it changed the installation";
+
+  harness::RunResult restore = Migrate({"restore", "failed"});
+  EXPECT_EQ(restore.exit_code, 0) << restore;
+  EXPECT_NE(restore.out.find("puts back"), std::string::npos) << restore;
+  EXPECT_EQ(tree_.Snapshot("board"), earlier);
+}
+
+TEST_F(QlxmigrateTest, RestoreRemovesWhatAFirstRunCreated) {
+  std::string plan = FullPlan();
+  const auto before = tree_.Snapshot("board");
+  std::vector<std::string> folders_before;
+  for (const auto& e : fs::recursive_directory_iterator(tree_.path("board"))) folders_before.push_back(e.path());
+  ASSERT_EQ(Migrate({"run", "--report-dir", "first", plan}).exit_code, HaveQlxcheck() ? 0 : 1);
+  harness::RunResult dry = Migrate({"restore", "--dry-run", "first"});
+  EXPECT_EQ(dry.exit_code, 0) << dry;
+  EXPECT_NE(dry.out.find("would remove"), std::string::npos) << dry;
+  EXPECT_NE(tree_.Snapshot("board"), before);
+  ASSERT_EQ(Migrate({"restore", "first"}).exit_code, 0);
+  EXPECT_EQ(tree_.Snapshot("board"), before);
+  std::vector<std::string> folders_after;
+  for (const auto& e : fs::recursive_directory_iterator(tree_.path("board"))) folders_after.push_back(e.path());
+  EXPECT_EQ(folders_after.size(), folders_before.size()) << "the folders the run made are gone too";
+}
+
+TEST_F(QlxmigrateTest, MissingSourceFailsCheckAndChangesNothing) {
+  std::string plan = FullPlan();
+  WriteText(plan, ReplaceAll(ReadText(plan), "kolvaru 'C:\\RBBS\\USERS'", "kolvaru 'C:\\RBBS\\NOPE'"));
+  const auto before = tree_.Snapshot();
+  harness::RunResult check = Migrate({"check", plan});
+  EXPECT_EQ(check.exit_code, 1) << check;
+  EXPECT_NE(check.out.find("the source C:\\RBBS\\NOPE"), std::string::npos) << check;
+  EXPECT_NE(check.out.find("1 problem:"), std::string::npos) << check;
+  harness::RunResult run = Migrate({"run", plan});
+  EXPECT_EQ(run.exit_code, 1) << run;
+  EXPECT_EQ(tree_.Snapshot(), before);
+  EXPECT_EQ(tree_.List("work"), std::vector<std::string>{"plan.txt"}) << "no report folder";
+}
+
+TEST_F(QlxmigrateTest, CheckNamesEveryProblemOfAnEditedPlan) {
+  std::string plan = FullPlan();
+  std::string text = ReadText(plan);
+  text = ReplaceAll(text, "QLX_DRIVE_C=", "QLX_DRIVE_X=");   // C: unmapped
+  text += "paxtile 'D:\\DL' 401\nqlxdump x\n";
+  WriteText(plan, text);
+  harness::RunResult check = Migrate({"check", plan});
+  EXPECT_EQ(check.exit_code, 1) << check;
+  for (const char* problem : {"drive C: is used but not mapped", "drive D: is used but not mapped",
+                              "\"401\" is none of 1-400", "\"qlxdump\" is none of the eleven converters",
+                              "the configuration C:\\QLX\\CONFIG.QLX: not found"})
+    EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check;
+}
+
+}  // namespace

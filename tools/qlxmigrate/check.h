@@ -1,0 +1,49 @@
+// qlxmigrate check: whether a plan can run, every problem listed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/qlxmigrate/installation.h"
+#include "tools/qlxmigrate/plan.h"
+#include "tools/qlxmigrate/steps.h"
+
+namespace qlxmigrate {
+
+struct CheckedStep {
+  const Step* step = nullptr;
+  std::string executable;  // the converter that will run it
+  StepFiles files;
+};
+
+struct CheckResult {
+  Installation installation;
+  std::vector<CheckedStep> steps;
+  std::vector<std::string> facts;     // what was found, for the operator
+  std::vector<std::string> problems;  // each one stops a run
+};
+
+// The converter (or qlxcheck) a run uses: in the folder qlxmigrate was
+// started from (as named, so a folder of links to the programs counts as
+// their installation), else beside its own executable, else on PATH; empty
+// when there is none.
+std::string FindProgram(const std::string& name);
+
+// How qlxmigrate was started (argv[0]), for FindProgram.
+void SetStartedAs(const std::string& argv0);
+
+// Checks the plan (read with its problems) with its environment applied.
+// Extending files that already hold records is a problem unless allowed.
+CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems, bool allow_append);
+
+// Whole records of a file, by the record size of its name; the size in
+// bytes for text (MSGTnnn.BBS).
+struct FileCount {
+  bool exists = false;
+  uint64_t bytes = 0;
+  uint64_t records = 0;
+  size_t record_size = 0;  // 0: counted in bytes
+};
+FileCount CountFile(const std::string& posix);
+
+}  // namespace qlxmigrate

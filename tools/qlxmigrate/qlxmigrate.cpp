@@ -1,0 +1,101 @@
+// qlxmigrate: a whole board in one go, with the installed converters.
+//
+//   qlxmigrate plan [-o PLAN] FOLDER...   finds the old board's sources, writes a plan
+//   qlxmigrate check [--allow-append] PLAN
+//   qlxmigrate run [--column N] [--allow-append] [--report-dir DIR] PLAN
+//   qlxmigrate restore [--dry-run] REPORT-DIR
+//
+// The converters stay programs of their own: every step runs one of them as
+// a child process, with the plan's environment, exactly as the plan's line
+// says. Exit codes: 0 done (ready, for check), 1 not done or problems
+// found, 2 a wrong command line or a file that cannot be read.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/qlxmigrate/check.h"
+#include "tools/qlxmigrate/discover.h"
+#include "tools/qlxmigrate/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int PlanCommand(const std::vector<std::string>& folders, const std::string& output) {
+  for (const std::string& f : folders) {
+    std::error_code ec;
+    if (!fs::is_directory(f, ec)) {
+      std::cerr << "qlxmigrate: no plan written: " << f << " is no folder\n";
+      return 2;
+    }
+  }
+  std::vector<std::string> notes;
+  std::string text = qlxmigrate::MakePlan(folders, notes);
+  if (output.empty() || output == "-") {
+    std::cout << text << std::flush;
+  } else {
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::cerr << "qlxmigrate: no plan written: " << output << " cannot be written\n";
+      return 1;
+    }
+    std::cerr << "qlxmigrate: plan written to " << output << "; check it with: qlxmigrate check " << output << "\n";
+  }
+  for (const std::string& n : notes) std::cerr << "qlxmigrate: " << n << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Migrates a whole old board into Quilex with the installed converters: plan, check, run, "
+               "restore."};
+  app.name("qlxmigrate");
+  app.set_version_flag("--version", std::string("qlxmigrate ") + QLX_VERSION);
+  app.require_subcommand(1);
+
+  std::vector<std::string> folders;
+  std::string output;
+  CLI::App* plan = app.add_subcommand("plan", "find the sources in the old board's folders and write a plan");
+  plan->add_option("-o,--output", output, "write the plan into this file (default: standard output)");
+  plan->add_option("FOLDER", folders, "the old board's folders (the Quilex folder among them)")->required();
+
+  std::string plan_path;
+  bool allow_append = false;
+  CLI::App* check = app.add_subcommand("check", "check whether a plan can run; every problem listed");
+  check->add_flag("--allow-append", allow_append, "allow steps to extend files that already hold records");
+  check->add_option("PLAN", plan_path, "the plan")->required();
+
+  qlxmigrate::RunOptions run_options;
+  CLI::App* run = app.add_subcommand("run", "check, back up, run every step, check the result, report");
+  run->add_option("--column", run_options.column, "the description column DEMPRIF is given (default 14)")
+      ->check(CLI::Range(1, 255));
+  run->add_flag("--allow-append", run_options.allow_append,
+                "allow steps to extend files that already hold records");
+  run->add_option("--report-dir", run_options.report_dir,
+                  "the report folder (default: qlxmigrate-<date>-<time> in the current folder)");
+  run->add_option("PLAN", run_options.plan_path, "the plan")->required();
+
+  std::string report_dir;
+  bool dry_run = false;
+  CLI::App* restore = app.add_subcommand("restore", "put back what a run backed up, remove what it created");
+  restore->add_flag("-n,--dry-run", dry_run, "only say what would be done");
+  restore->add_option("REPORT-DIR", report_dir, "the run's report folder")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  qlxmigrate::SetStartedAs(argv[0]);
+  if (*plan) return PlanCommand(folders, output);
+  if (*check) return qlxmigrate::CheckCommand(plan_path, allow_append);
+  if (*run) return qlxmigrate::RunPlan(run_options);
+  return qlxmigrate::Restore(report_dir, dry_run);
+}

@@ -1,0 +1,27 @@
+// qlxmigrate run and restore.
+#pragma once
+
+#include <string>
+
+namespace qlxmigrate {
+
+struct RunOptions {
+  std::string plan_path;
+  int column = 14;            // typed at DEMPRIF's prompt
+  bool allow_append = false;  // extend files that already hold records
+  std::string report_dir;     // empty: qlxmigrate-<date>-<time> in the current folder
+};
+
+// Checks a plan and lists what it found; the exit code (0 ready, 1 not).
+int CheckCommand(const std::string& plan_path, bool allow_append);
+
+// Checks, backs up, runs the steps, checks the result and writes the
+// report; the exit code (0 only when every step ended with 0 and qlxcheck
+// found no error).
+int RunPlan(const RunOptions& options);
+
+// Puts back what a run backed up and removes what it created; the exit
+// code. With `dry_run` it only says what it would do.
+int Restore(const std::string& report_dir, bool dry_run);
+
+}  // namespace qlxmigrate
