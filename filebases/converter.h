@@ -1,9 +1,6 @@
-// What the three file base converters share beside the tables: the
-// bounded waits for a file that another program holds.
+// What the three file base converters share beside the tables: how long
+// they wait for a file that another program holds.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 #include "platform/file.h"
 
@@ -13,20 +10,10 @@ namespace qlx {
 // this far apart, before the run gives up with the error of the last try.
 inline constexpr int kBusyAttempts = 20;
 inline constexpr unsigned kBusyDelayMs = 100;
-// Passed as attempts: keep asking for as long as access is denied.
-inline constexpr int kWithoutLimit = 0;
-
-// Opens an existing file write-only and exclusive. While another
-// program's lock denies the open it is tried again after
-// `delay_ms`, up to `attempts` tries in all (kWithoutLimit: no limit); any
-// other failure, or a denial on the last try, ends the run with the
-// run-time error.
-void OpenExclusiveRetrying(dos::File& file, std::string_view path, int attempts,
-                           unsigned delay_ms);
-
-// Creates a file that was not there: true when it is created, false when
-// a file of the name turned up meanwhile (another program made it); any
-// other failure ends the run with the run-time error.
-bool CreateNewFileList(dos::File& file, std::string_view path);
+inline constexpr dos::Retry kBusy{kBusyAttempts, kBusyDelayMs};
+// A table the run has just written is waited for as long as it is held.
+inline constexpr dos::Retry kBusyWithoutLimit{dos::kWithoutLimit, kBusyDelayMs};
+// A file list is created anew as often, whatever stood in the way.
+inline constexpr dos::Retry kListCreationRetry{kBusyAttempts, kBusyDelayMs, dos::Retry::On::kAnyError};
 
 }  // namespace qlx
