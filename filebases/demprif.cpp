@@ -12,7 +12,7 @@
 #include "common/routines.h"
 #include "common/run_sources.h"
 #include "common/startup.h"
-#include "filebases/converter.h"
+#include "filebases/busy_files.h"
 #include "filebases/file_areas.h"
 #include "filebases/remote_access.h"
 #include "filelists/file_list.h"

@@ -11,7 +11,7 @@
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
-#include "filebases/converter.h"
+#include "filebases/busy_files.h"
 #include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
 #include "filelists/list_programs.h"

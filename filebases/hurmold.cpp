@@ -10,7 +10,7 @@
 #include "common/routines.h"
 #include "common/run_sources.h"
 #include "common/startup.h"
-#include "filebases/converter.h"
+#include "filebases/busy_files.h"
 #include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
 #include "platform/console.h"
