@@ -15,19 +15,15 @@ namespace qlx {
 
 inline constexpr std::string_view kEndedInsideRecord = "ended inside a record";
 
-// The records of the file that are there in full.
-uint64_t WholeRecords(const dos::File& file);
-bool EndsInsideRecord(const dos::File& file);
-
-// For a file just opened to be extended (write access, exclusive): cuts off
-// a partial record at its end and moves to its end.
-void StartBehindLastWholeRecord(dos::File& file);
+// For a file just opened to be extended: cuts off a partial record at its
+// end and moves to its end.
+void StartBehindLastWholeRecord(dos::FileWriter& file);
 
 // Ends the file after its first `records` records, which it holds whole,
 // and tells the operator in one line on stderr, the DOS path and the Linux
 // path of the file first:
 // "<program>: <path> (<Linux path>) <why>: cut back from <bytes> to <bytes> bytes."
 // The position is then the file's end.
-void CutBack(dos::File& file, uint64_t records, std::string_view why);
+void CutBack(dos::FileWriter& file, uint64_t records, std::string_view why);
 
 }  // namespace qlx

@@ -59,11 +59,10 @@ void ReadSystemConfig() {
     dos::Halt(1);
   }
 
-  dos::File config(kSystemConfigSize);
+  dos::RecordReader<std::array<unsigned char, kSystemConfigSize>> config;
   // Another node may hold the file for a moment: wait it out, but only that.
-  if (int error = config.TryOpenWhileLocked(name, dos::OpenMode::kReadShared, 0, 500))
-    dos::RunTimeError(error, "open", name);
-  config.ReadRecord(SystemConfig.data());
+  config.Open(name, dos::OpenMode::kReadShared, {dos::kWithoutLimit, 500});
+  config.Read(SystemConfig);
   config.Close();
   SystemConfigFile = name;
 }

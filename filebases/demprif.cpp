@@ -12,7 +12,7 @@
 #include "common/routines.h"
 #include "common/run_sources.h"
 #include "common/startup.h"
-#include "filebases/converter.h"
+#include "filebases/busy_files.h"
 #include "filebases/file_areas.h"
 #include "filebases/remote_access.h"
 #include "filelists/file_list.h"
@@ -45,7 +45,7 @@ uint8_t AskDescriptionStart() {
   return static_cast<uint8_t>(typed);
 }
 
-bool MoreAreas(const dos::File& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
+bool MoreAreas(const dos::RecordReader<RaFileAreaRecord>& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
 
 // Why an area gets no file list; the order of the summary's reasons.
 enum AreaPassedOver : size_t {
@@ -103,7 +103,7 @@ constexpr std::string_view kTextListName = "FILES.BBS";
 // or file list it writes may be one of them: all are known once FILES.RA
 // is read, so a run that would is refused before anything is written. Only
 // whole records are looked at: a partial one ends pass 1 as it always did.
-void CheckTargets(dos::File& ra_file, const std::string& ra_name) {
+void CheckTargets(dos::RecordReader<RaFileAreaRecord>& ra_file, const std::string& ra_name) {
   RunSources sources;
   sources.Add(ra_name);
   std::bitset<kRaAreaCount + 1> listed;
@@ -114,7 +114,7 @@ void CheckTargets(dos::File& ra_file, const std::string& ra_name) {
     const std::string directory = ListedDirectory(ra);
     listed[n] = !directory.empty() && sources.Add(directory + std::string(kTextListName));
   }
-  ra_file.SeekRecord(0);
+  ra_file.Seek(0);
   sources.CheckTarget(SystemPath + std::string(kFilePathFileName));
   sources.CheckTarget(SystemPath + std::string(kFileAreaFileName));
   for (uint16_t n = 1; n <= kRaAreaCount; ++n)
@@ -142,7 +142,7 @@ int Main() {
   }
   const std::string ra_name = WithBackslash(dos::ParamStr(1)) + "FILES.RA";
 
-  dos::File ra_file(sizeof(RaFileAreaRecord));
+  dos::RecordReader<RaFileAreaRecord> ra_file;
   RefuseSpecialSource(ra_name);  // not to be taken for a missing one
   if (int error = ra_file.TryOpen(ra_name, dos::OpenMode::kReadShared)) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
@@ -150,7 +150,7 @@ int Main() {
     return 0;
   }
   CheckTargets(ra_file, ra_name);
-  dos::File paths(sizeof(FilePathRecord));
+  dos::RecordWriter<FilePathRecord> paths;
   if (int error = paths.TryCreate(SystemPath + std::string(kFilePathFileName))) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
     ReportNothingConverted(
@@ -173,9 +173,9 @@ int Main() {
   // Pass 2: always 200 areas; a shorter FILES.RA ends the run when its
   // end is read.
   Say("Creating FILES.QLX from FILES.RA");
-  dos::File areas(sizeof(FileAreaRecord));
+  dos::RecordWriter<FileAreaRecord> areas;
   areas.Create(SystemPath + std::string(kFileAreaFileName));
-  ra_file.SeekRecord(0);
+  ra_file.Seek(0);
   FileAreaRecord area = EmptyAreaRecord(1);
   for (uint16_t n = 1; n <= kRaAreaCount; ++n) {
     ra_file.Read(ra);
@@ -189,10 +189,10 @@ int Main() {
   // FILES.BBS, found in the directory as FILES.RA writes it.
   Say("Creating FILESXXX.QLX from FILES.BBS and FILES.RA");
   const uint8_t description_start = AskDescriptionStart();
-  const ListCreation creation{kBusyAttempts, kBusyDelayMs, false};
+  const ListCreation creation{kListCreationRetry, false};
   Tally lists = AreaTally();
   Tally lines = FileListTally(false);
-  ra_file.SeekRecord(0);
+  ra_file.Seek(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
     lists.Read();

@@ -11,7 +11,7 @@
 #include "common/program.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
-#include "filebases/converter.h"
+#include "filebases/busy_files.h"
 #include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
 #include "filelists/list_programs.h"
@@ -48,6 +48,20 @@ void CheckFileLists(const std::string& master_name) {
   if (error != dos::kFileNotFound && error != dos::kNoMoreFiles) dos::RunTimeError(error, "search", pattern);
 }
 
+// Opens the list behind its last whole record, or creates it where none
+// stands; true when it is new. Another run may make the list at the same
+// moment: a list found there on creating is appended to, never created
+// over.
+bool OpenFileList(dos::RecordWriter<FileListRecord>& list, const std::string& path) {
+  if (TargetExists(path)) {
+    list.Open(path, kBusy);
+  } else if (list.CreateNewOrOpen(path, kBusy)) {
+    return true;
+  }
+  StartBehindLastWholeRecord(list);
+  return false;
+}
+
 int Main() {
   dos::ClearScreen();
   Say("RBBS MASTER.DIR to Quilex Files Converter V" + VersionText());
@@ -71,7 +85,7 @@ int Main() {
     FileListRecord record = NewFileListRecord();
     dos::TextFile master(kMasterBufferSize);
     master.Open(master_name);
-    dos::File list(kFileListRecordSize);
+    dos::RecordWriter<FileListRecord> list;
     // Lines of one category need not stand together, and another program
     // may use a file list meanwhile: each line opens and closes its own.
     while (!master.AtEnd()) {
@@ -83,14 +97,9 @@ int Main() {
       }
       FillFileListRecord(line, record);
       CategoryTarget target = TargetFileList(line.category);
-      // Another run may make the list at the same moment: a list found
-      // there on creating is appended to, never created over.
-      if (!TargetExists(target.path) && CreateNewFileList(list, target.path)) {
+      if (OpenFileList(list, target.path)) {
         Say("Creating " + target.path);
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
-      } else {
-        OpenExclusiveRetrying(list, target.path, kBusyAttempts, kBusyDelayMs);
-        StartBehindLastWholeRecord(list);
       }
       list.Write(record);
       list.Close();

@@ -10,7 +10,7 @@
 #include "common/routines.h"
 #include "common/run_sources.h"
 #include "common/startup.h"
-#include "filebases/converter.h"
+#include "filebases/busy_files.h"
 #include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
 #include "platform/console.h"
@@ -61,7 +61,7 @@ int Main() {
     ReportNothingConverted(NotOpened("LIDX.DEF", error, lidx_name));
     return 0;
   }
-  dos::File paths(sizeof(FilePathRecord));
+  dos::RecordWriter<FilePathRecord> paths;
   if (int error = paths.TryCreate(file_path_name)) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
     ReportNothingConverted(NotCreated("FILEPATH.QLX", error, file_path_name));
@@ -93,7 +93,7 @@ int Main() {
 
   // FILES.QLX is whole, 400 undefined areas, before DIR.CAT is looked at.
   Say("Creating FILES.QLX from DIR.CAT");
-  dos::File areas(sizeof(FileAreaRecord));
+  dos::RecordWriter<FileAreaRecord> areas;
   areas.Create(file_area_name);
   FileAreaRecord area = EmptyAreaRecord(1);
   for (uint16_t k = 1; k <= kFileAreaCount; ++k) {
@@ -101,7 +101,7 @@ int Main() {
     areas.Write(area);
   }
   areas.Close();
-  OpenExclusiveRetrying(areas, file_area_name, kWithoutLimit, kBusyDelayMs);
+  areas.Open(file_area_name, kBusyWithoutLimit);
 
   Tally names("DIR.CAT lines", "area names", {"no area 1-400"});
   if (!FileExists(dir_cat_name)) {
@@ -125,7 +125,7 @@ int Main() {
     }
     area.AreaName.set_zero_filled(entry.name);
     area.AreaNumber = static_cast<uint16_t>(*number);
-    areas.SeekRecord(static_cast<uint64_t>(*number - 1));
+    areas.Seek(static_cast<uint64_t>(*number - 1));
     areas.Write(area);
     names.Written();
   }

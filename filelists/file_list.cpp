@@ -27,15 +27,9 @@ bool IsFileEntry(std::string_view line) {
   return first >= 0x21 && first <= 0x7E && first != '-';
 }
 
-// Creates the file list, trying again as `creation` says; 0 or the error of
-// the last try.
-int CreateFileList(dos::File& list, const std::string& name, const ListCreation& creation) {
-  int attempts = creation.attempts < 1 ? 1 : creation.attempts;
-  int error = list.TryCreate(name);
-  for (int attempt = 2; error != 0 && attempt <= attempts; ++attempt) {
-    dos::Delay(creation.delay_ms);
-    error = list.TryCreate(name);
-  }
+// Creates the file list as `creation` says; 0 or the error of the last try.
+int CreateFileList(dos::FileWriter& list, const std::string& name, const ListCreation& creation) {
+  int error = list.TryCreate(name, creation.retry);
   if (error != 0 && !creation.return_when_spent) dos::RunTimeError(error, "create", name);
   return error;
 }
@@ -99,7 +93,7 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
   dos::TextFile text_list;
   text_list.Open(list_file);
 
-  dos::File file_list(kFileListRecordSize);
+  dos::RecordWriter<FileListRecord> file_list;
   if (int error = CreateFileList(file_list, FileListName(area_number), creation)) {
     text_list.Close();
     return error;

@@ -12,6 +12,7 @@
 
 #include "common/diagnostics.h"
 #include "common/record.h"
+#include "platform/file.h"
 
 namespace qlx {
 
@@ -71,8 +72,7 @@ uint16_t PackedDateOf(uint32_t dos_date_time);
 // area's file list held by another program, a missing area directory).
 // The default tries once and ends the run with the run-time error.
 struct ListCreation {
-  int attempts = 1;            // tries in all; values below 1 count as 1
-  unsigned delay_ms = 500;     // pause before each further try
+  dos::Retry retry{1, 500, dos::Retry::On::kAnyError};
   // When every try failed: false ends the run with the run-time error of
   // the last try; true makes ImportTextFileList return that error.
   bool return_when_spent = false;

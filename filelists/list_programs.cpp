@@ -19,8 +19,9 @@ constexpr uint8_t kDefaultDescriptionColumn = kFilesBbsDescriptionStart;
 
 }  // namespace
 
-std::string AreaNumberOutside(std::string_view text) {
-  return "area number not from 1 to 400: " + std::string(text);
+void RefuseAreaNumber(std::string_view text) {
+  dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
+  ReportNothingConverted("area number not from 1 to 400: " + std::string(text));
 }
 
 std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
@@ -58,8 +59,7 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
   std::string list_directory = dos::ParamStr(1);
   std::optional<uint16_t> area_number = ReadAreaNumber(dos::ParamStr(2));
   if (!area_number) {
-    dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
-    ReportNothingConverted(AreaNumberOutside(dos::ParamStr(2)));
+    RefuseAreaNumber(dos::ParamStr(2));
     return 0;
   }
 

@@ -18,8 +18,9 @@ inline constexpr int32_t kLastArea = 400;
 
 // The argument as an area number of 1 to 400, or nothing.
 std::optional<uint16_t> ReadAreaNumber(std::string_view text);
-// Why a run refuses the argument: "area number not from 1 to 400: <text>".
-std::string AreaNumberOutside(std::string_view text);
+// The refusal of an argument that is no area number: the console's line,
+// and "area number not from 1 to 400: <text>" on stderr.
+void RefuseAreaNumber(std::string_view text);
 
 // True when the file base directory exists; prints the refusal otherwise.
 bool FileBaseFound();

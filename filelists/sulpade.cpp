@@ -52,8 +52,7 @@ int Main() {
     return 0;
   }
   if (!area_number) {
-    dos::ConsoleWriteLine("File Area Number MUST be from 1 to 400.");
-    ReportNothingConverted(AreaNumberOutside(dos::ParamStr(2)));
+    RefuseAreaNumber(dos::ParamStr(2));
     return 0;
   }
   if (!FileBaseFound()) return 0;

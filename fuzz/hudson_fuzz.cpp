@@ -53,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < hudson.BlockCount; ++i)
     expected_text += text_data[(hudson.FirstBlock + i) * sizeof(qlx::HudsonTextBlock)];
   {
-    dos::File blocks(sizeof(qlx::HudsonTextBlock));
+    dos::RecordReader<qlx::HudsonTextBlock> blocks;
     FUZZ_CHECK(blocks.TryOpen(base.blocks, dos::OpenMode::kReadShared) == 0);
     qlx::HudsonTextBlock block;
     qlx::BoardFiles area;
     area.Open(hudson.BoardNumber);
     qlx::AppendMessage(area, header,
-                       [&](dos::File& text) { qlx::CopyHudsonText(hudson, blocks, block, text); });
+                       [&](dos::ByteWriter& text) { qlx::CopyHudsonText(hudson, blocks, block, text); });
     area.Close();
     blocks.Close();
   }

@@ -74,8 +74,8 @@ int Main() {
   for (int error = first; error == 0; error = search.Next()) {
     const std::string& name = search.FoundName();
     Say("Processing... " + name);
-    dos::File source(sizeof standard);
-    dos::File target(sizeof quilex);
+    dos::RecordReader<StandardMenuRecord> source;
+    dos::RecordWriter<MenuRecord> target;
     source.Open(source_dir + name, dos::OpenMode::kReadShared);
     target.Create(menu_dir + name);
 

@@ -67,13 +67,13 @@ void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run
   header.Subject.set_zero_filled(source.Subject.view());
 }
 
-void CopyHudsonText(const HudsonHeaderRecord& h, dos::File& blocks, HudsonTextBlock& block,
-                    dos::File& text) {
-  blocks.SeekRecord(h.FirstBlock);
-  blocks.WillRead(uint64_t{h.BlockCount} * sizeof block);
+void CopyHudsonText(const HudsonHeaderRecord& h, dos::RecordReader<HudsonTextBlock>& blocks,
+                    HudsonTextBlock& block, dos::ByteWriter& text) {
+  blocks.Seek(h.FirstBlock);
+  blocks.WillRead(h.BlockCount);
   for (uint16_t i = 0; i < h.BlockCount; ++i) {
     blocks.Read(block);
-    text.WriteBytes(block.Characters.chars, block.Characters.length);
+    text.Write(block.Characters.chars, block.Characters.length);
   }
 }
 

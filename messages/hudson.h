@@ -68,7 +68,7 @@ void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run
 
 // Writes the message's text to `text`: the characters of its blocks of
 // MSGTXT.BBS, read one at a time into `block`, never held whole.
-void CopyHudsonText(const HudsonHeaderRecord& h, dos::File& blocks, HudsonTextBlock& block,
-                    dos::File& text);
+void CopyHudsonText(const HudsonHeaderRecord& h, dos::RecordReader<HudsonTextBlock>& blocks,
+                    HudsonTextBlock& block, dos::ByteWriter& text);
 
 }  // namespace qlx

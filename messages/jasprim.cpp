@@ -49,8 +49,8 @@ int Main() {
   sources.Add(source_name);
   sources.CheckTarget(target_name);
 
-  dos::File source(sizeof(RaMessageAreaRecord));
-  dos::File target(sizeof(MessageAreaRecord));
+  dos::RecordReader<RaMessageAreaRecord> source;
+  dos::RecordWriter<MessageAreaRecord> target;
   source.Open(source_name, dos::OpenMode::kReadShared);
   target.Create(target_name);
 

@@ -24,9 +24,7 @@ void CreateMessageAreaDirectories() {
   }
 }
 
-BoardFiles::BoardFiles() : text_(1), header_(sizeof(MessageHeaderRecord)) {
-  header_.FlushFirst(&text_);
-}
+BoardFiles::BoardFiles() { header_.FlushFirst(text_); }
 
 void BoardFiles::Open(uint16_t area) {
   const std::string header_name = BoardFileName(area, BoardFileKind::kHeader);
@@ -34,9 +32,9 @@ void BoardFiles::Open(uint16_t area) {
   // Only a search that finds no such file makes the pair new.
   if (TargetExists(header_name)) {
     // A missing text file ends the run here, before the area is touched.
-    text_.Open(text_name, dos::OpenMode::kWriteExclusive);
+    text_.Open(text_name);
     // Read as well: the last headers tell whether their text is there.
-    header_.Open(header_name, dos::OpenMode::kReadWriteExclusive);
+    header_.OpenToExtend(header_name);
     text_.SeekEnd();
     StartBehindLastWholeMessage();
   } else {
@@ -50,24 +48,24 @@ void BoardFiles::Open(uint16_t area) {
 // file; one whose text is there ends the search, as texts are added in
 // the order of their headers.
 void BoardFiles::StartBehindLastWholeMessage() {
-  const uint64_t whole = WholeRecords(header_);
+  const uint64_t whole = header_.WholeRecords();
   uint64_t kept = whole;
   MessageHeaderRecord last;
   for (; kept > 0; --kept) {
-    header_.SeekRecord(kept - 1);
+    header_.Seek(kept - 1);
     header_.Read(last);
     const uint64_t text_end = static_cast<uint64_t>(static_cast<uint32_t>(last.TextOffset)) +
                               static_cast<uint32_t>(last.TextLength);
     if (text_end <= text_.Size()) break;
   }
-  if (kept == whole && !EndsInsideRecord(header_)) {
+  if (kept == whole && !header_.EndsInsideRecord()) {
     header_.SeekEnd();
     return;
   }
-  std::string why(EndsInsideRecord(header_) ? kEndedInsideRecord : "ended");
+  std::string why(header_.EndsInsideRecord() ? kEndedInsideRecord : "ended");
   if (kept < whole) {
     const uint64_t dropped = whole - kept;
-    why += std::string(EndsInsideRecord(header_) ? " and" : "") + " in " + std::to_string(dropped) +
+    why += std::string(header_.EndsInsideRecord() ? " and" : "") + " in " + std::to_string(dropped) +
            (dropped == 1 ? " header whose" : " headers whose") + " text goes beyond the end of " + text_.Path();
   }
   CutBack(header_, kept, why);
@@ -78,7 +76,7 @@ void BoardFiles::Close() {
   text_.Close();
 }
 
-void CheckTextFileSize(const dos::File& text) {
+void CheckTextFileSize(const dos::ByteWriter& text) {
   if (text.Size() > static_cast<uint64_t>(INT32_MAX)) {
     dos::RunTimeError(dos::kWriteFault, "write", text.Path());
   }

@@ -105,15 +105,15 @@ class BoardFiles {
   // file at its end; otherwise both are created.
   void Open(uint16_t area);
   void Close();
-  dos::File& Text() { return text_; }
-  dos::File& Header() { return header_; }
+  dos::ByteWriter& Text() { return text_; }
+  dos::RecordWriter<MessageHeaderRecord>& Header() { return header_; }
 
  private:
   void StartBehindLastWholeMessage();
   // Declared text first: the header file, flushed after the text file,
   // goes away before it.
-  dos::File text_;
-  dos::File header_;
+  dos::ByteWriter text_;
+  dos::RecordWriter<MessageHeaderRecord> header_;
 };
 
 // Adds one message to an open pair: the text, written by
@@ -129,15 +129,15 @@ uint32_t DosDateTime(const dos::DateTime& t);
 
 // A text beyond the reach of the 32-bit TextOffset and TextLength would get
 // a header that points elsewhere; the run ends before writing that header.
-void CheckTextFileSize(const dos::File& text);
+void CheckTextFileSize(const dos::ByteWriter& text);
 
 template <class WriteText>
 void AppendMessage(BoardFiles& pair, MessageHeaderRecord& header, WriteText&& write_text) {
-  dos::File& text = pair.Text();
+  dos::ByteWriter& text = pair.Text();
   const uint64_t offset = text.Size();
   write_text(text);
   const unsigned char end_of_text = 0;
-  text.WriteBytes(&end_of_text, 1);
+  text.Write(&end_of_text, 1);
   CheckTextFileSize(text);
   header.TextOffset = static_cast<int32_t>(offset);
   header.TextLength = static_cast<int32_t>(text.Size() - offset);

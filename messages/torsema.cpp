@@ -75,8 +75,8 @@ int Main() {
   }
   CheckBoardFiles(source);
 
-  dos::File hudson_headers(sizeof(HudsonHeaderRecord));
-  dos::File hudson_text(sizeof(HudsonTextBlock));
+  dos::RecordReader<HudsonHeaderRecord> hudson_headers;
+  dos::RecordReader<HudsonTextBlock> hudson_text;
   hudson_headers.Open(source + "MSGHDR.BBS", dos::OpenMode::kReadShared);
   hudson_text.Open(source + "MSGTXT.BBS", dos::OpenMode::kReadShared);
 
@@ -106,7 +106,7 @@ int Main() {
     Say("Processing Message ", hudson.MessageNumber);
     // The text goes across one block at a time, never held whole.
     AppendMessage(area, header,
-                  [&](dos::File& text) { CopyHudsonText(hudson, hudson_text, block, text); });
+                  [&](dos::ByteWriter& text) { CopyHudsonText(hudson, hudson_text, block, text); });
     messages.Written();
   }
 

@@ -65,7 +65,7 @@ int CheckSpecialFile(std::string_view path) {
   return r.is_special ? kAccessDenied : 0;  // the listing tells the entry's kind
 }
 
-File::File(size_t record_size) : record_size_(record_size == 0 ? 1 : record_size) {}
+File::File(size_t record_size) : record_size_(record_size) {}
 
 File::~File() {
   if (fd_ < 0) return;
@@ -77,7 +77,7 @@ File::~File() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
 }
 
-int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be_new) {
+int File::OpenFd(std::string_view path, bool create, Access access, bool must_be_new) {
   if (fd_ >= 0) Close();
   locked_out_ = false;
   if (int injected = fault::Check(create ? "create" : "open", path)) {
@@ -95,8 +95,8 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   // socket) could block the open or the reads for ever, or never end: the
   // listing tells what kind each entry is.
   if (r.exists && r.is_special) return kAccessDenied;
-  bool write = create || mode == OpenMode::kWriteExclusive || mode == OpenMode::kReadWriteExclusive;
-  bool read = !create && mode != OpenMode::kWriteExclusive;
+  const bool read = access != Access::kWrite;
+  const bool write = access != Access::kRead;
   // Non-blocking, so that a FIFO put in the file's place since the listing
   // cannot hold the open; fstat below refuses it then (a regular file's
   // reads and writes pay no heed to the flag). A name that is absent to us
@@ -176,37 +176,57 @@ int File::OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be
   return 0;
 }
 
-int File::TryOpen(std::string_view path, OpenMode mode) { return OpenFd(path, false, mode); }
-int File::TryCreate(std::string_view path) { return OpenFd(path, true, OpenMode::kWriteExclusive); }
-int File::TryCreateNew(std::string_view path) {
-  return OpenFd(path, true, OpenMode::kWriteExclusive, true);
-}
-
-void File::Open(std::string_view path, OpenMode mode) {
-  if (int error = TryOpen(path, mode)) RunTimeError(error, "open", path);
-}
-
-void File::Create(std::string_view path) {
-  if (int error = TryCreate(path)) RunTimeError(error, "create", path);
-}
-
-int File::TryOpenWhileLocked(std::string_view path, OpenMode mode, int attempts, unsigned delay_ms) {
+// The one loop of every wait. A wait for a lock, the one wait that may
+// last, is told on stderr once it has taken two seconds.
+template <class Attempt>
+int File::Retrying(std::string_view path, const Retry& retry, Attempt&& attempt) {
+  const bool for_lock = retry.on == Retry::On::kLock;
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
-  int error = TryOpen(path, mode);
-  for (int attempt = 2; error == kAccessDenied && locked_out_ && (attempts == 0 || attempt <= attempts);
-       ++attempt) {
-    if (!told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) {
+  int error = attempt();
+  for (int tried = 1; error != 0 && (retry.attempts == kWithoutLimit || tried < retry.attempts) &&
+                      (!for_lock || (error == kAccessDenied && locked_out_));
+       ++tried) {
+    if (for_lock && !told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) {
       TellWaitingFor(path);
       told = true;
     }
-    Delay(delay_ms);
-    error = TryOpen(path, mode);
+    Delay(retry.pause_ms);
+    error = attempt();
   }
   return error;
 }
 
-uint64_t File::Size() const { return size_; }
+int File::TryOpenFile(std::string_view path, Access access, const Retry& retry) {
+  return Retrying(path, retry, [&] { return OpenFd(path, false, access); });
+}
+
+int File::TryCreateFile(std::string_view path, const Retry& retry) {
+  return Retrying(path, retry, [&] { return OpenFd(path, true, Access::kWrite); });
+}
+
+int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, Access::kWrite, true); }
+
+void File::OpenFile(std::string_view path, Access access, const Retry& retry) {
+  if (int error = TryOpenFile(path, access, retry)) RunTimeError(error, "open", path);
+}
+
+void FileWriter::Create(std::string_view path, const Retry& retry) {
+  if (int error = TryCreate(path, retry)) RunTimeError(error, "create", path);
+}
+
+bool FileWriter::CreateNewOrOpen(std::string_view path, const Retry& retry) {
+  const int error = TryCreateNew(path);
+  if (error == 0) return true;
+  if (error != kFileExists) RunTimeError(error, "create", path);
+  Open(path, retry);
+  return false;
+}
+
+void FileWriter::CutTo(uint64_t records) {
+  SeekRecord(records);
+  Truncate();
+}
 
 void File::EnsureBuffer() {
   if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
@@ -284,9 +304,6 @@ size_t File::ReadAvailable(void* out, size_t count) {
   }
 }
 
-void File::ReadRecord(void* record) { ReadBytes(record, record_size_); }
-void File::WriteRecord(const void* record) { WriteBytes(record, record_size_); }
-
 bool File::FlushWrites() {
   if (!buffer_dirty_ || buffer_fill_ == 0) {
     buffer_dirty_ = false;
@@ -363,7 +380,7 @@ void File::FailWrite() {
 }
 
 void File::WriteBytes(const void* data, size_t count) {
-  if (fd_ < 0 || !writable_) RunTimeError(kAccessDenied, "write", path_);
+  if (fd_ < 0) RunTimeError(kAccessDenied, "write", path_);
   if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
   EnsureBuffer();
   if (!buffer_dirty_) {
@@ -422,10 +439,6 @@ void File::Truncate() {
   size_ = position_;
 }
 
-void File::Flush() {
-  if (fd_ >= 0 && writable_ && !FlushWrites()) FailWrite();
-}
-
 void File::Close() {
   if (fd_ < 0) return;
   if (int injected = fault::Check("close", path_)) RunTimeError(injected, "close", path_);
@@ -448,11 +461,11 @@ void File::FlushAll() {
 
 // ---- TextFile ----
 
-TextFile::TextFile(size_t buffer_size) : buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
+TextFile::TextFile(size_t buffer_size) : File(1), buffer_size_(buffer_size == 0 ? 1 : buffer_size) {}
 
 int TextFile::TryOpen(std::string_view path) {
   pos_ = fill_ = 0;
-  return file_.TryOpen(path, OpenMode::kReadCompat);
+  return TryOpenFile(path, Access::kRead, kOnce);
 }
 
 void TextFile::Open(std::string_view path) {
@@ -462,7 +475,7 @@ void TextFile::Open(std::string_view path) {
 int TextFile::Peek() {
   if (pos_ == fill_) {
     if (buffer_.size() != buffer_size_) buffer_.resize(buffer_size_);
-    fill_ = file_.ReadAvailable(buffer_.data(), buffer_.size());
+    fill_ = ReadAvailable(buffer_.data(), buffer_.size());
     pos_ = 0;
     if (fill_ == 0) return -1;
   }
@@ -498,7 +511,5 @@ std::string TextFile::ReadLine(size_t max) {
   }
   return line;
 }
-
-void TextFile::Close() { file_.Close(); }
 
 }  // namespace dos

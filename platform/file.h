@@ -1,5 +1,12 @@
-// DOS files: record files and text files, with DOS sharing over
-// open-file-description locks.
+// DOS files: record files read or written, message texts written, text
+// files read, with DOS sharing over open-file-description locks.
+//
+// A file's kind says what may be done with it: a RecordReader<R> reads
+// records of type R, a RecordWriter<R> writes them (and reads back those of
+// a file opened to extend), a ByteWriter writes byte runs (a message text),
+// a TextFile reads lines.
+// Every operation either succeeds or ends the run with the run-time error,
+// except the Try forms, which hand the DOS error back.
 #pragma once
 
 #include <cstddef>
@@ -7,63 +14,74 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace dos {
 
+// How a program reading a file lets others at it. Both read modes share
+// the file with other readers and keep writers out; writers deny all.
 enum class OpenMode {
-  kReadShared,      // read only, deny none (DOS 0x40)
-  kReadCompat,      // read only, compatibility mode (DOS 0x00)
-  kWriteExclusive,  // write only, deny all (DOS 0x11)
-  // Read and write, deny all (DOS 0x12): a file that is extended after a
-  // look at its last records. Others see the same lock as for 0x11.
-  kReadWriteExclusive,
+  kReadShared,  // read only, deny none (DOS 0x40)
+  kReadCompat,  // read only, compatibility mode (DOS 0x00)
 };
 
-// A file of fixed-size records (record size 1 for byte files). Reads and
-// writes are buffered. Every operation either succeeds or ends the run with
-// the run-time error, except the Try forms, which hand the DOS error back.
+// How an open or a create that fails is tried again: up to `attempts`
+// tries in all (kWithoutLimit: for as long as it fails so), `pause_ms`
+// apart, while the error is one that `on` names. Any other error, or the
+// error of the last try, is the open's. After two seconds of waiting for a
+// lock one line on stderr names the file waited for.
+struct Retry {
+  enum class On {
+    kLock,      // error 5 from another program's lock (not a read-only file)
+    kAnyError,  // whatever the error (a folder made later, say)
+  };
+  int attempts = 1;
+  unsigned pause_ms = 0;
+  On on = On::kLock;
+};
+inline constexpr int kWithoutLimit = 0;
+inline constexpr Retry kOnce{};
+
+// What every file kind shares: the open with its lock, the buffer, the
+// position, and the errors. Reads and writes are buffered; a failed write
+// ends the run with error 101 and leaves only whole records on the disk.
 class File {
  public:
-  explicit File(size_t record_size = 1);
   ~File();  // closes without reporting; call Close() to have errors checked
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  int TryOpen(std::string_view path, OpenMode mode);
-  int TryCreate(std::string_view path);  // replaces an old file of the name
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  uint64_t Size() const { return size_; }  // in bytes
+  bool AtEnd() const { return position_ >= size_; }
+  // Where the open file lies on Linux, for the operator.
+  const std::string& LinuxPath() const { return linux_path_; }
+  // The records of the file that are there in full, and whether a part of
+  // one follows them.
+  uint64_t WholeRecords() const { return size_ / record_size_; }
+  bool EndsInsideRecord() const { return size_ % record_size_ != 0; }
+  void Close();
+
+  // Flushes every open file, ignoring errors; used on the way out.
+  static void FlushAll();
+
+ protected:
+  explicit File(size_t record_size);
+
+  enum class Access { kRead, kWrite, kReadWrite };
+  int TryOpenFile(std::string_view path, Access access, const Retry& retry);
+  int TryCreateFile(std::string_view path, const Retry& retry);
   // Creates the file only where none of the name exists (in any letter
   // case), never touching one that does: kFileExists then, also when
   // another program made it in the meantime and got to it first.
-  int TryCreateNew(std::string_view path);
-  void Open(std::string_view path, OpenMode mode);
-  void Create(std::string_view path);
-  // TryOpen, tried again every `delay_ms` for as long as another
-  // program's lock stands in the way, up to `attempts` tries in all (0:
-  // without limit); any other failure is handed back at once. After two
-  // seconds of waiting one line on stderr names the file waited for.
-  int TryOpenWhileLocked(std::string_view path, OpenMode mode, int attempts, unsigned delay_ms);
-  // True when the last failed open met another program's lock (error 5),
-  // false when it was refused for any other reason.
-  bool LockedOut() const { return locked_out_; }
+  int TryCreateNewFile(std::string_view path);
+  void OpenFile(std::string_view path, Access access, const Retry& retry);
 
-  bool IsOpen() const { return fd_ >= 0; }
-  const std::string& Path() const { return path_; }
-  // Where the open file lies on Linux, for the operator.
-  const std::string& LinuxPath() const { return linux_path_; }
-  size_t RecordSize() const { return record_size_; }
-
-  // Whole records: a read that finds fewer bytes is error 100.
-  void ReadRecord(void* record);
-  void WriteRecord(const void* record);
-  template <class Record> void Read(Record& r) { ReadBytes(&r, sizeof r); }
-  template <class Record> void Write(const Record& r) { WriteBytes(&r, sizeof r); }
-
-  // Byte runs, whatever the record size.
-  void ReadBytes(void* buffer, size_t count);
+  void ReadBytes(void* buffer, size_t count);  // short: error 100
   size_t ReadAvailable(void* buffer, size_t count);  // 0 at the end
   void WriteBytes(const void* buffer, size_t count);
-
   void SeekRecord(uint64_t record);
   // Tells how many bytes the reading from here on will take, so that the
   // next fill reads no more than that (a message's blocks after a jump).
@@ -71,24 +89,14 @@ class File {
   void SeekEnd();
   // Ends the file at the current position, dropping what lies behind it.
   void Truncate();
-  uint64_t Position() const { return position_; }          // in bytes
-  uint64_t Size() const;                                    // in bytes
-  bool AtEnd() const { return position_ >= Size(); }
-
-  // Before this file's buffered bytes reach the disk, those of `first` do
-  // (a message text before the header that points at it). Once a write of
-  // `first` has failed, this file's buffered bytes are dropped, never
-  // written. `first` must outlive this file's last flush.
+  // Before this file's buffered bytes reach the disk, those of `first` do.
+  // Once a write of `first` has failed, this file's buffered bytes are
+  // dropped, never written. `first` must outlive this file's last flush.
   void FlushFirst(File* first) { flush_first_ = first; }
 
-  void Flush();
-  void Close();
-
-  // Flushes every open file, ignoring errors; used on the way out.
-  static void FlushAll();
-
  private:
-  int OpenFd(std::string_view path, bool create, OpenMode mode, bool must_be_new = false);
+  int OpenFd(std::string_view path, bool create, Access access, bool must_be_new = false);
+  template <class Attempt> int Retrying(std::string_view path, const Retry& retry, Attempt&& attempt);
   bool FlushWrites();  // false on a failed write
   bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();  // false when `flush_first_` could not write
@@ -120,6 +128,82 @@ class File {
   File* next_open_ = nullptr;
 };
 
+// A record is its bytes as the disk holds them: copied whole, packed.
+template <class Record>
+concept DiskRecord = std::is_trivially_copyable_v<Record> && alignof(Record) == 1;
+
+// A file of records of type Record, read from the start or from a record
+// sought. A read that finds less than a whole record is error 100.
+template <class Record>
+class RecordReader : public File {
+  static_assert(DiskRecord<Record>, "a record is trivially copyable bytes, aligned at 1");
+
+ public:
+  RecordReader() : File(sizeof(Record)) {}
+  int TryOpen(std::string_view path, OpenMode, const Retry& retry = kOnce) {
+    return TryOpenFile(path, Access::kRead, retry);
+  }
+  void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) { OpenFile(path, Access::kRead, retry); }
+  void Read(Record& record) { ReadBytes(&record, sizeof record); }
+  void Seek(uint64_t record) { SeekRecord(record); }
+  // The next `records` records will be read in a run after a Seek.
+  void WillRead(uint64_t records) { File::WillRead(records * sizeof(Record)); }
+};
+
+// What the writers share: their opening forms. A writer holds its file
+// write-only and exclusive (DOS 0x11).
+class FileWriter : public File {
+ public:
+  int TryCreate(std::string_view path, const Retry& retry = kOnce) { return TryCreateFile(path, retry); }
+  void Create(std::string_view path, const Retry& retry = kOnce);  // replaces an old file of the name
+  int TryCreateNew(std::string_view path) { return TryCreateNewFile(path); }
+  // An existing file, at its start.
+  int TryOpen(std::string_view path, const Retry& retry = kOnce) { return TryOpenFile(path, Access::kWrite, retry); }
+  void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kWrite, retry); }
+  // Creates the file where none of the name exists; where one does, also
+  // one that another program made meanwhile, opens it instead (to be
+  // extended: the caller moves to where the new records go). True when the
+  // file is new.
+  bool CreateNewOrOpen(std::string_view path, const Retry& retry = kOnce);
+  void SeekEnd() { File::SeekEnd(); }
+  // Ends the file after its first `records` records; the position is then
+  // the file's end.
+  void CutTo(uint64_t records);
+
+ protected:
+  using File::File;
+};
+
+// A file of records of type Record, written in order or in place. A full
+// buffer goes to the disk in whole records, so the file never ends inside
+// a record, whenever the program stops.
+template <class Record>
+class RecordWriter : public FileWriter {
+  static_assert(DiskRecord<Record>, "a record is trivially copyable bytes, aligned at 1");
+
+ public:
+  RecordWriter() : FileWriter(sizeof(Record)) {}
+  void Write(const Record& record) { WriteBytes(&record, sizeof record); }
+  void Seek(uint64_t record) { SeekRecord(record); }
+  // An existing file, read and write, deny all (DOS 0x12; others see the
+  // same lock as for 0x11): one that is extended after a look at its last
+  // records, which Read gives back, what is still buffered included.
+  void OpenToExtend(std::string_view path, const Retry& retry = kOnce) {
+    OpenFile(path, Access::kReadWrite, retry);
+  }
+  void Read(Record& record) { ReadBytes(&record, sizeof record); }
+  // Before this file's buffered records reach the disk, the bytes of
+  // `first` do (a message text before the header that points at it).
+  void FlushFirst(File& first) { File::FlushFirst(&first); }
+};
+
+// A file of bytes written in runs of any length (a message text).
+class ByteWriter : public FileWriter {
+ public:
+  ByteWriter() : FileWriter(1) {}
+  void Write(const void* bytes, size_t count) { WriteBytes(bytes, count); }
+};
+
 // 5 when the path names a special file, neither a regular file nor a
 // folder (a FIFO, a device, a socket): DOS knows no such entry, and no open
 // of this layer reads or writes one. Else 0, a missing file included. Lets
@@ -128,20 +212,17 @@ int CheckSpecialFile(std::string_view path);
 
 // A DOS text file read line by line. A line ends at CR, CR LF or a lone LF;
 // a byte 0x1A ends the file; characters beyond a line's maximum are passed
-// over.
-class TextFile {
+// over. Opened in compatibility mode.
+class TextFile : public File {
  public:
   explicit TextFile(size_t buffer_size = 65536);
   int TryOpen(std::string_view path);
   void Open(std::string_view path);
   bool AtEnd();                            // end of file or 0x1A next
   std::string ReadLine(size_t max = 255);  // empty at the end
-  void Close();
-  const std::string& Path() const { return file_.Path(); }
 
  private:
   int Peek();  // next byte, or -1 at the end of the file
-  File file_;
   size_t buffer_size_;
   std::vector<unsigned char> buffer_;
   size_t pos_ = 0, fill_ = 0;

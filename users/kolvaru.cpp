@@ -39,10 +39,11 @@ int Main() {
   ext.Ext60 = DefaultExt60();
 
   const std::string source_path = dos::ParamStr(1);
-  dos::File source(sizeof(RbbsUserRecord));
+  dos::RecordReader<RbbsUserRecord> source;
   source.Open(source_path, dos::OpenMode::kReadShared);
   CheckUserBaseTargets(source_path, true);
-  CreateUserBase(true);
+  UserBase user_base;
+  user_base.Create(true);
 
   RbbsUserRecord rbbs;
   int32_t users_written = 0;
@@ -59,12 +60,12 @@ int Main() {
     dos::ConsoleWrite("User... ");
     dos::ConsoleWriteLine(user.UserName.view());
     ext.UserIndex = users_written++;
-    AppendUser(user, ext);
+    user_base.Append(user, ext);
     users.Written();
   }
 
   source.Close();
-  CloseUserBase();
+  user_base.Close();
   ReportSummary({users});
   return 0;
 }

@@ -26,9 +26,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 static_assert(kCrcTable[0] == 0 && kCrcTable[1] == 0x77073096u && kCrcTable[255] == 0x2D02EF8Du);
 
-dos::File users(sizeof(UserRecord));
-dos::File users_ext(sizeof(UserExtRecord));
-
 std::string UserBaseFile(std::string_view name) { return UserBasePath() + std::string(name); }
 
 }  // namespace
@@ -56,16 +53,16 @@ void CheckUserBaseTargets(std::string_view source, bool with_last_comb) {
   }
 }
 
-void CreateUserBase(bool with_last_comb) {
+void UserBase::Create(bool with_last_comb) {
   if (with_last_comb) {
-    dos::File last_comb;
+    dos::ByteWriter last_comb;
     last_comb.Create(UserBaseFile(kLastCombFile));
     last_comb.Close();
-    users_ext.Create(UserBaseFile(kUsersExtFile));
-    users.Create(UserBaseFile(kUsersFile));
+    users_ext_.Create(UserBaseFile(kUsersExtFile));
+    users_.Create(UserBaseFile(kUsersFile));
   } else {
-    users.Create(UserBaseFile(kUsersFile));
-    users_ext.Create(UserBaseFile(kUsersExtFile));
+    users_.Create(UserBaseFile(kUsersFile));
+    users_ext_.Create(UserBaseFile(kUsersExtFile));
   }
 }
 
@@ -78,15 +75,15 @@ uint32_t ComputeNameCrc(std::string_view name) {
   return r;
 }
 
-void AppendUser(const UserRecord& user, UserExtRecord& ext) {
+void UserBase::Append(const UserRecord& user, UserExtRecord& ext) {
   ext.NameCrc = static_cast<int32_t>(ComputeNameCrc(user.UserName.view()));
-  users.Write(user);
-  users_ext.Write(ext);
+  users_.Write(user);
+  users_ext_.Write(ext);
 }
 
-void CloseUserBase() {
-  users.Close();
-  users_ext.Close();
+void UserBase::Close() {
+  users_.Close();
+  users_ext_.Close();
 }
 
 }  // namespace qlx

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/record.h"
+#include "platform/file.h"
 
 namespace qlx {
 
@@ -135,20 +136,29 @@ UserExtRecord NewUserExt(uint16_t run_date);
 // created then.
 void CheckUserBaseTargets(std::string_view source, bool with_last_comb);
 
-// Creates the user base files in UserBasePath, replacing old ones: with
-// `with_last_comb` LASTCOMB.BBS (left empty), USERSEXT.BBS, USERS.BBS; else
-// USERS.BBS, USERSEXT.BBS. A failing create ends the run.
-void CreateUserBase(bool with_last_comb);
-
 // The CRC-32 register over the upper-cased name, without the final
 // inversion, so the letter case never changes it.
 uint32_t ComputeNameCrc(std::string_view name);
 
-// Sets ext.NameCrc from user.UserName and writes the pair, USERS.BBS first.
-void AppendUser(const UserRecord& user, UserExtRecord& ext);
+// The user base of a run, open for adding users: USERS.BBS and
+// USERSEXT.BBS written side by side, record k of each for the same user.
+class UserBase {
+ public:
+  // CreateUserBase: creates the user base files in UserBasePath, replacing
+  // old ones: with `with_last_comb` LASTCOMB.BBS (left empty),
+  // USERSEXT.BBS, USERS.BBS; else USERS.BBS, USERSEXT.BBS. A failing create
+  // ends the run.
+  void Create(bool with_last_comb);
+  // AppendUser: sets ext.NameCrc from user.UserName and writes the pair,
+  // USERS.BBS first.
+  void Append(const UserRecord& user, UserExtRecord& ext);
+  // CloseUserBase: closes USERS.BBS, then USERSEXT.BBS.
+  void Close();
 
-// Closes USERS.BBS, then USERSEXT.BBS.
-void CloseUserBase();
+ private:
+  dos::RecordWriter<UserRecord> users_;
+  dos::RecordWriter<UserExtRecord> users_ext_;
+};
 
 // RBBS leaves unused and deleted records with names that no caller could
 // have typed; only names of letters (and the six characters between Z and
@@ -159,7 +169,7 @@ inline bool IsRbbsUserName(const Bytes<31>& name) { return CheckRbbsUserName(nam
 
 // One source user into the buffers: the fields the source gives are set,
 // every other field keeps what the caller put there (UserIndex and NameCrc
-// are the caller's and AppendUser's).
+// are the caller's and UserBase::Append's).
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext);
 void UserFromSpitfire(const SpitfireUserRecord& spitfire, UserRecord& user, UserExtRecord& ext);
 

@@ -31,10 +31,11 @@ int Main() {
     return 0;
   }
 
-  dos::File source(sizeof(SpitfireUserRecord));
+  dos::RecordReader<SpitfireUserRecord> source;
   source.Open(source_path, dos::OpenMode::kReadCompat);
   CheckUserBaseTargets(source_path, false);
-  CreateUserBase(false);
+  UserBase user_base;
+  user_base.Create(false);
 
   UserRecord user = ZeroRecord<UserRecord>();
   UserExtRecord ext = NewUserExt(run_date);
@@ -51,11 +52,11 @@ int Main() {
     dos::ConsoleWriteLine(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
-    AppendUser(user, ext);
+    user_base.Append(user, ext);
     users.Written();
   }
 
-  CloseUserBase();
+  user_base.Close();
   source.Close();
   ReportSummary({users});
   return 0;

@@ -133,8 +133,8 @@ TEST(StartUp, WaitsWhileAnotherProcessHoldsTheConfiguration) {
     ASSERT_EQ(pipe(ready), 0);
     pid_t holder = fork();
     if (holder == 0) {
-      dos::File f;
-      if (f.TryOpen(config, dos::OpenMode::kWriteExclusive) != 0) _exit(1);
+      dos::ByteWriter f;
+      if (f.TryOpen(config) != 0) _exit(1);
       [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
       usleep(static_cast<useconds_t>(held_ms) * 1000);
       _exit(0);

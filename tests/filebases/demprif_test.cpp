@@ -293,8 +293,8 @@ TEST_F(Demprif, RetriesTheCreationOfAFileListThatIsHeld) {
   install.tree.Write("QLX/FILES/AREA1/FILE001.BBS", "held");
   const std::string held = install.tree.path("QLX/FILES/AREA1/FILE001.BBS");
 
-  dos::File holder;
-  ASSERT_EQ(holder.TryOpen(held, dos::OpenMode::kWriteExclusive), 0);
+  dos::ByteWriter holder;
+  ASSERT_EQ(holder.TryOpen(held), 0);
   auto start = std::chrono::steady_clock::now();
   harness::RunResult r = Run();
   auto waited = std::chrono::steady_clock::now() - start;

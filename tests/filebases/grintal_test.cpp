@@ -179,8 +179,8 @@ TEST_F(Grintal, Refusals) {
 TEST_F(Grintal, RetriesTheOpenOfAFileListThatIsHeld) {
   install.tree.Write("RBBS/MASTER90.DIR", Line("A.ZIP", "1", "01-01-90", "a", "  1") + "\r\n");
   install.tree.Write("QLX/FILES/AREA1/FILE001.BBS", "");
-  dos::File holder;
-  ASSERT_EQ(holder.TryOpen(install.tree.path("QLX/FILES/AREA1/FILE001.BBS"), dos::OpenMode::kWriteExclusive), 0);
+  dos::ByteWriter holder;
+  ASSERT_EQ(holder.TryOpen(install.tree.path("QLX/FILES/AREA1/FILE001.BBS")), 0);
 
   auto start = std::chrono::steady_clock::now();
   harness::RunResult r = Run();

@@ -40,7 +40,7 @@ class ListCreation : public ::testing::Test {
 TEST_F(ListCreation, GivesUpAfterItsAttemptsWhenTold) {
   // No AREA1: every creation fails with "path not found".
   auto start = Clock::now();
-  EXPECT_EQ(Import({.attempts = 3, .delay_ms = 50, .return_when_spent = true}), 3);
+  EXPECT_EQ(Import({.retry = {3, 50, dos::Retry::On::kAnyError}, .return_when_spent = true}), 3);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_FALSE(tree.Exists("FILES/AREA1"));
 }
@@ -56,8 +56,8 @@ TEST_F(ListCreation, WaitsForAFileListThatAnotherProgramHolds) {
   pid_t holder = fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
-    dos::File held;
-    held.Open(tree.path("FILES/AREA1/FILE007.BBS"), dos::OpenMode::kWriteExclusive);
+    dos::ByteWriter held;
+    held.Open(tree.path("FILES/AREA1/FILE007.BBS"));
     ssize_t written = write(ready[1], "x", 1);
     usleep(400 * 1000);
     _exit(written == 1 ? 0 : 1);
@@ -66,11 +66,11 @@ TEST_F(ListCreation, WaitsForAFileListThatAnotherProgramHolds) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
 
   // Held: two quick attempts are spent; the old list is untouched.
-  EXPECT_EQ(Import({.attempts = 2, .delay_ms = 10, .return_when_spent = true}), 5);
+  EXPECT_EQ(Import({.retry = {2, 10, dos::Retry::On::kAnyError}, .return_when_spent = true}), 5);
   EXPECT_EQ(tree.Read("FILES/AREA1/FILE007.BBS"), "old");
 
   // Enough attempts outlast the holder.
-  EXPECT_EQ(Import({.attempts = 50, .delay_ms = 50, .return_when_spent = true}), 0);
+  EXPECT_EQ(Import({.retry = {50, 50, dos::Retry::On::kAnyError}, .return_when_spent = true}), 0);
   EXPECT_EQ(harness::Records(tree.Read("FILES/AREA1/FILE007.BBS"), 110).size(), 1u);
   int status = 0;
   waitpid(holder, &status, 0);

@@ -84,7 +84,7 @@ TEST_F(DirSearchTest, DosDateTimeIsTheLocalModificationTime) {
 
 TEST_F(DirSearchTest, ListingStaysTrueAfterTheProgramAddsEntries) {
   EXPECT_EQ(Names(P("d/NEW*.*"), dos::kAnyFile), std::vector<std::string>{});
-  dos::File f;
+  dos::ByteWriter f;
   f.Create(P("d/NEW1.TXT"));
   f.Close();
   dos::MakeDirectory(P("d/NEWDIR"));
@@ -133,11 +133,11 @@ TEST_F(DirSearchTest, EntriesOutsideTheDosViewAreNeverFound) {
   for (const auto& c : cases) {
     dos::DirSearch s;
     EXPECT_EQ(s.First(P(c.path), dos::kAnyFile), c.error) << c.path;
-    dos::File f;
+    dos::RecordReader<char> f;
     EXPECT_EQ(f.TryOpen(P(c.path), dos::OpenMode::kReadShared), c.error) << c.path;
   }
   // A create never follows a link that leads nowhere.
-  dos::File f;
+  dos::ByteWriter f;
   EXPECT_EQ(f.TryCreate(P("h/LOST.TXT")), 5);
   EXPECT_EQ(f.TryCreateNew(P("h/LOST.TXT")), 5);
   EXPECT_FALSE(t.Exists("gone"));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,40 +22,53 @@ class FileTest : public ::testing::Test {
   harness::TempTree t;
 };
 
-TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
-  dos::File out(4);
-  out.Create(P("REC.DAT"));
-  out.WriteRecord("abcd");
-  out.WriteRecord("efgh");
-  out.WriteBytes("ij", 2);
-  out.Close();
-  EXPECT_EQ(t.Read("REC.DAT"), "abcdefghij");
+using Rec2 = std::array<char, 2>;
+using Rec4 = std::array<char, 4>;
+Rec2 R2(const char* s) { return {s[0], s[1]}; }
+Rec4 R4(const char* s) { return {s[0], s[1], s[2], s[3]}; }
 
-  dos::File in(4);
+// Only records of the file's own type go in: no pointer of a string, no
+// int of the machine's alignment, no bytes of another record's size.
+template <class W, class... V> concept Writes = requires(W w, V... v) { w.Write(v...); };
+static_assert(Writes<dos::RecordWriter<Rec4>, Rec4>);
+static_assert(!Writes<dos::RecordWriter<Rec4>, std::string>);
+static_assert(!Writes<dos::RecordWriter<Rec4>, Rec2>);
+static_assert(!Writes<dos::ByteWriter, std::string>);
+static_assert(!dos::DiskRecord<std::string> && !dos::DiskRecord<uint32_t> && dos::DiskRecord<Rec4>);
+
+TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
+  dos::RecordWriter<Rec4> out;
+  out.Create(P("REC.DAT"));
+  out.Write(R4("abcd"));
+  out.Write(R4("efgh"));
+  out.Close();
+  EXPECT_EQ(t.Read("REC.DAT"), "abcdefgh");
+
+  t.Write("REC.DAT", "abcdefghij");
+  dos::RecordReader<Rec4> in;
   ASSERT_EQ(in.TryOpen(P("rec.dat"), dos::OpenMode::kReadShared), 0);
-  char rec[4];
-  std::string got;
-  in.SeekRecord(1);
-  in.ReadRecord(rec);
-  got.assign(rec, 4);
-  EXPECT_EQ(got, "efgh");
+  Rec4 rec;
+  in.Seek(1);
+  in.Read(rec);
+  EXPECT_EQ(std::string(rec.data(), 4), "efgh");
   EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.ReadRecord(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
+  EXPECT_EXIT(in.Read(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
 TEST_F(FileTest, OpenErrors) {
   t.MakeDir("dir");
-  dos::File f;
+  dos::RecordReader<char> f;
+  dos::ByteWriter w;
   EXPECT_EQ(f.TryOpen(P("none.dat"), dos::OpenMode::kReadShared), 2);
   EXPECT_EQ(f.TryOpen(P("nodir/none.dat"), dos::OpenMode::kReadShared), 3);
   EXPECT_EQ(f.TryOpen(P("dir"), dos::OpenMode::kReadShared), 5);
-  EXPECT_EQ(f.TryCreate(P("nodir/x.dat")), 3);
-  EXPECT_EQ(f.TryCreate(P("DIR")), 5);
+  EXPECT_EQ(w.TryCreate(P("nodir/x.dat")), 3);
+  EXPECT_EQ(w.TryCreate(P("DIR")), 5);
   t.Write("ro.dat", "x");
   t.SetReadOnly("ro.dat");
   // Read-only whoever runs the test: root too is refused.
-  EXPECT_EQ(f.TryCreate(P("ro.dat")), 5);
-  EXPECT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kWriteExclusive), 5);
+  EXPECT_EQ(w.TryCreate(P("ro.dat")), 5);
+  EXPECT_EQ(w.TryOpen(P("ro.dat")), 5);
   EXPECT_EQ(t.Read("ro.dat"), "x");
   ASSERT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kReadShared), 0);
   f.Close();
@@ -63,9 +78,9 @@ TEST_F(FileTest, OpenErrors) {
 
 TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
   t.Write("Files.Qlx", "old contents");
-  dos::File f;
+  dos::ByteWriter f;
   f.Create(P("FILES.QLX"));
-  f.WriteBytes("new", 3);
+  f.Write("new", 3);
   f.Close();
   EXPECT_EQ(t.List(), std::vector<std::string>{"Files.Qlx"});
   EXPECT_EQ(t.Read("Files.Qlx"), "new");
@@ -75,53 +90,91 @@ TEST_F(FileTest, CreateReplacesAnEntryOfAnotherCase) {
 // program made after this one had listed the directory.
 TEST_F(FileTest, CreateNewMakesOnlyAbsentFiles) {
   t.Write("Old.Bbs", "kept");
-  dos::File f(2);
+  dos::RecordWriter<Rec2> f;
   EXPECT_EQ(f.TryCreateNew(P("OLD.BBS")), dos::kFileExists);
   EXPECT_EQ(t.Read("Old.Bbs"), "kept");
 
   ASSERT_EQ(f.TryCreateNew(P("NEW.BBS")), 0);  // lists the directory
-  f.WriteRecord("ab");
+  f.Write(R2("ab"));
   f.Close();
   EXPECT_EQ(t.Read("NEW.BBS"), "ab");
 
   t.Write("LATE.BBS", "theirs");  // behind the listing's back
   EXPECT_EQ(f.TryCreateNew(P("LATE.BBS")), dos::kFileExists);
   EXPECT_EQ(t.Read("LATE.BBS"), "theirs");
-  EXPECT_EQ(f.TryOpen(P("LATE.BBS"), dos::OpenMode::kWriteExclusive), 0);  // and now it is found
+  EXPECT_EQ(f.TryOpen(P("LATE.BBS")), 0);  // and now it is found
   f.Close();
 
   EXPECT_EQ(f.TryCreateNew(P("nodir/x.bbs")), 3);
 }
 
-TEST_F(FileTest, AppendAtTheEnd) {
+// A new file is created; one that is there, also one made behind the
+// listing's back, is opened to be added to.
+TEST_F(FileTest, CreateNewOrOpen) {
   t.Write("LIST.BBS", "1234");
-  dos::File f(2);
-  f.Open(P("list.bbs"), dos::OpenMode::kWriteExclusive);
+  dos::RecordWriter<Rec2> f;
+  EXPECT_FALSE(f.CreateNewOrOpen(P("list.bbs")));
   f.SeekEnd();
-  EXPECT_EQ(f.Position(), 4u);
-  f.WriteRecord("56");
+  f.Write(R2("56"));
   f.Close();
   EXPECT_EQ(t.Read("LIST.BBS"), "123456");
+
+  EXPECT_TRUE(f.CreateNewOrOpen(P("NEW.BBS")));
+  f.Write(R2("ab"));
+  f.Close();
+  EXPECT_EQ(t.Read("NEW.BBS"), "ab");
+
+  t.Write("LATE.BBS", "xy");
+  EXPECT_FALSE(f.CreateNewOrOpen(P("LATE.BBS")));
+  f.SeekEnd();
+  f.Write(R2("ab"));
+  f.Close();
+  EXPECT_EQ(t.Read("LATE.BBS"), "xyab");
+  EXPECT_EXIT(f.CreateNewOrOpen(P("nodir/x.bbs")), ::testing::ExitedWithCode(3),
+              "Runtime error 3 at create .*x.bbs \\(.*: no nodir\\)\\.");
+}
+
+// A retry waits only for the errors it names, and gives up after its
+// attempts with the error of the last.
+TEST_F(FileTest, RetryTriesAgainOnlyWhatItNames) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    dos::Retry retry;
+    std::chrono::milliseconds at_least, below;
+  };
+  const Case cases[] = {
+      {{3, 50, dos::Retry::On::kLock}, std::chrono::milliseconds(0), std::chrono::milliseconds(50)},
+      {{3, 50, dos::Retry::On::kAnyError}, std::chrono::milliseconds(100), std::chrono::milliseconds(1000)},
+      {{1, 50, dos::Retry::On::kAnyError}, std::chrono::milliseconds(0), std::chrono::milliseconds(50)},
+  };
+  for (const Case& c : cases) {
+    dos::ByteWriter f;
+    const auto start = Clock::now();
+    EXPECT_EQ(f.TryCreate(P("nodir/x.dat"), c.retry), 3);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, c.at_least) << c.retry.attempts;
+    EXPECT_LT(waited, c.below) << c.retry.attempts;
+  }
 }
 
 // Records written in place, one behind the other or over one written
 // before, while the buffer still holds them; a jump elsewhere flushes.
 TEST_F(FileTest, WritesInPlaceLandWhereTheySeek) {
   t.Write("TABLE.DAT", "aaaabbbbccccdddd");
-  dos::File f(4);
-  f.Open(P("TABLE.DAT"), dos::OpenMode::kWriteExclusive);
-  f.SeekRecord(1);
-  f.WriteRecord("BBBB");
-  f.WriteRecord("CCCC");
-  f.SeekRecord(1);
-  f.WriteRecord("bBbB");
-  f.SeekRecord(3);
-  f.WriteRecord("DDDD");
-  f.SeekRecord(0);
-  f.WriteRecord("AAAA");
-  f.SeekRecord(5);
-  f.WriteRecord("FFFF");
-  EXPECT_EQ(f.Position(), 24u);
+  dos::RecordWriter<Rec4> f;
+  f.Open(P("TABLE.DAT"));
+  f.Seek(1);
+  f.Write(R4("BBBB"));
+  f.Write(R4("CCCC"));
+  f.Seek(1);
+  f.Write(R4("bBbB"));
+  f.Seek(3);
+  f.Write(R4("DDDD"));
+  f.Seek(0);
+  f.Write(R4("AAAA"));
+  f.Seek(5);
+  f.Write(R4("FFFF"));
+  EXPECT_EQ(f.Size(), 24u);
   f.Close();
   EXPECT_EQ(t.Read("TABLE.DAT"), std::string("AAAAbBbBCCCCDDDD\0\0\0\0FFFF", 24));
 }
@@ -131,14 +184,14 @@ TEST_F(FileTest, WritesInPlaceLandWhereTheySeek) {
 TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
   t.Write("area/list.bbs", "1234");
   t.Write("area/other.bbs", "5678");
-  dos::File f(1);
+  dos::RecordReader<Rec4> f;
   f.Open(P("AREA/LIST.BBS"), dos::OpenMode::kReadShared);
   f.Close();
   ASSERT_EQ(rename(P("area").c_str(), P("moved").c_str()), 0);
   ASSERT_EQ(f.TryOpen(P("AREA/OTHER.BBS"), dos::OpenMode::kReadShared), 0);
-  char got[4];
-  f.ReadBytes(got, 4);
-  EXPECT_EQ(std::string(got, 4), "5678");
+  Rec4 got;
+  f.Read(got);
+  EXPECT_EQ(std::string(got.data(), 4), "5678");
   f.Close();
   // A name the listing does not hold makes the path be looked at again.
   EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS"), dos::OpenMode::kReadShared), 3);
@@ -146,25 +199,25 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
 
 // Open to read and write, exclusive: others are kept out as by a
 // write-only open; a read sees what was written before it, still buffered
-// or not; the file ends where Truncate is called.
-TEST_F(FileTest, ReadWriteExclusiveReadsWhatItWroteAndTruncates) {
+// or not; the file ends where it is cut back.
+TEST_F(FileTest, OpenToExtendReadsWhatItWroteAndCutsBack) {
   t.Write("LIST.BBS", "abcdefghijkl");
-  dos::File f(4);
-  f.Open(P("LIST.BBS"), dos::OpenMode::kReadWriteExclusive);
-  dos::File other;
+  dos::RecordWriter<Rec4> f;
+  f.OpenToExtend(P("LIST.BBS"));
+  dos::RecordReader<char> other;
   EXPECT_EQ(other.TryOpen(P("LIST.BBS"), dos::OpenMode::kReadShared), 5);
-  f.WriteRecord("ABCD");  // still in the buffer when the read comes
-  char rec[4];
-  f.ReadRecord(rec);
-  EXPECT_EQ(std::string(rec, 4), "efgh");
-  f.SeekRecord(0);
-  f.ReadRecord(rec);
-  EXPECT_EQ(std::string(rec, 4), "ABCD");
-  f.SeekRecord(2);
-  f.Truncate();
+  f.Write(R4("ABCD"));  // still in the buffer when the read comes
+  Rec4 rec;
+  f.Read(rec);
+  EXPECT_EQ(std::string(rec.data(), 4), "efgh");
+  f.Seek(0);
+  f.Read(rec);
+  EXPECT_EQ(std::string(rec.data(), 4), "ABCD");
+  f.Seek(1);
+  f.CutTo(2);
   EXPECT_EQ(f.Size(), 8u);
   EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefgh");
-  f.WriteRecord("mnop");
+  f.Write(R4("mnop"));
   f.Close();
   EXPECT_EQ(t.Read("LIST.BBS"), "ABCDefghmnop");
 }
@@ -182,13 +235,13 @@ TEST_F(FileTest, OnlyALockIsWaitedOut) {
   for (const char* name : {"FOLDER", "PIPE", "ZERO", "READONLY"}) {
     SCOPED_TRACE(name);
     if (std::string(name) == "READONLY" && harness::PermissionsBypassed()) continue;
-    dos::File f;
+    dos::RecordReader<char> f;
+    dos::ByteWriter w;
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(f.TryOpenWhileLocked(P(name), dos::OpenMode::kWriteExclusive, 0, 10), 5);
-    EXPECT_FALSE(f.LockedOut());
+    EXPECT_EQ(w.TryOpen(P(name), {dos::kWithoutLimit, 10}), 5);
     if (std::string(name) != "READONLY") {
-      EXPECT_EQ(f.TryOpen(P(name), dos::OpenMode::kReadShared), 5);
-      EXPECT_EQ(f.TryCreate(P(name)), 5);
+      EXPECT_EQ(f.TryOpen(P(name), dos::OpenMode::kReadShared, {dos::kWithoutLimit, 10}), 5);
+      EXPECT_EQ(w.TryCreate(P(name), {dos::kWithoutLimit, 10}), 5);
       EXPECT_EQ(dos::CheckSpecialFile(P(name)), std::string(name) == "FOLDER" ? 0 : 5);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
@@ -203,30 +256,34 @@ TEST_F(FileTest, LocksConflictBetweenProcesses) {
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
   if (child == 0) {
-    dos::File holder;
-    if (holder.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive) != 0) _exit(1);
+    dos::ByteWriter holder;
+    if (holder.TryOpen(P("SHARED.DAT")) != 0) _exit(1);
     [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
     sleep(30);
     _exit(0);
   }
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  dos::File f;
+  dos::RecordReader<char> f;
+  dos::ByteWriter w;
   EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 5);
-  EXPECT_TRUE(f.LockedOut());
-  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 5);
-  EXPECT_EQ(f.TryCreate(P("SHARED.DAT")), 5);
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 5);
+  EXPECT_EQ(w.TryCreate(P("SHARED.DAT")), 5);
+  // A lock is what a wait for one waits out, to its last attempt.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT"), {3, 30}), 5);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
   EXPECT_EQ(t.Read("SHARED.DAT"), "data");  // a denied create truncates nothing
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 0);
-  f.Close();
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 0);
+  w.Close();
 
   // Readers share; a writer is kept out while they read.
-  dos::File r1, r2, w;
+  dos::RecordReader<char> r1, r2;
   ASSERT_EQ(r1.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 0);
   EXPECT_EQ(r2.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadCompat), 0);
-  EXPECT_EQ(w.TryOpen(P("SHARED.DAT"), dos::OpenMode::kWriteExclusive), 5);
+  EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 5);
 }
 
 // A full disk: the write fails with 101 and the whole records written
@@ -239,10 +296,10 @@ TEST_F(FileTest, AFailedWriteIsError101AndKeepsWholeRecords) {
     dos::InitPlatform(1, argv);  // as every program starts
     struct rlimit limit = {1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    dos::File f(128);
+    dos::RecordWriter<std::array<char, 128>> f;
     f.Create(path);
-    char record[128] = {};
-    for (int i = 0; i < 100; ++i) f.WriteRecord(record);
+    const std::array<char, 128> record{};
+    for (int i = 0; i < 100; ++i) f.Write(record);
     f.Close();
   };
   EXPECT_EXIT(write_until_full(), ::testing::ExitedWithCode(101), "Runtime error 101 at write .*BIG.DAT\\.");
@@ -251,17 +308,17 @@ TEST_F(FileTest, AFailedWriteIsError101AndKeepsWholeRecords) {
 
 // Buffered bytes of the text go to disk before the header that points at them.
 TEST_F(FileTest, FlushFirstOrdersTheWrites) {
-  dos::File text, header;
+  dos::ByteWriter text;
+  dos::RecordWriter<char> header;
   text.Create(P("T.BBS"));
   header.Create(P("H.BBS"));
-  header.FlushFirst(&text);
-  text.WriteBytes("hello", 5);
-  header.WriteBytes("h", 1);
-  header.Flush();
+  header.FlushFirst(text);
+  text.Write("hello", 5);
+  header.Write('h');
+  header.Close();
   EXPECT_EQ(t.Read("T.BBS"), "hello");
   EXPECT_EQ(t.Read("H.BBS"), "h");
   text.Close();
-  header.Close();
 }
 
 }  // namespace

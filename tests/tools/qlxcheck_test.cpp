@@ -14,10 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/harness/harness.h"
+#include "tests/tools/json_lines.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using tools_test::Json;
+using tools_test::JsonLines;
 namespace fs = std::filesystem;
 
 // The board in `folder` of `tree` converted with one program of each kind
@@ -56,17 +58,6 @@ class QlxcheckTest : public ::testing::Test {
 
   static harness::RunResult Check(const std::string& folder, std::vector<std::string> args = {}) {
     return harness::Run("qlxcheck", args, BoardOptions(*tree_, folder));
-  }
-  static std::vector<Json> JsonLines(const std::string& out) {
-    std::vector<Json> lines;
-    size_t start = 0;
-    while (start < out.size()) {
-      size_t end = out.find('\n', start);
-      if (end == std::string::npos) end = out.size();
-      lines.push_back(Json::parse(out.substr(start, end - start)));
-      start = end + 1;
-    }
-    return lines;
   }
   // A copy of the clean board to damage, with the files' times: the file
   // lists' dates are checked against them.

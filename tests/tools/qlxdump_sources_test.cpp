@@ -16,23 +16,14 @@
 #include "messages/hudson.h"
 #include "messages/remote_access.h"
 #include "tests/harness/harness.h"
+#include "tests/tools/json_lines.h"
 #include "users/userbase.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using tools_test::Json;
+using tools_test::JsonLines;
 
-std::vector<Json> JsonLines(const std::string& out) {
-  std::vector<Json> lines;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    lines.push_back(Json::parse(out.substr(start, end - start)));
-    start = end + 1;
-  }
-  return lines;
-}
 
 template <class Record>
 harness::Bytes BytesOf(const std::vector<Record>& records) {

@@ -9,10 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/harness/harness.h"
+#include "tests/tools/json_lines.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using tools_test::Json;
+using tools_test::JsonLines;
 
 // The sample board converted once for every test of the suite: its users by
 // KOLVARU, its file base by DEMPRIF and GRINTAL, its messages by JASPRIM and
@@ -53,17 +55,6 @@ class QlxdumpTest : public ::testing::Test {
   static std::string Qlx(const std::string& relative) { return tree_->path("board/QLX/" + relative); }
   static harness::RunResult Dump(const std::vector<std::string>& args) {
     return harness::Run("qlxdump", args, harness::RunOptions{});
-  }
-  static std::vector<Json> JsonLines(const std::string& out) {
-    std::vector<Json> lines;
-    size_t start = 0;
-    while (start < out.size()) {
-      size_t end = out.find('\n', start);
-      if (end == std::string::npos) end = out.size();
-      lines.push_back(Json::parse(out.substr(start, end - start)));
-      start = end + 1;
-    }
-    return lines;
   }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;

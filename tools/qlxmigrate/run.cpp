@@ -310,11 +310,11 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
     }
   // Areas whose folder is not there.
   std::string table = PosixPath(qlx::SystemPath + std::string(qlx::kFilePathFileName));
-  dos::File paths(sizeof(qlx::FilePathRecord));
+  dos::RecordReader<qlx::FilePathRecord> paths;
   if (inst.config_read && !table.empty() && fs::exists(table) &&
       paths.TryOpen(table, dos::OpenMode::kReadShared) == 0) {
     qlx::FilePathRecord r;
-    for (uint64_t i = 0, n = paths.Size() / sizeof r; i < n; ++i) {
+    for (uint64_t i = 0, n = paths.WholeRecords(); i < n; ++i) {
       paths.Read(r);
       std::string dir = qlx::TrimTrailing(r.DirectoryPath.str());
       if (dir.empty()) continue;

@@ -86,11 +86,11 @@ void AddMasterLists(const std::string& master, std::vector<Target>& targets) {
 
 // The message areas the Hudson base's boards go to.
 void AddBoards(const std::string& headers, std::vector<Target>& targets) {
-  dos::File file(sizeof(qlx::HudsonHeaderRecord));
+  dos::RecordReader<qlx::HudsonHeaderRecord> file;
   if (file.TryOpen(headers, dos::OpenMode::kReadShared) != 0) return;
   std::set<int> boards;
   qlx::HudsonHeaderRecord h;
-  for (uint64_t i = 0, n = file.Size() / sizeof h; i < n; ++i) {
+  for (uint64_t i = 0, n = file.WholeRecords(); i < n; ++i) {
     file.Read(h);
     if (qlx::IsConverted(h)) boards.insert(h.BoardNumber);
   }
@@ -116,10 +116,10 @@ void AddMenus(const std::string& folder, std::vector<Target>& targets) {
 
 std::vector<std::string> RaAreaDirectories(const std::string& files_ra) {
   std::vector<std::string> dirs;
-  dos::File file(sizeof(qlx::RaFileAreaRecord));
+  dos::RecordReader<qlx::RaFileAreaRecord> file;
   if (file.TryOpen(files_ra, dos::OpenMode::kReadShared) != 0) return dirs;
   qlx::RaFileAreaRecord ra;
-  for (uint64_t i = 0, n = std::min<uint64_t>(file.Size() / sizeof ra, qlx::kRaAreaCount); i < n; ++i) {
+  for (uint64_t i = 0, n = std::min<uint64_t>(file.WholeRecords(), qlx::kRaAreaCount); i < n; ++i) {
     file.Read(ra);
     bool named = !qlx::TrimTrailing(ra.AreaName.str()).empty();
     dirs.push_back(named ? qlx::TrimTrailing(ra.AreaDirectory.str()) : std::string());
