@@ -1,5 +1,6 @@
 #include "common/program.h"
 
+#include <charconv>
 #include <string>
 
 #include "common/diagnostics.h"
@@ -32,9 +33,16 @@ bool AnswerOperatorOption(const ProgramInfo& program) {
 }  // namespace
 
 void Say(std::string_view text) {
-  std::string line(kBullet);
-  line += text;
-  dos::ConsoleWriteLine(line);
+  dos::ConsoleWrite(kBullet);
+  dos::ConsoleWriteLine(text);
+}
+
+void Say(std::string_view text, int32_t number) {
+  char digits[12];
+  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  dos::ConsoleWrite(kBullet);
+  dos::ConsoleWrite(text);
+  dos::ConsoleWriteLine(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
 }
 
 void SayLines(std::span<const std::string_view> lines) {

@@ -3,6 +3,7 @@
 // is the exit code.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,9 @@ struct ProgramInfo {
 inline constexpr char kBulletSign = '\xFE';
 inline constexpr std::string_view kBullet = "\xFE ";
 void Say(std::string_view text);  // kBullet + text, with a line end
+// kBullet + text + the number's decimal text, with a line end: a progress
+// line per record without a text made for it.
+void Say(std::string_view text, int32_t number);
 
 // Each line with a line end.
 void SayLines(std::span<const std::string_view> lines);

@@ -14,7 +14,7 @@ namespace {
 // counts as a large one.
 std::optional<uint16_t> PairAt(const unsigned char* chars, size_t position) {
   std::string_view pair(reinterpret_cast<const char*>(chars) + position, 2);
-  std::optional<int32_t> n = dos::ParseNumber(pair);
+  std::optional<int32_t> n = dos::ParseFieldNumber(pair);
   if (!n) return std::nullopt;
   return static_cast<uint16_t>(*n);
 }
@@ -62,9 +62,9 @@ void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run
   header.MessageAttr = source.MessageAttr & 0x7F;
   header.NetAttr = source.NetAttr & 0x1F;
   header.WrittenDateTime = WrittenDateTime(source, run);
-  header.ToName.set_zero_filled(source.ToName.str());
-  header.FromName.set_zero_filled(source.FromName.str());
-  header.Subject.set_zero_filled(source.Subject.str());
+  header.ToName.set_zero_filled(source.ToName.view());
+  header.FromName.set_zero_filled(source.FromName.view());
+  header.Subject.set_zero_filled(source.Subject.view());
 }
 
 void CopyHudsonText(const HudsonHeaderRecord& h, dos::RecordReader<HudsonTextBlock>& blocks,

@@ -101,9 +101,9 @@ int Main() {
       if (current_board != 0) area.Close();
       area.Open(hudson.BoardNumber);
       current_board = hudson.BoardNumber;
-      Say("Message Board " + NumberText(current_board));
+      Say("Message Board ", current_board);
     }
-    Say("Processing Message " + NumberText(hudson.MessageNumber));
+    Say("Processing Message ", hudson.MessageNumber);
     // The text goes across one block at a time, never held whole.
     AppendMessage(area, header,
                   [&](dos::ByteWriter& text) { CopyHudsonText(hudson, hudson_text, block, text); });

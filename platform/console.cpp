@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -45,8 +46,37 @@ constexpr char32_t kCp437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,};
 
-std::string out_buffer;
+// Each byte's UTF-8 form, made once from the table above: up to three
+// bytes and their count, four bytes a slot so that one copy moves a slot.
+struct Utf8Slot {
+  char bytes[3];
+  uint8_t length;
+};
+
+constexpr Utf8Slot Utf8Of(char32_t c) {
+  if (c < 0x80) return {{static_cast<char>(c), 0, 0}, 1};
+  if (c < 0x800)
+    return {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F))},
+          3};
+}
+
+struct Utf8Table {
+  Utf8Slot slots[256];
+  constexpr Utf8Table() : slots() {
+    for (int b = 0; b < 256; ++b) slots[b] = Utf8Of(kCp437[b]);
+  }
+};
+constexpr Utf8Table kUtf8;
+static_assert(sizeof(Utf8Slot) == 4);
+
+// The console's text waits in a buffer of fixed size; a byte takes at most
+// three there, and a slot is copied whole (one byte beyond the sequence).
 constexpr size_t kOutLimit = size_t{64} * 1024;
+constexpr size_t kSlack = 4;
+char out_buffer[kOutLimit + kSlack];
+size_t out_used = 0;
 
 // On a terminal the operator follows the run line by line; into a file or
 // a pipe the text goes in whole buffers, as few writes as can be.
@@ -55,23 +85,48 @@ bool OnTerminal() {
   return on_terminal;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+// Whether eight bytes are all printable ASCII (blank to tilde), which is
+// the same in UTF-8: no byte below 0x20, none from 0x7F up.
+bool AllPlainAscii(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  uint64_t below_blank = (w - kOnes * 0x20) & ~w & kHigh;
+  uint64_t delete_or_high = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F)) & kHigh;
+  return ((w & kHigh) | below_blank | delete_or_high) == 0;
 }
 
-void WriteAll(int fd, const std::string& s) {
+char* PutUtf8Bytes(char* out, const unsigned char* in, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Utf8Slot& slot = kUtf8.slots[in[i]];
+    std::memcpy(out, slot.bytes, sizeof slot);
+    out += slot.length;
+  }
+  return out;
+}
+
+// Transcodes into `out`, which has room for three bytes a byte and one
+// more; returns the end of what was written. Console text is mostly plain
+// ASCII: it goes over eight bytes at a time.
+char* PutUtf8(char* out, std::string_view cp437) {
+  const auto* in = reinterpret_cast<const unsigned char*>(cp437.data());
+  size_t n = cp437.size();
+  for (; n >= 8; in += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, in, 8);
+    if (AllPlainAscii(w)) {
+      std::memcpy(out, in, 8);
+      out += 8;
+    } else {
+      out = PutUtf8Bytes(out, in, 8);
+    }
+  }
+  return PutUtf8Bytes(out, in, n);
+}
+
+void WriteAll(int fd, const char* data, size_t size) {
   size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a console that is gone takes no more text
     done += static_cast<size_t>(n);
@@ -103,44 +158,44 @@ int PeekInput() {
   return static_cast<unsigned char>(in_buffer[in_pos]);
 }
 
-// Printable ASCII (blank to tilde) is the same in UTF-8 and goes over in
-// runs; only the other bytes need the table.
-bool IsPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
-
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) AppendUtf8(out, kCp437[static_cast<unsigned char>(c)]);
+  std::string out(cp437.size() * 3 + kSlack, '\0');
+  out.resize(static_cast<size_t>(PutUtf8(out.data(), cp437) - out.data()));
   return out;
 }
 
 void ConsoleWrite(std::string_view cp437) {
-  size_t i = 0;
-  while (i < cp437.size()) {
-    size_t run = i;
-    while (run < cp437.size() && IsPlainAscii(static_cast<unsigned char>(cp437[run]))) ++run;
-    out_buffer.append(cp437.data() + i, run - i);
-    if (run < cp437.size()) AppendUtf8(out_buffer, kCp437[static_cast<unsigned char>(cp437[run++])]);
-    i = run;
+  // In pieces that fit the buffer whatever they hold.
+  constexpr size_t kPiece = kOutLimit / 3;
+  while (!cp437.empty()) {
+    std::string_view piece = cp437.substr(0, kPiece);
+    if (out_used + piece.size() * 3 > kOutLimit) ConsoleFlush();
+    out_used = static_cast<size_t>(PutUtf8(out_buffer + out_used, piece) - out_buffer);
+    cp437.remove_prefix(piece.size());
   }
-  if (out_buffer.size() >= kOutLimit) ConsoleFlush();
 }
 
 void ConsoleWriteLine(std::string_view cp437) {
   ConsoleWrite(cp437);
-  out_buffer.push_back('\n');
-  if (out_buffer.size() >= kOutLimit || OnTerminal()) ConsoleFlush();
+  if (out_used == kOutLimit) ConsoleFlush();
+  out_buffer[out_used++] = '\n';
+  if (OnTerminal()) ConsoleFlush();
 }
 
 void ConsoleFlush() {
-  WriteAll(1, out_buffer);
-  out_buffer.clear();
+  WriteAll(1, out_buffer, out_used);
+  out_used = 0;
 }
 
 void ClearScreen() {
-  if (OnTerminal()) out_buffer += "\x1b[2J\x1b[H";
+  // Control codes for the terminal itself, not text to transcode.
+  static constexpr std::string_view kClear = "\x1b[2J\x1b[H";
+  if (!OnTerminal()) return;
+  if (out_used + kClear.size() > kOutLimit) ConsoleFlush();
+  std::memcpy(out_buffer + out_used, kClear.data(), kClear.size());
+  out_used += kClear.size();
 }
 
 bool ConsoleReadNumber(int32_t& value) {

@@ -3,6 +3,14 @@
 namespace dos {
 
 std::optional<int32_t> ParseNumber(std::string_view s) {
+  // Plain digits, what record fields hold, are read without the rules for
+  // blanks, signs and bases; nine of them cannot overflow.
+  if (!s.empty() && s.size() <= 9) {
+    int32_t plain = 0;
+    size_t d = 0;
+    for (; d < s.size() && s[d] >= '0' && s[d] <= '9'; ++d) plain = plain * 10 + (s[d] - '0');
+    if (d == s.size()) return plain;
+  }
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;

@@ -70,6 +70,18 @@ std::unordered_map<std::string, CachedListing>& Cache() {
 
 uint64_t use_clock = 0;
 
+// The listing last looked up: a run asks for the same folder file after
+// file, and its path compares for less than it hashes. Dropped with any
+// listing the cache drops.
+std::pair<const std::string, CachedListing>* last_kept = nullptr;
+
+std::pair<const std::string, CachedListing>* FindKept(const std::string& dir) {
+  if (last_kept != nullptr && last_kept->first == dir) return last_kept;
+  auto it = Cache().find(dir);
+  if (it == Cache().end()) return nullptr;
+  return last_kept = &*it;
+}
+
 // Listings of directories no longer looked into are dropped, the least
 // recently used first, once the cache holds more entries than this or
 // than twice its largest listing (so that a run over many directories
@@ -94,6 +106,7 @@ void Trim(const std::string& keep) {
       if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
     if (oldest == cache.end()) return;
     total -= oldest->second.entries.size();
+    last_kept = nullptr;
     cache.erase(oldest);
   }
 }
@@ -286,8 +299,8 @@ namespace {
 // The kept listing of a directory with its descriptor (see Listing).
 CachedListing* Kept(const std::string& dir, int& error, bool check) {
   auto& cache = Cache();
-  auto it = cache.find(dir);
-  if (!check && it != cache.end()) {
+  auto* it = FindKept(dir);
+  if (!check && it != nullptr) {
     it->second.last_use = ++use_clock;
     return &it->second;
   }
@@ -298,7 +311,7 @@ CachedListing* Kept(const std::string& dir, int& error, bool check) {
   }
   // A racy listing is read once more when its clock tick is over; before
   // that a second read could miss the same changes as the first.
-  if (it != cache.end() && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
+  if (it != nullptr && it->second.inode == st.st_ino && SameTime(it->second.mtime, st.st_mtim) &&
       (!it->second.racy || RacyAgainstNow(st.st_mtim))) {
     it->second.last_use = ++use_clock;
     return &it->second;
@@ -528,16 +541,68 @@ int OpenError(int err) {
   }
 }
 
-uint32_t DosTime(const struct timespec& mtime) {
-  struct tm tm;
-  time_t t = mtime.tv_sec;
-  localtime_r(&t, &tm);
-  int year = tm.tm_year + 1900, month = tm.tm_mon + 1, day = tm.tm_mday;
+namespace {
+
+uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
   if (year < 1980) year = 1980, month = 1, day = 1;
   if (year > 2107) year = 2107, month = 12, day = 31;
   uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
-  uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (second / 2));
   return (date << 16) | time;
+}
+
+// A local day: the seconds [start, start + 86400) and its date. A folder's
+// files mostly share a few days, and the local time of each would cost the
+// time zone's rules per file. A day is used for its seconds only once its
+// first and last second are seen to be 00:00:00 and 23:59:59 of the same
+// date at the same UTC offset (no clock change, no leap second within);
+// that is checked when the day comes a second time, so a day met once
+// costs what it did.
+struct LocalDay {
+  time_t start = 0;
+  int year = 0, month = 0, day = 0;
+  long offset = 0;  // seconds east of UTC at the second first seen
+  enum State : uint8_t { kEmpty, kSeenOnce, kWhole, kChanging } state = kEmpty;
+};
+LocalDay local_days[64];
+
+bool IsWholeDay(const LocalDay& d) {
+  struct tm first, last;
+  time_t a = d.start, b = d.start + 86399;
+  if (!localtime_r(&a, &first) || !localtime_r(&b, &last)) return false;
+  auto same_date = [&](const struct tm& tm) {
+    return tm.tm_year + 1900 == d.year && tm.tm_mon + 1 == d.month && tm.tm_mday == d.day &&
+           tm.tm_gmtoff == d.offset;
+  };
+  return same_date(first) && same_date(last) && first.tm_hour == 0 && first.tm_min == 0 &&
+         first.tm_sec == 0 && last.tm_hour == 23 && last.tm_min == 59 && last.tm_sec == 59;
+}
+
+bool Within(const LocalDay& d, time_t t) { return t >= d.start && t - d.start < 86400; }
+
+}  // namespace
+
+uint32_t DosTime(const struct timespec& mtime) {
+  time_t t = mtime.tv_sec;
+  LocalDay* d = t >= 0 ? &local_days[(t / 86400) % 64] : nullptr;
+  if (d && d->state != LocalDay::kEmpty && Within(*d, t)) {
+    if (d->state == LocalDay::kSeenOnce) d->state = IsWholeDay(*d) ? LocalDay::kWhole : LocalDay::kChanging;
+    if (d->state == LocalDay::kWhole) {
+      int seconds = static_cast<int>(t - d->start);
+      return PackDosTime(d->year, d->month, d->day, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    }
+  }
+  struct tm tm;
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900, month = tm.tm_mon + 1;
+  bool changing_here = d && d->state == LocalDay::kChanging && Within(*d, t);
+  if (d && !changing_here && tm.tm_sec < 60) {
+    d->start = t - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    d->year = year, d->month = month, d->day = tm.tm_mday;
+    d->offset = tm.tm_gmtoff;
+    d->state = LocalDay::kSeenOnce;
+  }
+  return PackDosTime(year, month, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 }  // namespace dos::fs

@@ -1,5 +1,6 @@
 // One source record of another BBS program's user file into the Quilex
 // user record pair.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,7 @@
 namespace qlx {
 namespace {
 
-std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseNumber(CharsOf(digits)); }
+std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseFieldNumber(CharsOf(digits)); }
 
 // The year field holds the last two digits only. Boards kept running after
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
@@ -57,9 +58,17 @@ uint16_t WordOrZero(int32_t value) {
 
 RbbsName CheckRbbsUserName(const Bytes<31>& name) {
   if (name[0] == ' ') return RbbsName::kBlankStart;
-  for (unsigned char c : name)
-    if (c != ' ' && (c < 0x41 || c > 0x7A)) return RbbsName::kOtherCharacter;
-  return RbbsName::kUser;
+  // The whole field in one pass without a branch a byte (the names that
+  // pass are the many): blank and 0x41 to 0x7A are the name's characters.
+  static constexpr auto kNameCharacter = [] {
+    std::array<bool, 256> table{};
+    table[' '] = true;
+    for (int c = 0x41; c <= 0x7A; ++c) table[static_cast<size_t>(c)] = true;
+    return table;
+  }();
+  bool all = true;
+  for (unsigned char c : name) all &= kNameCharacter[c];
+  return all ? RbbsName::kUser : RbbsName::kOtherCharacter;
 }
 
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {

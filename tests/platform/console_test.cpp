@@ -19,4 +19,19 @@ TEST(Console, TranscodesCodePage437ToUtf8) {
   for (const Case& c : cases) EXPECT_EQ(dos::Cp437ToUtf8(c.cp437), c.utf8);
 }
 
+// Plain ASCII goes over eight bytes at a time: any byte, at any place of a
+// longer text, comes out as it does alone.
+TEST(Console, TranscodesEveryByteAnywhereInALongText) {
+  const std::string plain = "abcdefghijklmnopqrstuvw";
+  for (int b = 0; b < 256; ++b) {
+    const std::string alone = dos::Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+    for (size_t at = 0; at < plain.size(); ++at) {
+      std::string text = plain;
+      text[at] = static_cast<char>(b);
+      std::string expected = plain.substr(0, at) + alone + plain.substr(at + 1);
+      ASSERT_EQ(dos::Cp437ToUtf8(text), expected) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/dir.h"
 #include "tests/harness/harness.h"
@@ -90,6 +91,41 @@ TEST(SameFile, SeesThroughSpellings) {
   EXPECT_TRUE(dos::SameFile(t.root() + "/MENUS/main.mnu", t.root() + "/Menus/./MAIN.MNU"));
   EXPECT_FALSE(dos::SameFile(t.root() + "/menus/MAIN.MNU", t.root() + "/other/MAIN.MNU"));
   EXPECT_FALSE(dos::SameFile(t.root() + "/menus/NONE.MNU", t.root() + "/menus/NONE.MNU"));
+}
+
+// A file's date is its local time, whatever the day: a whole day, the day
+// the clocks go forward and the day they go back, each looked at twice (a
+// second look at a day answers from what the first one learnt).
+TEST(FileDate, IsTheLocalTimeAlsoOnTheDaysTheClocksChange) {
+  const char* old_tz = std::getenv("TZ");
+  const std::string kept_tz = old_tz ? old_tz : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  harness::TempTree t;
+  struct Case {
+    const char* name;
+    int year, month, day, hour, minute, second;
+  } cases[] = {
+      {"A", 2031, 3, 29, 0, 0, 0},   {"B", 2031, 3, 29, 12, 34, 56}, {"C", 2031, 3, 29, 23, 59, 58},
+      {"D", 2031, 3, 30, 1, 30, 0},  {"E", 2031, 3, 30, 3, 30, 0},   {"F", 2031, 3, 30, 23, 0, 0},
+      {"G", 2031, 10, 26, 1, 30, 0}, {"H", 2031, 10, 26, 4, 0, 0},   {"I", 2031, 10, 26, 23, 59, 59},
+  };
+  for (const Case& c : cases) {
+    t.Write(std::string("d/") + c.name, "x");
+    t.SetMtime(std::string("d/") + c.name, c.year, c.month, c.day, c.hour, c.minute, c.second);
+  }
+  for (int look = 0; look < 2; ++look) {
+    for (const Case& c : cases) {
+      dos::DirSearch search;
+      ASSERT_EQ(search.First(t.root() + "/d/" + c.name, dos::kAnyFile), 0) << c.name;
+      uint32_t expected = (static_cast<uint32_t>(((c.year - 1980) << 9) | (c.month << 5) | c.day) << 16) |
+                          static_cast<uint32_t>((c.hour << 11) | (c.minute << 5) | (c.second / 2));
+      EXPECT_EQ(search.Found().time, expected) << c.name << ", look " << look;
+    }
+  }
+  if (old_tz) setenv("TZ", kept_tz.c_str(), 1);
+  else unsetenv("TZ");
+  std::time_t now = std::time(nullptr);
+  std::localtime(&now);  // the zone is read again
 }
 
 }  // namespace
