@@ -16,9 +16,7 @@ std::string DirectoryField(const ConfigRecord& config, size_t offset) {
   return FromBytes<Text<60>>(At(config, offset)).str();
 }
 
-uint16_t WordField(const ConfigRecord& config, size_t offset) {
-  return FromBytes<Word>(At(config, offset));
-}
+uint16_t WordField(const ConfigRecord& config, size_t offset) { return FromBytes<Word>(At(config, offset)); }
 
 }  // namespace
 

@@ -28,8 +28,8 @@ void ReportNotDone(std::string_view what, std::string_view why) {
 void ReportNothingConverted(std::string_view why) { ReportNotDone(kNothingConverted, why); }
 
 std::string WrongArgumentCount(std::string_view expected) {
-  return "wrong argument count: " + std::to_string(dos::ParamCount()) + " given, " +
-         std::string(expected) + " expected";
+  return "wrong argument count: " + std::to_string(dos::ParamCount()) + " given, " + std::string(expected) +
+         " expected";
 }
 
 std::string NotFound(std::string_view thing, std::string_view path, int error) {

@@ -13,7 +13,7 @@ namespace qlx {
 // shows, after its complaint, on a wrong command line; --help shows them
 // too, so each program writes them once.
 struct ProgramInfo {
-  std::string_view name;                     // that of its manual page, section 1
+  std::string_view name;                    // that of its manual page, section 1
   std::span<const std::string_view> usage;  // code page 437, as written to the console
 };
 

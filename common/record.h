@@ -34,11 +34,12 @@ struct LittleEndian {
 
 using Byte = uint8_t;
 using Char = char;
-using Word = LittleEndian<uint16_t, 2>;     // unsigned 16 bits
-using Integer = LittleEndian<int16_t, 2>;   // signed 16 bits
-using LongInt = LittleEndian<int32_t, 4>;   // signed 32 bits
-using DWord = LittleEndian<uint32_t, 4>;    // unsigned 32 bits (DOS date-time)
-template <size_t N> using Bytes = std::array<unsigned char, N>;
+using Word = LittleEndian<uint16_t, 2>;    // unsigned 16 bits
+using Integer = LittleEndian<int16_t, 2>;  // signed 16 bits
+using LongInt = LittleEndian<int32_t, 4>;  // signed 32 bits
+using DWord = LittleEndian<uint32_t, 4>;   // unsigned 32 bits (DOS date-time)
+template <size_t N>
+using Bytes = std::array<unsigned char, N>;
 
 // A counted text of at most N characters: a length byte, then N bytes.
 template <size_t N>

@@ -50,9 +50,7 @@ std::string ZeroPadNumber(int32_t value, uint8_t width) {
   return s;
 }
 
-std::string UpperText(std::string_view s) {
-  return dos::UpCase(Cut255(std::string(s)));
-}
+std::string UpperText(std::string_view s) { return dos::UpCase(Cut255(std::string(s))); }
 
 void RefuseSpecialSource(std::string_view name) {
   if (int error = dos::CheckSpecialFile(name)) dos::RunTimeError(error, "open", name);

@@ -3,8 +3,8 @@
 #include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
-#include "platform/dir.h"
 #include "platform/console.h"
+#include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/number.h"
@@ -51,10 +51,11 @@ void ReadSystemConfig() {
       Say("CONFIG.QLX not found");
       Say("Use CONFIG.EXE to Create it");
       if (CutBackToSystemFolder(name))
-        ReportNothingConverted("CONFIG.QLX not found: the system path leaves no room for the file's name "
-                               "in 255 characters: " + dos::WithLinuxPath(SystemPath));
-      else
-        ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
+        ReportNothingConverted(
+            "CONFIG.QLX not found: the system path leaves no room for the file's name "
+            "in 255 characters: " +
+            dos::WithLinuxPath(SystemPath));
+      else ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
     }
     dos::Halt(1);
   }

@@ -45,11 +45,19 @@ uint8_t AskDescriptionStart() {
   return static_cast<uint8_t>(typed);
 }
 
-bool MoreAreas(const dos::RecordReader<RaFileAreaRecord>& ra_file, uint16_t n) { return n <= kRaAreaCount && !ra_file.AtEnd(); }
+bool MoreAreas(const dos::RecordReader<RaFileAreaRecord>& ra_file, uint16_t n) {
+  return n <= kRaAreaCount && !ra_file.AtEnd();
+}
 
 // Why an area gets no file list; the order of the summary's reasons.
 enum AreaPassedOver : size_t {
-  kUnused, kNoName, kNoDirectory, kDirectoryNotFound, kDriveNotMapped, kNoFilesBbs, kSearchFailed,
+  kUnused,
+  kNoName,
+  kNoDirectory,
+  kDirectoryNotFound,
+  kDriveNotMapped,
+  kNoFilesBbs,
+  kSearchFailed,
 };
 
 Tally AreaTally() {
@@ -64,7 +72,8 @@ Tally AreaTally() {
 void PassOverArea(Tally& areas, uint16_t n, AreaPassedOver reason, std::string_view detail = {}) {
   areas.PassedOver(reason);
   if (reason == kUnused) return;
-  ReportNotDone("area " + NumberText(n) + " passed over", std::string(areas.reason(reason)) + std::string(detail));
+  ReportNotDone("area " + NumberText(n) + " passed over",
+                std::string(areas.reason(reason)) + std::string(detail));
 }
 
 // The area's FILES.BBS was not found (SearchError tells how): the reason,
@@ -132,8 +141,7 @@ int Main() {
   }
   if (!FileExists(RemoveBackslash(FileBasePath()))) {
     Say("Could Not Find the FileBase Path");
-    ReportNothingConverted(
-        NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
+    ReportNothingConverted(NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
     return 0;
   }
   // Areas 1 to 200 have their file lists here.
@@ -153,8 +161,7 @@ int Main() {
   dos::RecordWriter<FilePathRecord> paths;
   if (int error = paths.TryCreate(SystemPath + std::string(kFilePathFileName))) {
     dos::ConsoleWriteLine("Can Not Create FILEPATH.QLX");
-    ReportNothingConverted(
-        NotCreated("FILEPATH.QLX", error, SystemPath + std::string(kFilePathFileName)));
+    ReportNothingConverted(NotCreated("FILEPATH.QLX", error, SystemPath + std::string(kFilePathFileName)));
     return 0;
   }
   RaFileAreaRecord ra;

@@ -38,18 +38,18 @@ static_assert(offsetof(FilePathRecord, Reserved78) == 78);
 
 // One file area, 54 bytes; record k (from 0) of FILES.QLX is area k + 1.
 struct FileAreaRecord {
-  Text<30> AreaName;       //  0  empty for an area without definition
-  Byte Reserved31;         // 31  0
-  Byte Reserved32;         // 32  0
-  Char MarkChar;           // 33  "*"
-  Word AreaNumber;         // 34  1 to 400, the record's position from 1
-  Word PathNumber;         // 36  a FILEPATH.QLX record, counted from 1
-  Word Reserved38;         // 38  0
-  Word Reserved40;         // 40  0
-  Word AreaSecurity;       // 42  security level of the area
-  Bytes<4> AreaFlags;      // 44  32 flags that go with AreaSecurity
-  Word SysopSecurity;      // 48  second security level of the area
-  Bytes<4> SysopFlags;     // 50  32 flags that go with SysopSecurity
+  Text<30> AreaName;    //  0  empty for an area without definition
+  Byte Reserved31;      // 31  0
+  Byte Reserved32;      // 32  0
+  Char MarkChar;        // 33  "*"
+  Word AreaNumber;      // 34  1 to 400, the record's position from 1
+  Word PathNumber;      // 36  a FILEPATH.QLX record, counted from 1
+  Word Reserved38;      // 38  0
+  Word Reserved40;      // 40  0
+  Word AreaSecurity;    // 42  security level of the area
+  Bytes<4> AreaFlags;   // 44  32 flags that go with AreaSecurity
+  Word SysopSecurity;   // 48  second security level of the area
+  Bytes<4> SysopFlags;  // 50  32 flags that go with SysopSecurity
 };
 static_assert(sizeof(FileAreaRecord) == 54);
 static_assert(offsetof(FileAreaRecord, MarkChar) == 33);

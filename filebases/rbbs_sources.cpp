@@ -58,9 +58,8 @@ DirCatEntry CutDirCatLine(std::string_view line) {
 
 MasterDirectoryLine SplitMasterDirectoryLine(std::string_view line) {
   line = line.substr(0, kMasterLineLength);
-  return {std::string(Field(line, 1, 12)), std::string(Field(line, 13, 9)),
-          std::string(Field(line, 22, 10)), std::string(Field(line, 32, 45)),
-          std::string(Field(line, 77, 3))};
+  return {std::string(Field(line, 1, 12)), std::string(Field(line, 13, 9)), std::string(Field(line, 22, 10)),
+          std::string(Field(line, 32, 45)), std::string(Field(line, 77, 3))};
 }
 
 bool IsBookkeepingLine(const MasterDirectoryLine& line) {
@@ -76,8 +75,7 @@ uint16_t MasterDirectoryDate(std::string_view date_field) {
   // "19" in front keeps the year to two plain digits, as the list writes it.
   int32_t year = NumberOrZero("19" + std::string(date_field.substr(8, 2)));
   if (year != 0) year = year >= 1980 ? year : year + 100;
-  return PackDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                  static_cast<uint16_t>(day));
+  return PackDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day));
 }
 
 void FillFileListRecord(const MasterDirectoryLine& line, FileListRecord& record) {

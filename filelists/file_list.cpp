@@ -51,9 +51,8 @@ bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextLis
   if (!IsFileEntry(line)) return false;
   const size_t description_offset = description_start < 1 ? 0 : description_start - 1u;
   entry.name = TrimmedTrailing(line.substr(0, kNameColumns));
-  entry.description = line.size() > description_offset
-                          ? line.substr(description_offset, kDescriptionLength)
-                          : std::string_view();
+  entry.description = line.size() > description_offset ? line.substr(description_offset, kDescriptionLength)
+                                                       : std::string_view();
   return true;
 }
 
@@ -85,9 +84,9 @@ Tally FileListTally(bool keep_missing) {
   return Tally("lines", "files", {"no file entry", "not found"});
 }
 
-int ImportTextFileList(std::string_view list_file, std::string_view files_directory,
-                       uint16_t area_number, uint8_t description_start, bool keep_missing,
-                       const ListCreation& creation, Tally* tally) {
+int ImportTextFileList(std::string_view list_file, std::string_view files_directory, uint16_t area_number,
+                       uint8_t description_start, bool keep_missing, const ListCreation& creation,
+                       Tally* tally) {
   Tally uncounted = FileListTally(keep_missing);
   Tally& count = tally != nullptr ? *tally : uncounted;
   dos::TextFile text_list;

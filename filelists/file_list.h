@@ -106,9 +106,9 @@ struct ListCreation {
 //
 // With a `tally` made by FileListTally(keep_missing), every line read is
 // counted in it: written, or passed over with its reason.
-int ImportTextFileList(std::string_view list_file, std::string_view files_directory,
-                       uint16_t area_number, uint8_t description_start, bool keep_missing,
-                       const ListCreation& creation = {}, Tally* tally = nullptr);
+int ImportTextFileList(std::string_view list_file, std::string_view files_directory, uint16_t area_number,
+                       uint8_t description_start, bool keep_missing, const ListCreation& creation = {},
+                       Tally* tally = nullptr);
 
 // The summary clause of a run's imports: "N lines read, N files written,
 // N passed over (no file entry: N, not found: N)"; with `keep_missing`

@@ -33,8 +33,7 @@ std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
 bool FileBaseFound() {
   if (FileExists(RemoveBackslash(FileBasePath()))) return true;
   Say("Can Not find filebase path");
-  ReportNothingConverted(
-      NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
+  ReportNothingConverted(NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
   return false;
 }
 
@@ -90,8 +89,8 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
 
   Say("Converting " + list_file + " to Area " + NumberText(*area_number));
   Tally lines = FileListTally(converter.keep_missing);
-  ImportTextFileList(list_file, list_directory, *area_number, description_start,
-                     converter.keep_missing, {}, &lines);
+  ImportTextFileList(list_file, list_directory, *area_number, description_start, converter.keep_missing, {},
+                     &lines);
   Say("Finished Conversion");
   ReportSummary({lines});
   return 0;

@@ -30,9 +30,9 @@ bool FileBaseFound();
 void CheckFileListTarget(std::string_view list_file, uint16_t area_number);
 
 struct FilesBbsConverter {
-  std::string_view banner;      // the banner's text up to its final "V"
+  std::string_view banner;                  // the banner's text up to its final "V"
   std::span<const std::string_view> usage;  // shown on a wrong command line
-  bool keep_missing;            // listed files that are not there keep a record
+  bool keep_missing;                        // listed files that are not there keep a record
 };
 
 // The main routine of a FILES.BBS converter; the result is the exit code.

@@ -8,8 +8,8 @@
 #include "common/diagnostics.h"
 #include "common/program.h"
 #include "common/routines.h"
-#include "filelists/list_programs.h"
 #include "filelists/file_list.h"
+#include "filelists/list_programs.h"
 #include "platform/console.h"
 #include "platform/system.h"
 
@@ -47,8 +47,7 @@ int Main() {
 
   if (!FileExists(RemoveBackslash(files_directory))) {
     Say(files_directory + " not found.");
-    ReportNothingConverted(NotFound("files folder", RemoveBackslash(files_directory),
-                                              SearchError));
+    ReportNothingConverted(NotFound("files folder", RemoveBackslash(files_directory), SearchError));
     return 0;
   }
   if (!area_number) {
@@ -71,8 +70,7 @@ int Main() {
 
   Say("Converting " + list_file + " to Area " + NumberText(*area_number));
   Tally lines = FileListTally(false);
-  ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false, {},
-                          &lines);
+  ImportTextFileList(list_file, files_directory, *area_number, kDescriptionStart, false, {}, &lines);
   Say("Finished Conversion");
   ReportSummary({lines});
   return 0;

@@ -49,8 +49,10 @@ const Tree& MadeTree() {
     Tree t;
     t.drive = fuzz::ScratchDir() + "/drive";
     const fsys::path d = t.drive;
-    for (const char* dir : {"Sub", "SUB", "Sub/deeper", "sub2", "C:D", "back\\slash"}) fsys::create_directories(d / dir);
-    for (const char* file : {"Sub/File.TXT", "SUB/file.txt", "sub2/x.y", "plain.txt", "A\\B", "..\\..\\UP.MNU", "back\\slash/in"})
+    for (const char* dir : {"Sub", "SUB", "Sub/deeper", "sub2", "C:D", "back\\slash"})
+      fsys::create_directories(d / dir);
+    for (const char* file : {"Sub/File.TXT", "SUB/file.txt", "sub2/x.y", "plain.txt", "A\\B",
+                             "..\\..\\UP.MNU", "back\\slash/in"})
       fuzz::WriteFile((d / file).string(), nullptr, 0);
     fsys::create_symlink(fuzz::ScratchDir() + "/gone", d / "lost");
     fsys::create_symlink("Loop", d / "Loop");
@@ -132,8 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   found.error = dos::ResolvePath(path, found.posix);
   if (found.error != 0) found.posix.clear();
   FUZZ_CHECK(found == Model(tree, path));
-  if (found.error == 0)
-    FUZZ_CHECK(found.posix == tree.drive || found.posix.rfind(tree.drive + "/", 0) == 0);
+  if (found.error == 0) FUZZ_CHECK(found.posix == tree.drive || found.posix.rfind(tree.drive + "/", 0) == 0);
   // The drive letter's case does not matter either.
   std::string lower = path;
   lower[0] = 'c';

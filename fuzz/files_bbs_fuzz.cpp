@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string list = fuzz::ReadFile(base.list);
   FUZZ_CHECK(list.size() % qlx::kFileListRecordSize == 0);
   for (size_t at = 0; at < list.size(); at += qlx::kFileListRecordSize) {
-    auto record = qlx::FromBytes<qlx::FileListRecord>(reinterpret_cast<const unsigned char*>(list.data() + at));
+    auto record =
+        qlx::FromBytes<qlx::FileListRecord>(reinterpret_cast<const unsigned char*>(list.data() + at));
     FUZZ_CHECK(fuzz::Sound(record.FileName, 12) && fuzz::Sound(record.Description, 50));
     FUZZ_CHECK(record.FileName.length > 0);
     FUZZ_CHECK(record.Uploader.str() == qlx::kFileListUploader);

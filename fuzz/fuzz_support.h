@@ -23,7 +23,10 @@ inline std::string ScratchDir() {
   static char name[] = "/tmp/qlxfuzz-XXXXXX";
   static const bool made = [] {
     if (mkdtemp(name) == nullptr) std::abort();
-    std::atexit([] { std::error_code ignored; std::filesystem::remove_all(name, ignored); });
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(name, ignored);
+    });
     return true;
   }();
   (void)made;
@@ -52,12 +55,12 @@ inline constexpr size_t kMessagePathField = qlx::config_offset::kMessagePath;
 inline constexpr size_t kFileBasePathField = qlx::config_offset::kFileBasePath;
 
 // A finding: libFuzzer reports the abort with the input that caused it.
-#define FUZZ_CHECK(condition)                                                     \
-  do {                                                                            \
-    if (!(condition)) {                                                           \
+#define FUZZ_CHECK(condition)                                                             \
+  do {                                                                                    \
+    if (!(condition)) {                                                                   \
       std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-      std::abort();                                                               \
-    }                                                                             \
+      std::abort();                                                                       \
+    }                                                                                     \
   } while (0)
 
 // Calls f(record) for each record of the input, the last one filled with

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text_file = qlx::BoardFileName(hudson.BoardNumber, qlx::BoardFileKind::kText);
   // The names are DOS paths: AREAn\MSGx.BBS under the message base.
   auto posix = [](std::string name) {
-    for (char& c : name) if (c == '\\') c = '/';
+    for (char& c : name)
+      if (c == '\\') c = '/';
     return name;
   };
   const std::string headers = fuzz::ReadFile(posix(header_file));

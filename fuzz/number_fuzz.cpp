@@ -11,9 +11,10 @@
 namespace {
 
 int Digit(char c, int base) {
-  int d = c >= '0' && c <= '9' ? c - '0'
-        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+  int d = c >= '0' && c <= '9'   ? c - '0'
+          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                 : 99;
   return d < base ? d : -1;
 }
 
@@ -23,7 +24,10 @@ std::optional<int32_t> Model(std::string_view s) {
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   int base = 10;
-  if (i < s.size() && s[i] == '$') { base = 16; ++i; }
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  }
   if (i == s.size()) return std::nullopt;
   int64_t value = 0;
   for (; i < s.size(); ++i) {

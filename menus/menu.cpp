@@ -14,9 +14,15 @@ struct DisplayCode {
 // In this order, every occurrence of one before the next. No Quilex code
 // holds a standard one, so no replacement can form another.
 constexpr DisplayCode kDisplayCodes[] = {
-    {"@", "\x0B" "Z"},
-    {"`", "\x0B" "Y"},
-    {"~", "\x0B" "O"},
+    {"@",
+     "\x0B"
+     "Z"},
+    {"`",
+     "\x0B"
+     "Y"},
+    {"~",
+     "\x0B"
+     "O"},
 };
 
 // Where the upper-case key stands in the line, in any case, from `from`.
@@ -61,8 +67,7 @@ void ConvertMenuRecord(const StandardMenuRecord& source, MenuRecordKind kind, Me
   target.Flags = source.Flags;
   target.DisplayText.set_zero_filled(QuilexDisplayText(source.DisplayText.str()));
   target.HotKey = dos::UpCase(source.HotKey);
-  target.ItemData.set_zero_filled(kind == MenuRecordKind::kHeader ? kSignatureText
-                                                                   : source.ItemData.str());
+  target.ItemData.set_zero_filled(kind == MenuRecordKind::kHeader ? kSignatureText : source.ItemData.str());
   target.Foreground = source.Foreground & 0x0F;
   target.Background = source.Background & 0x07;
 }

@@ -13,39 +13,38 @@ namespace qlx {
 
 // One record of a standard menu (read).
 struct StandardMenuRecord {
-  Byte ItemType;           //   0  function the item performs
-  Word Security;           //   1  access level needed
-  Bytes<4> Flags;          //   3  access flags needed
-  Text<75> DisplayText;    //   7  with the standard display codes
-  Char HotKey;             //  83  key that selects the item
-  Text<80> ItemData;       //  84  the item's data; not carried over from the header
-  Byte Foreground;         // 165  text colour
-  Byte Background;         // 166  background colour
+  Byte ItemType;         //   0  function the item performs
+  Word Security;         //   1  access level needed
+  Bytes<4> Flags;        //   3  access flags needed
+  Text<75> DisplayText;  //   7  with the standard display codes
+  Char HotKey;           //  83  key that selects the item
+  Text<80> ItemData;     //  84  the item's data; not carried over from the header
+  Byte Foreground;       // 165  text colour
+  Byte Background;       // 166  background colour
 };
 static_assert(sizeof(StandardMenuRecord) == 167);
 
 // One record of a Quilex menu (written).
 struct MenuRecord {
-  Byte ItemType;           //   0  numbered as in the standard layout
-  Word Security;           //   1
-  Bytes<4> Flags;          //   3
-  Text<90> DisplayText;    //   7  with the Quilex display codes
-  Char HotKey;             //  98  as a capital
-  Text<90> ItemData;       //  99  in the header record: the signature text
-  Byte Foreground;         // 190  0 to 15
-  Byte Background;         // 191  0 to 7
-  Byte Reserved192;        // 192  always 0
-  Word Reserved193;        // 193  always 0
-  Word Reserved195;        // 195  always 0
-  Byte Reserved197;        // 197  always 0
-  Byte Reserved198;        // 198  always 0
+  Byte ItemType;         //   0  numbered as in the standard layout
+  Word Security;         //   1
+  Bytes<4> Flags;        //   3
+  Text<90> DisplayText;  //   7  with the Quilex display codes
+  Char HotKey;           //  98  as a capital
+  Text<90> ItemData;     //  99  in the header record: the signature text
+  Byte Foreground;       // 190  0 to 15
+  Byte Background;       // 191  0 to 7
+  Byte Reserved192;      // 192  always 0
+  Word Reserved193;      // 193  always 0
+  Word Reserved195;      // 195  always 0
+  Byte Reserved197;      // 197  always 0
+  Byte Reserved198;      // 198  always 0
 };
 static_assert(sizeof(MenuRecord) == 199);
 
 // The product's signature, the same in the header record of every Quilex
 // menu.
-inline constexpr std::string_view kSignatureText =
-    "Quilex V1.00 (C) The Quilex Project. All Rights Reserved";
+inline constexpr std::string_view kSignatureText = "Quilex V1.00 (C) The Quilex Project. All Rights Reserved";
 static_assert(kSignatureText.size() == 56 && kSignatureText.starts_with("Quilex V1.00"));
 
 // Replaces every occurrence of `search` in `line` by `replacement`, finding

@@ -13,8 +13,8 @@ namespace qlx {
 
 std::string BoardFileName(uint16_t area, BoardFileKind kind) {
   const char* prefix = kind == BoardFileKind::kHeader ? "\\MSGH" : "\\MSGT";
-  return Cut255(MessagePath() + "AREA" + NumberText((area - 1) / 100 + 1) + prefix +
-                ZeroPadNumber(area, 3) + ".BBS");
+  return Cut255(MessagePath() + "AREA" + NumberText((area - 1) / 100 + 1) + prefix + ZeroPadNumber(area, 3) +
+                ".BBS");
 }
 
 void CreateMessageAreaDirectories() {
@@ -66,7 +66,8 @@ void BoardFiles::StartBehindLastWholeMessage() {
   if (kept < whole) {
     const uint64_t dropped = whole - kept;
     why += std::string(header_.EndsInsideRecord() ? " and" : "") + " in " + std::to_string(dropped) +
-           (dropped == 1 ? " header whose" : " headers whose") + " text goes beyond the end of " + text_.Path();
+           (dropped == 1 ? " header whose" : " headers whose") + " text goes beyond the end of " +
+           text_.Path();
   }
   CutBack(header_, kept, why);
 }

@@ -75,8 +75,8 @@ static_assert(offsetof(MessageAreaRecord, AreaType) == 62);
 static_assert(offsetof(MessageAreaRecord, AkaNumber) == 142);
 static_assert(offsetof(MessageAreaRecord, Reserved163) == 163);
 
-inline constexpr int kMessageAreaFiles = 200;      // areas that hold messages
-inline constexpr int kMessageAreaRecords = 500;    // records of MESSAGES.QLX
+inline constexpr int kMessageAreaFiles = 200;    // areas that hold messages
+inline constexpr int kMessageAreaRecords = 500;  // records of MESSAGES.QLX
 
 enum class BoardFileKind { kHeader, kText };
 

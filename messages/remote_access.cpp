@@ -45,12 +45,15 @@ constexpr uint8_t kRaReadOnly = 3;
 
 uint8_t QuilexKinds(uint8_t ra_kinds, uint8_t previous) {
   switch (ra_kinds) {
-    case 0: return 2;  // private and public
-    case 1: return 1;  // private only
+    case 0:
+      return 2;  // private and public
+    case 1:
+      return 1;        // private only
     case 2:            // public only
     case kRaReadOnly:  // read-only: public, written by the sysop alone
       return 0;
-    default: return previous;
+    default:
+      return previous;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "platform/dir.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "platform/error.h"
 #include "platform/fault.h"

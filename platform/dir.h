@@ -20,10 +20,10 @@ enum Attribute : uint8_t {
 };
 
 struct SearchRec {
-  std::string name;     // as the directory holds it
+  std::string name;  // as the directory holds it
   uint8_t attr = 0;
   uint32_t size = 0;
-  uint32_t time = 0;    // DOS date-time: time word low, date word high
+  uint32_t time = 0;  // DOS date-time: time word low, date word high
 };
 
 // Whether a name matches the last component of a search pattern, without

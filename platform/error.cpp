@@ -13,8 +13,8 @@ namespace dos {
 void RunTimeErrorAt(int error, std::string_view operation, std::string_view subject) {
   File::FlushAll();
   ConsoleFlush();
-  std::string message = "Runtime error " + std::to_string(error) + " at " + std::string(operation) +
-                        " " + std::string(subject) + ".\n";
+  std::string message = "Runtime error " + std::to_string(error) + " at " + std::string(operation) + " " +
+                        std::string(subject) + ".\n";
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fflush(stderr);
   std::exit(error);

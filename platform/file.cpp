@@ -1,13 +1,13 @@
 #include "platform/file.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cerrno>
-#include <cstring>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
 
 #include "platform/dir.h"
 #include "platform/error.h"
@@ -51,9 +51,12 @@ bool IsLink(const fs::Resolved& r) {
 // How many bytes from `p` stand before a line's end or the end of the
 // text (CR, LF, 0x1A), found in vector steps.
 size_t LineRun(const unsigned char* p, size_t n) {
-  if (const void* lf = std::memchr(p, '\n', n)) n = static_cast<size_t>(static_cast<const unsigned char*>(lf) - p);
-  if (const void* cr = std::memchr(p, '\r', n)) n = static_cast<size_t>(static_cast<const unsigned char*>(cr) - p);
-  if (const void* eof = std::memchr(p, 0x1A, n)) n = static_cast<size_t>(static_cast<const unsigned char*>(eof) - p);
+  if (const void* lf = std::memchr(p, '\n', n))
+    n = static_cast<size_t>(static_cast<const unsigned char*>(lf) - p);
+  if (const void* cr = std::memchr(p, '\r', n))
+    n = static_cast<size_t>(static_cast<const unsigned char*>(cr) - p);
+  if (const void* eof = std::memchr(p, 0x1A, n))
+    n = static_cast<size_t>(static_cast<const unsigned char*>(eof) - p);
   return n;
 }
 
@@ -102,10 +105,14 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
   // reads and writes pay no heed to the flag). A name that is absent to us
   // may still be a link that leads nowhere: creating through it would make
   // a file wherever it points.
-  int flags = (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-              (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) | (create && !r.exists ? O_NOFOLLOW : 0);
+  int flags = (read && write ? O_RDWR
+               : write       ? O_WRONLY
+                             : O_RDONLY) |
+              O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) |
+              (create && !r.exists ? O_NOFOLLOW : 0);
   // Relative to the folder kept open since its listing: no walk of the path.
-  int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
+  int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666)
+                         : ::open(r.posix().c_str(), flags, 0666);
   const int open_errno = errno;
   if (fd < 0 && create && !r.exists && IsLink(r)) return kAccessDenied;
   errno = open_errno;
@@ -321,16 +328,15 @@ bool File::FlushWrites() {
   }
   size_t done = 0;
   while (done < buffer_fill_) {
-    ssize_t n = ::pwrite(fd_, buffer_.get() + done, buffer_fill_ - done,
-                         static_cast<off_t>(buffer_start_ + done));
+    ssize_t n =
+        ::pwrite(fd_, buffer_.get() + done, buffer_fill_ - done, static_cast<off_t>(buffer_start_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // Keep whole records only: a record cut by a full disk goes.
       uint64_t good = buffer_start_ + done;
       struct stat st;
       if (fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) <= good) {
-        [[maybe_unused]] int ignored =
-            ftruncate(fd_, static_cast<off_t>(good - good % record_size_));
+        [[maybe_unused]] int ignored = ftruncate(fd_, static_cast<off_t>(good - good % record_size_));
       }
       buffer_dirty_ = false;
       buffer_fill_ = 0;
@@ -498,7 +504,8 @@ std::string TextFile::ReadLine(size_t max) {
     size_t end = LineRun(from, fill_ - pos_) + pos_;
     if (end > pos_) {
       if (line.size() < max)
-        line.append(reinterpret_cast<const char*>(buffer_.data()) + pos_, std::min(end - pos_, max - line.size()));
+        line.append(reinterpret_cast<const char*>(buffer_.data()) + pos_,
+                    std::min(end - pos_, max - line.size()));
       pos_ = end;
       continue;
     }

@@ -79,7 +79,7 @@ class File {
   int TryCreateNewFile(std::string_view path);
   void OpenFile(std::string_view path, Access access, const Retry& retry);
 
-  void ReadBytes(void* buffer, size_t count);  // short: error 100
+  void ReadBytes(void* buffer, size_t count);        // short: error 100
   size_t ReadAvailable(void* buffer, size_t count);  // 0 at the end
   void WriteBytes(const void* buffer, size_t count);
   void SeekRecord(uint64_t record);
@@ -96,10 +96,11 @@ class File {
 
  private:
   int OpenFd(std::string_view path, bool create, Access access, bool must_be_new = false);
-  template <class Attempt> int Retrying(std::string_view path, const Retry& retry, Attempt&& attempt);
-  bool FlushWrites();  // false on a failed write
+  template <class Attempt>
+  int Retrying(std::string_view path, const Retry& retry, Attempt&& attempt);
+  bool FlushWrites();      // false on a failed write
   bool FlushFullBuffer();  // whole records only; false on a failed write
-  bool FlushFirstFile();  // false when `flush_first_` could not write
+  bool FlushFirstFile();   // false when `flush_first_` could not write
   void FailWrite();
   void FlushBeforeRead();
   void Fill();
@@ -110,16 +111,16 @@ class File {
   std::string linux_path_;
   bool readable_ = false;
   bool writable_ = false;
-  uint64_t position_ = 0;   // logical position in bytes
-  uint64_t size_ = 0;       // logical size in bytes
+  uint64_t position_ = 0;  // logical position in bytes
+  uint64_t size_ = 0;      // logical size in bytes
   // One buffer for the object's life, reused by every file it opens and
   // not cleared: only the bytes counted by buffer_fill_ mean anything.
   void EnsureBuffer();
   std::unique_ptr<unsigned char[]> buffer_;
-  uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
-  size_t buffer_fill_ = 0;     // valid (read) or pending (write) bytes
+  uint64_t buffer_start_ = 0;             // file offset of buffer_[0]
+  size_t buffer_fill_ = 0;                // valid (read) or pending (write) bytes
   size_t fill_size_ = size_t{64} * 1024;  // bytes the next read fill asks for
-  uint64_t will_read_ = 0;        // announced by WillRead, for the next fill
+  uint64_t will_read_ = 0;                // announced by WillRead, for the next fill
   bool buffer_dirty_ = false;
   bool write_failed_ = false;  // a write of this open file failed
   bool locked_out_ = false;
@@ -143,7 +144,9 @@ class RecordReader : public File {
   int TryOpen(std::string_view path, OpenMode, const Retry& retry = kOnce) {
     return TryOpenFile(path, Access::kRead, retry);
   }
-  void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) { OpenFile(path, Access::kRead, retry); }
+  void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) {
+    OpenFile(path, Access::kRead, retry);
+  }
   void Read(Record& record) { ReadBytes(&record, sizeof record); }
   void Seek(uint64_t record) { SeekRecord(record); }
   // The next `records` records will be read in a run after a Seek.
@@ -158,7 +161,9 @@ class FileWriter : public File {
   void Create(std::string_view path, const Retry& retry = kOnce);  // replaces an old file of the name
   int TryCreateNew(std::string_view path) { return TryCreateNewFile(path); }
   // An existing file, at its start.
-  int TryOpen(std::string_view path, const Retry& retry = kOnce) { return TryOpenFile(path, Access::kWrite, retry); }
+  int TryOpen(std::string_view path, const Retry& retry = kOnce) {
+    return TryOpenFile(path, Access::kWrite, retry);
+  }
   void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kWrite, retry); }
   // Creates the file where none of the name exists; where one does, also
   // one that another program made meanwhile, opens it instead (to be

@@ -2,16 +2,16 @@
 // through a listing per directory that is kept for the run.
 #pragma once
 
+#include <sys/stat.h>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 namespace dos::fs {
 
 struct Entry {
-  std::string name;   // as the directory holds it
+  std::string name;  // as the directory holds it
   bool is_dir = false;
   bool is_special = false;  // neither a regular file nor a directory
 };
@@ -53,7 +53,7 @@ class DirListing {
   void Rehash() const;
 
   std::string names_;
-  std::vector<Ref> refs_;              // in the order read or added
+  std::vector<Ref> refs_;                // in the order read or added
   mutable std::vector<uint32_t> order_;  // refs_ in name order, once walked
   mutable std::vector<uint32_t> hash_;   // open addressing: 1 + index into refs_, 0 free
 };
@@ -72,15 +72,14 @@ int KeptDirectory(const std::string& posix_dir);
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
 
-
 struct Resolved {
-  int error = 0;          // 0, 3 when a directory on the way is missing, 4 out of handles
-  std::string dir;        // POSIX directory that holds the last component
-  std::string name;       // the entry's name as stored, or as spelled if absent
-  bool exists = false;    // the last component names an existing entry
+  int error = 0;        // 0, 3 when a directory on the way is missing, 4 out of handles
+  std::string dir;      // POSIX directory that holds the last component
+  std::string name;     // the entry's name as stored, or as spelled if absent
+  bool exists = false;  // the last component names an existing entry
   bool is_dir = false;
   bool is_special = false;  // the entry is neither a regular file nor a directory
-  bool has_name = true;   // false for a path that ends in a separator or is a bare root
+  bool has_name = true;     // false for a path that ends in a separator or is a bare root
   // The kept descriptor of `dir`, for calls relative to it (name only), or
   // -1 where the directory is not kept open: then posix() is the path.
   int dir_fd = -1;

@@ -1,13 +1,13 @@
 #include "platform/fs.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <optional>
 #include <unordered_map>
-#include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/system.h"
@@ -103,7 +103,8 @@ void Trim(const std::string& keep) {
   while (total > budget || cache.size() > kCachedListings) {
     auto oldest = cache.end();
     for (auto it = cache.begin(); it != cache.end(); ++it)
-      if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
+      if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use))
+        oldest = it;
     if (oldest == cache.end()) return;
     total -= oldest->second.entries.size();
     last_kept = nullptr;
@@ -149,9 +150,14 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 // The DOS error of a directory that cannot be opened or read.
 int DirectoryError(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: return kPathNotFound;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    default: return kAccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      return kAccessDenied;
   }
 }
 
@@ -192,8 +198,10 @@ int ReadDirectory(const std::string& dir, DirListing& out, KeptFd& fd) {
     std::string_view name = e->d_name;
     if (!DosVisible(name)) continue;
     bool is_dir = e->d_type == DT_DIR;
-    bool is_special = e->d_type == DT_FIFO || e->d_type == DT_CHR || e->d_type == DT_BLK || e->d_type == DT_SOCK;
-    if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && !Followed(dirfd(d), e->d_name, is_dir, is_special))
+    bool is_special =
+        e->d_type == DT_FIFO || e->d_type == DT_CHR || e->d_type == DT_BLK || e->d_type == DT_SOCK;
+    if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) &&
+        !Followed(dirfd(d), e->d_name, is_dir, is_special))
       continue;
     out.Add(name, is_dir, is_special);
   }
@@ -245,7 +253,8 @@ const std::vector<uint32_t>& DirListing::InOrder() const {
   if (order_.size() != refs_.size()) {
     order_.resize(refs_.size());
     for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return Before{*this}(refs_[a], refs_[b]); });
+    std::sort(order_.begin(), order_.end(),
+              [&](uint32_t a, uint32_t b) { return Before{*this}(refs_[a], refs_[b]); });
   }
   return order_;
 }
@@ -361,7 +370,8 @@ std::optional<Entry> Find(const DirListing& list, const std::string& part) {
 // not found there makes the directory be checked for changes made by others.
 // `dir_fd`, where given, receives the kept descriptor of the directory, or
 // -1 where it is not kept.
-std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error, int* dir_fd = nullptr) {
+std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error,
+                            int* dir_fd = nullptr) {
   error = 0;
   CachedListing* kept = Kept(dir, error, false);
   if (kept != nullptr) {
@@ -533,11 +543,21 @@ Resolved Resolve(std::string_view path) {
 
 int OpenError(int err) {
   switch (err) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case ENOSPC: case EFBIG: case EDQUOT: return kWriteFault;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    default: return kAccessDenied;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return kWriteFault;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      return kAccessDenied;
   }
 }
 

@@ -10,14 +10,14 @@
 namespace dos {
 
 struct ChildProgram {
-  std::string path;                // the executable, a path (no PATH search)
-  std::vector<std::string> args;   // behind the program name
+  std::string path;               // the executable, a path (no PATH search)
+  std::vector<std::string> args;  // behind the program name
   // The environment: this process's own, without the names in `unset` and
   // with `set` on top.
   std::vector<std::pair<std::string, std::string>> set;
   std::vector<std::string> unset;
-  std::string stdin_text;          // fed to standard input, which then ends
-  std::string stdout_path;         // created (replaced); empty: /dev/null
+  std::string stdin_text;   // fed to standard input, which then ends
+  std::string stdout_path;  // created (replaced); empty: /dev/null
   std::string stderr_path;
 };
 

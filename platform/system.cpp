@@ -1,11 +1,11 @@
 #include "platform/system.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace dos {
@@ -40,9 +40,7 @@ DateTime Now() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void Delay(unsigned milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void Delay(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::string CurrentDirectory() {
   static std::string cwd = [] {

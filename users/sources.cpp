@@ -17,7 +17,8 @@ std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseFieldNu
 // The year field holds the last two digits only. Boards kept running after
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
 std::optional<int32_t> Year(const Bytes<2>& last_two_digits) {
-  const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]), static_cast<char>(last_two_digits[1])};
+  const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]),
+                        static_cast<char>(last_two_digits[1])};
   std::optional<int32_t> year = dos::ParseNumber(std::string_view(text, 4));
   if (year && *year < 1980) *year += 100;
   return year;
@@ -37,9 +38,9 @@ uint32_t LastCallTime(const RbbsUserRecord& rbbs) {
   std::optional<int32_t> day = Number(rbbs.LastCallDay);
   int hour = TimePart(Number(rbbs.LastCallHour), 23);
   int minute = TimePart(Number(rbbs.LastCallMinute), 59);
-  bool usable = year && month && day && *month >= 1 && *day >= 1 &&
-                ValidDate(static_cast<uint16_t>(*year), static_cast<uint16_t>(*month),
-                          static_cast<uint16_t>(*day));
+  bool usable =
+      year && month && day && *month >= 1 && *day >= 1 &&
+      ValidDate(static_cast<uint16_t>(*year), static_cast<uint16_t>(*month), static_cast<uint16_t>(*day));
   if (!usable) {
     dos::DateTime today = dos::Now();
     year = today.year;

@@ -4,10 +4,10 @@
 
 #include "common/config.h"
 #include "common/routines.h"
-#include "platform/upcase.h"
 #include "common/run_sources.h"
 #include "platform/file.h"
 #include "platform/system.h"
+#include "platform/upcase.h"
 
 namespace qlx {
 namespace {

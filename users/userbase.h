@@ -31,91 +31,91 @@ static_assert(sizeof(UserRecord) == 128);
 // USERSEXT.BBS: the extension record of a user. The Ext fields, named after
 // their offsets, belong to the BBS; the converters only give them values.
 struct UserExtRecord {
-  Text<25> Location;      //   0
-  DWord LastCallTime;     //  26  DOS date-time
-  Word Ext30;             //  30
-  Word Ext32;             //  32
-  Word Ext34;             //  34
-  Word Ext36;             //  36
-  Word Ext38;             //  38
-  Word Ext40;             //  40
-  Word Ext42;             //  42
-  Word Ext44;             //  44
-  LongInt Ext46;          //  46
-  LongInt Ext50;          //  50
-  Byte Ext54;             //  54
-  Byte Ext55;             //  55
-  Word Ext56;             //  56
-  Word Ext58;             //  58
-  Word Ext60;             //  60
-  Byte Ext62;             //  62
-  Byte Ext63;             //  63
-  Byte Ext64;             //  64
-  Bytes<40> Reserved65;   //  65
-  Bytes<5> Ext105;        // 105
-  Byte Ext110;            // 110
-  Byte Ext111;            // 111
-  Bytes<8> Reserved112;   // 112
-  Word Ext120;            // 120
-  Word Ext122;            // 122
-  Byte Ext124;            // 124
-  Byte Ext125;            // 125
-  Bytes<4> Ext126;        // 126
-  Word Ext130;            // 130  packed date
-  Word Ext132;            // 132  packed date
-  Word Ext134;            // 134  packed date
-  Byte Ext136;            // 136
-  Word Ext137;            // 137
-  Word Ext139;            // 139
-  Word Ext141;            // 141
-  LongInt NameCrc;        // 143  check value of UserName
-  LongInt UserIndex;      // 147  number of the user's record
-  LongInt Ext151;         // 151
-  Word Ext155;            // 155
-  Bytes<35> Ext157;       // 157
+  Text<25> Location;     //   0
+  DWord LastCallTime;    //  26  DOS date-time
+  Word Ext30;            //  30
+  Word Ext32;            //  32
+  Word Ext34;            //  34
+  Word Ext36;            //  36
+  Word Ext38;            //  38
+  Word Ext40;            //  40
+  Word Ext42;            //  42
+  Word Ext44;            //  44
+  LongInt Ext46;         //  46
+  LongInt Ext50;         //  50
+  Byte Ext54;            //  54
+  Byte Ext55;            //  55
+  Word Ext56;            //  56
+  Word Ext58;            //  58
+  Word Ext60;            //  60
+  Byte Ext62;            //  62
+  Byte Ext63;            //  63
+  Byte Ext64;            //  64
+  Bytes<40> Reserved65;  //  65
+  Bytes<5> Ext105;       // 105
+  Byte Ext110;           // 110
+  Byte Ext111;           // 111
+  Bytes<8> Reserved112;  // 112
+  Word Ext120;           // 120
+  Word Ext122;           // 122
+  Byte Ext124;           // 124
+  Byte Ext125;           // 125
+  Bytes<4> Ext126;       // 126
+  Word Ext130;           // 130  packed date
+  Word Ext132;           // 132  packed date
+  Word Ext134;           // 134  packed date
+  Byte Ext136;           // 136
+  Word Ext137;           // 137
+  Word Ext139;           // 139
+  Word Ext141;           // 141
+  LongInt NameCrc;       // 143  check value of UserName
+  LongInt UserIndex;     // 147  number of the user's record
+  LongInt Ext151;        // 151
+  Word Ext155;           // 155
+  Bytes<35> Ext157;      // 157
 };
 static_assert(sizeof(UserExtRecord) == 192);
 
 // A record of an RBBS-PC user file. Texts are blank-padded characters, not
 // counted texts; the last call reads mm-dd-yy and hh:mm, two digits a part.
 struct RbbsUserRecord {
-  Bytes<31> Name;            //   0
-  Bytes<15> Password;        //  31
-  Integer SecurityLevel;     //  46
-  Bytes<14> Unused48;        //  48
-  Bytes<24> CityState;       //  62
-  Bytes<19> Unused86;        //  86
-  Bytes<2> LastCallMonth;    // 105
-  Byte DateSeparator107;     // 107
-  Bytes<2> LastCallDay;      // 108
-  Byte DateSeparator110;     // 110
-  Bytes<2> LastCallYear;     // 111  last two digits
-  Byte Unused113;            // 113
-  Bytes<2> LastCallHour;     // 114
-  Byte TimeSeparator116;     // 116
-  Bytes<2> LastCallMinute;   // 117
-  Bytes<3> Unused119;        // 119
-  Word Counter122;           // 122
-  Word Counter124;           // 124
-  Word Counter126;           // 126
+  Bytes<31> Name;           //   0
+  Bytes<15> Password;       //  31
+  Integer SecurityLevel;    //  46
+  Bytes<14> Unused48;       //  48
+  Bytes<24> CityState;      //  62
+  Bytes<19> Unused86;       //  86
+  Bytes<2> LastCallMonth;   // 105
+  Byte DateSeparator107;    // 107
+  Bytes<2> LastCallDay;     // 108
+  Byte DateSeparator110;    // 110
+  Bytes<2> LastCallYear;    // 111  last two digits
+  Byte Unused113;           // 113
+  Bytes<2> LastCallHour;    // 114
+  Byte TimeSeparator116;    // 116
+  Bytes<2> LastCallMinute;  // 117
+  Bytes<3> Unused119;       // 119
+  Word Counter122;          // 122
+  Word Counter124;          // 124
+  Word Counter126;          // 126
 };
 static_assert(sizeof(RbbsUserRecord) == 128);
 
 // A record of a Spitfire SFUSERS.DAT; only the fields read are named.
 struct SpitfireUserRecord {
-  Text<30> UserName;         //   0
-  Text<30> Location;         //  31
-  Text<29> Password;         //  62
-  Text<21> PhoneNumber;      //  92
-  Integer Security;          // 114
-  LongInt Counter116;        // 116
-  LongInt Counter120;        // 120
-  LongInt Counter124;        // 124
-  LongInt Counter128;        // 128
-  Word Counter132;           // 132
-  Bytes<136> Unused134;      // 134
-  Byte Setting270;           // 270
-  Bytes<44> Unused271;       // 271
+  Text<30> UserName;     //   0
+  Text<30> Location;     //  31
+  Text<29> Password;     //  62
+  Text<21> PhoneNumber;  //  92
+  Integer Security;      // 114
+  LongInt Counter116;    // 116
+  LongInt Counter120;    // 120
+  LongInt Counter124;    // 124
+  LongInt Counter128;    // 128
+  Word Counter132;       // 132
+  Bytes<136> Unused134;  // 134
+  Byte Setting270;       // 270
+  Bytes<44> Unused271;   // 271
 };
 static_assert(sizeof(SpitfireUserRecord) == 315);
 

@@ -6,8 +6,8 @@
 //   filebases_bench_data rbbs <dir> [directories=400] [seed=1]
 // "ra" writes <dir>/RA/FILES.RA and <dir>/AREAS/Annn/ with the files and
 // their FILES.BBS. "rbbs" writes <dir>/LIDX.DEF (one directory a line)
-// and <dir>/DIR.CAT (one "CODE","n","Name" line per area). Only std::mt19937's raw output is used, so a seed gives
-// the same data everywhere.
+// and <dir>/DIR.CAT (one "CODE","n","Name" line per area). Only std::mt19937's raw output is used, so a seed
+// gives the same data everywhere.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
                   static_cast<uint32_t>(Arg(argc, argv, 5, 1)));
   if (what == "ra")
     return RaBase(argv[2], static_cast<uint32_t>(Arg(argc, argv, 3, 200)),
-                  static_cast<uint32_t>(Arg(argc, argv, 4, 1000)), static_cast<uint32_t>(Arg(argc, argv, 5, 1)));
+                  static_cast<uint32_t>(Arg(argc, argv, 4, 1000)),
+                  static_cast<uint32_t>(Arg(argc, argv, 5, 1)));
   if (what == "rbbs")
     return RbbsTables(argv[2], static_cast<uint32_t>(Arg(argc, argv, 3, 400)),
                       static_cast<uint32_t>(Arg(argc, argv, 4, 1)));

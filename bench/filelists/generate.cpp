@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   }
   WriteFile(root / "DL" / "FILES.BBS", list);
   WriteFile(root / "DL" / "SFFILES.BBS", spitfire_list);
-  std::cout << count << " files and a " << order.size() << "-line FILES.BBS in " << (root / "DL").string() << "\n";
+  std::cout << count << " files and a " << order.size() << "-line FILES.BBS in " << (root / "DL").string()
+            << "\n";
   return 0;
 }

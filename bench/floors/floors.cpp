@@ -62,7 +62,9 @@ int OpenAt(int dir, const std::string& name, int flags, short lock) {
 }
 
 int OpenRead(const std::string& path) { return OpenAt(AT_FDCWD, path, O_RDONLY, F_RDLCK); }
-int Create(int dir, const std::string& name) { return OpenAt(dir, name, O_WRONLY | O_CREAT | O_TRUNC, F_WRLCK); }
+int Create(int dir, const std::string& name) {
+  return OpenAt(dir, name, O_WRONLY | O_CREAT | O_TRUNC, F_WRLCK);
+}
 
 // The area folders a converter makes where missing.
 void MakeAreaFolders(const std::string& base, int count) {
@@ -80,14 +82,18 @@ class Out {
  public:
   explicit Out(int fd = -1) : fd_(fd) { bytes_.reserve(kBuffer); }
   ~Out() { Close(); }
-  void Reset(int fd) { Close(); fd_ = fd; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
   void Put(const void* p, size_t n) {
     if (bytes_.size() + n > kBuffer) Flush();
     bytes_.append(static_cast<const char*>(p), n);
   }
   void Put(std::string_view s) { Put(s.data(), s.size()); }
   void Flush() {
-    if (!bytes_.empty() && write(fd_, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size())) Die("write");
+    if (!bytes_.empty() && write(fd_, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size()))
+      Die("write");
     bytes_.clear();
   }
   void Close() {
@@ -384,7 +390,8 @@ int Hudson(int argc, char** argv) {
         // After a jump exactly the message's blocks are read; reading on
         // where the last read ended, ahead in growing runs.
         size_t want = static_cast<size_t>(std::min<uint64_t>(end - at, kBuffer));
-        if (at == ahead_start + ahead_fill) want = std::max(want, static_cast<size_t>(std::min<uint64_t>(2 * ahead_fill, kBuffer)));
+        if (at == ahead_start + ahead_fill)
+          want = std::max(want, static_cast<size_t>(std::min<uint64_t>(2 * ahead_fill, kBuffer)));
         ssize_t got = pread(blocks, ahead.data(), want, static_cast<off_t>(at));
         if (got <= 0) break;
         ahead_start = at;
@@ -415,7 +422,8 @@ int Menus(int argc, char** argv) {
   DIR* d = fdopendir(dup(old_dir));
   while (struct dirent* e = readdir(d)) {
     std::string u = Upper(e->d_name);
-    if (u.size() > 4 && u.compare(u.size() - 4, 4, ".MNU") == 0 && e->d_type != DT_DIR) names.emplace_back(e->d_name);
+    if (u.size() > 4 && u.compare(u.size() - 4, 4, ".MNU") == 0 && e->d_type != DT_DIR)
+      names.emplace_back(e->d_name);
   }
   closedir(d);
   // Before anything is written, what each source is on disk: no target

@@ -51,7 +51,9 @@ uint64_t Number(const char* text) { return std::strtoull(text, nullptr, 0); }
 
 struct Generator {
   Generator(uint64_t seed, unsigned run) : rng(seed), longest_run(run) {}
-  unsigned Uniform(unsigned low, unsigned high) { return std::uniform_int_distribution<unsigned>(low, high)(rng); }
+  unsigned Uniform(unsigned low, unsigned high) {
+    return std::uniform_int_distribution<unsigned>(low, high)(rng);
+  }
 
   // A block of text lines ending in CR; the last block of a message is
   // shorter.
@@ -146,7 +148,8 @@ int main(int argc, char** argv) {
     h[26] = static_cast<unsigned char>(board);
     char time[8], date[12];
     std::snprintf(time, sizeof time, "%02u:%02u", gen.Uniform(0, 23), gen.Uniform(0, 59));
-    std::snprintf(date, sizeof date, "%02u-%02u-%02u", gen.Uniform(1, 12), gen.Uniform(1, 28), gen.Uniform(0, 99));
+    std::snprintf(date, sizeof date, "%02u-%02u-%02u", gen.Uniform(1, 12), gen.Uniform(1, 28),
+                  gen.Uniform(0, 99));
     PutText(h + 27, time);
     PutText(h + 33, date);
     PutText(h + 42, "All");

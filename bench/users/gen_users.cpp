@@ -51,7 +51,9 @@ void PutBlankPadded(qlx::Bytes<N>& field, const std::string& text) {
 }
 
 template <size_t N>
-void PutDigits(qlx::Bytes<N>& field, const std::string& digits) { PutBlankPadded(field, digits); }
+void PutDigits(qlx::Bytes<N>& field, const std::string& digits) {
+  PutBlankPadded(field, digits);
+}
 
 RbbsUserRecord MakeRbbs(Random& rnd, uint32_t i) {
   // RBBS pads every text with blanks, the bytes between fields too.

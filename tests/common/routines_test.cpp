@@ -15,12 +15,10 @@ TEST(Routines, PackDateAndValidDate) {
     bool valid;
     uint16_t packed;
   } cases[] = {
-      {1980, 1, 1, true, 0},           {2107, 12, 31, true, 0xFF7E},
-      {1979, 12, 31, true, 0xFFFF},    {2108, 1, 1, true, 0xFFFF},
-      {1992, 2, 29, true, 0x183C},     {1993, 2, 29, false, 0xFFFF},
-      {1900, 2, 29, true, 0xFFFF},     {1994, 4, 31, false, 0xFFFF},
-      {1994, 0, 1, false, 0xFFFF},     {1994, 13, 1, false, 0xFFFF},
-      {1994, 1, 0, false, 0xFFFF},     {1993, 3, 5, true, 0x1A44},
+      {1980, 1, 1, true, 0},        {2107, 12, 31, true, 0xFF7E}, {1979, 12, 31, true, 0xFFFF},
+      {2108, 1, 1, true, 0xFFFF},   {1992, 2, 29, true, 0x183C},  {1993, 2, 29, false, 0xFFFF},
+      {1900, 2, 29, true, 0xFFFF},  {1994, 4, 31, false, 0xFFFF}, {1994, 0, 1, false, 0xFFFF},
+      {1994, 13, 1, false, 0xFFFF}, {1994, 1, 0, false, 0xFFFF},  {1993, 3, 5, true, 0x1A44},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ValidDate(c.year, c.month, c.day), c.valid) << c.year << '-' << c.month << '-' << c.day;
@@ -80,8 +78,8 @@ TEST(Routines, FileListNameAndFileExists) {
   struct Case {
     uint16_t area;
     const char* tail;
-  } cases[] = {{1, "AREA1\\FILE001.BBS"}, {7, "AREA1\\FILE007.BBS"}, {100, "AREA1\\FILE100.BBS"},
-               {101, "AREA2\\FILE101.BBS"}, {301, "AREA4\\FILE301.BBS"}, {400, "AREA4\\FILE400.BBS"},
+  } cases[] = {{1, "AREA1\\FILE001.BBS"},    {7, "AREA1\\FILE007.BBS"},   {100, "AREA1\\FILE100.BBS"},
+               {101, "AREA2\\FILE101.BBS"},  {301, "AREA4\\FILE301.BBS"}, {400, "AREA4\\FILE400.BBS"},
                {1000, "AREA10\\FILE100.BBS"}};
   for (const Case& c : cases) EXPECT_EQ(FileListName(c.area), t.root() + "/files\\" + c.tail);
 
@@ -106,7 +104,9 @@ TEST(Record, FieldTypesAreLittleEndianAndCountedTextsCut) {
   s.t.set("abcdefgh");
   unsigned char b[12];
   ToBytes(s, b);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 12), std::string("\x34\x12\xFE\xFF\xFF\xFF\x05" "abcde", 12));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 12), std::string("\x34\x12\xFE\xFF\xFF\xFF\x05"
+                                                                     "abcde",
+                                                                     12));
   b[6] = 200;  // a damaged length counts as the field's width
   EXPECT_EQ(FromBytes<Sample>(b).t.str(), "abcde");
   EXPECT_EQ(static_cast<int32_t>(FromBytes<Sample>(b).l), -2);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <functional>
 
 #include "platform/file.h"
 #include "platform/upcase.h"
@@ -58,17 +58,27 @@ TEST(StartUp, NodeNumberFromTaskAndTheSwitch) {
     std::vector<std::string> args;
     const char* node;
   } cases[] = {
-      {nullptr, {}, "1"},         {"7", {}, "7"},          {"7", {"-n3"}, "3"},
-      {nullptr, {"D:\\X-N2"}, "2"}, {"7", {"-Nxyz"}, "1"}, {"0", {}, "1"},
-      {"abc", {}, "1"},           {"251", {}, "250"},      {nullptr, {"-N999"}, "250"},
-      {"-5", {}, "1"},            {"$A", {}, "10"},        {nullptr, {"-N0"}, "1"},
-      {"7", {"-N"}, "7"},         {"7", {"a", "-n4", "-n5"}, "4"},
+      {nullptr, {}, "1"},
+      {"7", {}, "7"},
+      {"7", {"-n3"}, "3"},
+      {nullptr, {"D:\\X-N2"}, "2"},
+      {"7", {"-Nxyz"}, "1"},
+      {"0", {}, "1"},
+      {"abc", {}, "1"},
+      {"251", {}, "250"},
+      {nullptr, {"-N999"}, "250"},
+      {"-5", {}, "1"},
+      {"$A", {}, "10"},
+      {nullptr, {"-N0"}, "1"},
+      {"7", {"-N"}, "7"},
+      {"7", {"a", "-n4", "-n5"}, "4"},
   };
   for (const Case& c : cases) {
     harness::RunOptions o = inst.Options();
     if (c.task) o.env["TASK"] = c.task;
     RunResult r = harness::Run("startup_probe", c.args, o);
-    EXPECT_EQ(Field(r.out, "NodeNumber"), c.node) << (c.task ? c.task : "-") << ' ' << testing::PrintToString(c.args);
+    EXPECT_EQ(Field(r.out, "NodeNumber"), c.node)
+        << (c.task ? c.task : "-") << ' ' << testing::PrintToString(c.args);
   }
 }
 
@@ -165,16 +175,19 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     std::function<void(harness::TempTree&, const std::string&)> make;  // at the file's POSIX path
   } cases[] = {
       {"a FIFO", [](harness::TempTree&, const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }},
-      {"a link to /dev/zero", [](harness::TempTree&, const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+      {"a link to /dev/zero",
+       [](harness::TempTree&, const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
       {"a folder", [](harness::TempTree& t, const std::string&) { t.MakeDir("QLX/CONFIG.QLX"); }},
-      {"unreadable", [](harness::TempTree& t, const std::string& p) {
+      {"unreadable",
+       [](harness::TempTree& t, const std::string& p) {
          t.Write("QLX/CONFIG.QLX", harness::Config().Encode());
          ASSERT_EQ(chmod(p.c_str(), 0), 0);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.what) == "unreadable" && harness::PermissionsBypassed()) continue;  // root reads it anyway
+    if (std::string(c.what) == "unreadable" && harness::PermissionsBypassed())
+      continue;  // root reads it anyway
     Installation inst;
     c.make(inst.tree, inst.tree.path("QLX/CONFIG.QLX"));
     harness::RunOptions o = inst.Options();
@@ -184,8 +197,8 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     if (r.timed_out) continue;
     EXPECT_EQ(r.exit_code, 5) << r;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Runtime error 5 at open " + dos::UpCase(inst.system_dir()) + "\\CONFIG.QLX (" + inst.system_dir() +
-                         "/CONFIG.QLX).\n");
+    EXPECT_EQ(r.err, "Runtime error 5 at open " + dos::UpCase(inst.system_dir()) + "\\CONFIG.QLX (" +
+                         inst.system_dir() + "/CONFIG.QLX).\n");
   }
 
   // QLX of 254 characters: with its backslash the system path fills the
@@ -210,7 +223,8 @@ TEST(StartUp, AConfigurationThatCannotBeOpenedEndsTheRun) {
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_EQ(r.out, "\u25A0 CONFIG.QLX not found\n\u25A0 Use CONFIG.EXE to Create it\n");
     EXPECT_NE(r.err.find(": CONFIG.QLX not found: the system path leaves no room for the file's name"),
-              std::string::npos) << r;
+              std::string::npos)
+        << r;
   }
 }
 

@@ -123,7 +123,8 @@ TEST(RunTimeError, NamesThePathOnLinuxOrWhereItStops) {
        .make_bases = false,
        .exit_code = 3,
        .console = kKolvaruBanner,
-       .err = "Runtime error 3 at create C:\\QLX\\USERS\\LASTCOMB.BBS ({root}/QLX: USERS is not a folder).\n"},
+       .err =
+           "Runtime error 3 at create C:\\QLX\\USERS\\LASTCOMB.BBS ({root}/QLX: USERS is not a folder).\n"},
       {.name = "the drive is not mapped",
        .program = "kolvaru",
        .args = {"C:\\RBBS\\USERS"},
@@ -134,7 +135,8 @@ TEST(RunTimeError, NamesThePathOnLinuxOrWhereItStops) {
            },
        .exit_code = 3,
        .console = kKolvaruBanner,
-       .err = "Runtime error 3 at create D:\\USERS\\LASTCOMB.BBS (drive D: is not mapped: set QLX_DRIVE_D).\n"},
+       .err =
+           "Runtime error 3 at create D:\\USERS\\LASTCOMB.BBS (drive D: is not mapped: set QLX_DRIVE_D).\n"},
       {.name = "the file found in another letter case",
        .program = "kolvaru",
        .args = {"C:\\RBBS\\USERS"},
@@ -228,9 +230,11 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
       {.name = "file base folder missing",
        .program = "demprif",
        .args = {"{root}/RA"},
-       .build = [](Installation& install) { install.config.file_base_path = install.tree.path("QLX/NOFILES\\"); },
+       .build =
+           [](Installation& install) { install.config.file_base_path = install.tree.path("QLX/NOFILES\\"); },
        .console = Bullet("Could Not Find the FileBase Path"),
-       .err = "demprif: nothing converted: file base folder not found: {root}/QLX/NOFILES ({root}/QLX: no NOFILES)\n"},
+       .err = "demprif: nothing converted: file base folder not found: {root}/QLX/NOFILES ({root}/QLX: no "
+              "NOFILES)\n"},
       {.name = "file base folder on a drive that is not mapped",
        .program = "grintal",
        .args = {"{root}/MASTER.DIR"},
@@ -244,20 +248,24 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .build = [](Installation& install) { install.config.menu_path = install.tree.path("QLX/NOMENUS\\"); },
        .exit_code = 1,
        .console = Bullet("Menu Path Not Found : {root}/QLX/NOMENUS\\"),
-       .err = "wentiko: nothing converted: menu folder not found: {root}/QLX/NOMENUS ({root}/QLX: no NOMENUS)\n"},
+       .err = "wentiko: nothing converted: menu folder not found: {root}/QLX/NOMENUS ({root}/QLX: no "
+              "NOMENUS)\n"},
       {.name = "message base folder missing",
        .program = "torsema",
        .args = {"{root}/HUDSON"},
-       .build = [](Installation& install) { install.config.message_path = install.tree.path("QLX/NOMSGS\\"); },
+       .build =
+           [](Installation& install) { install.config.message_path = install.tree.path("QLX/NOMSGS\\"); },
        .exit_code = 1,
        .console = Bullet("Run CONFIG.EXE or Make It!"),
-       .err = "torsema: nothing converted: message base folder not found: {root}/QLX/NOMSGS ({root}/QLX: no NOMSGS)\n"},
+       .err = "torsema: nothing converted: message base folder not found: {root}/QLX/NOMSGS ({root}/QLX: no "
+              "NOMSGS)\n"},
       {.name = "SFUSERS.DAT not found",
        .program = "vambelu",
        .args = {"C:\\SF"},
        .build = [](Installation& install) { install.tree.MakeDir("SF"); },
        .console = Bullet("C:\\SF\\SFUSERS.DAT"),
-       .err = "vambelu: nothing converted: SFUSERS.DAT not found: C:\\SF\\SFUSERS.DAT ({root}/SF: no SFUSERS.DAT)\n"},
+       .err = "vambelu: nothing converted: SFUSERS.DAT not found: C:\\SF\\SFUSERS.DAT ({root}/SF: no "
+              "SFUSERS.DAT)\n"},
       {.name = "FILES.RA not found",
        .program = "demprif",
        .args = {"C:\\RA"},
@@ -273,7 +281,8 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .args = {"{root}/RBBS"},
        .build = [](Installation& install) { install.tree.Write("RBBS/LIDX.DEF", "C:\\UTIL\r\n\r\n"); },
        .console = Bullet("Can Not Locate DIR.CAT"),
-       .err = "hurmold: area names not converted: DIR.CAT not found: {root}/RBBS\\DIR.CAT ({root}/RBBS: no DIR.CAT)\n"
+       .err = "hurmold: area names not converted: DIR.CAT not found: {root}/RBBS\\DIR.CAT ({root}/RBBS: no "
+              "DIR.CAT)\n"
               "hurmold: 2 LIDX.DEF lines read, 1 directories written, 1 passed over (empty: 1); "
               "0 DIR.CAT lines read, 0 area names written, 0 passed over (no area 1-400: 0)\n"},
       {.name = "GRINTAL's master directory not found",
@@ -289,7 +298,8 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .args = {"C:\\DL", "20"},
        .build = [](Installation& install) { install.tree.MakeDir("DL"); },
        .console = Bullet("FILES.BBS Not Found"),
-       .err = "paxtile: nothing converted: FILES.BBS not found: C:\\DL\\FILES.BBS ({root}/DL: no FILES.BBS)\n"},
+       .err =
+           "paxtile: nothing converted: FILES.BBS not found: C:\\DL\\FILES.BBS ({root}/DL: no FILES.BBS)\n"},
       {.name = "area number outside 1 to 400",
        .program = "nebroft",
        .args = {"{root}/DL", "401"},
@@ -310,13 +320,15 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .args = {"C:\\SF", "22"},
        .build = [](Installation& install) { install.tree.MakeDir("SF"); },
        .console = Bullet("C:\\SF\\SFFILES.BBS Not Found"),
-       .err = "sulpade: nothing converted: SFFILES.BBS not found: C:\\SF\\SFFILES.BBS ({root}/SF: no SFFILES.BBS)\n"},
+       .err = "sulpade: nothing converted: SFFILES.BBS not found: C:\\SF\\SFFILES.BBS ({root}/SF: no "
+              "SFFILES.BBS)\n"},
       {.name = "the Hudson folder not found",
        .program = "torsema",
        .args = {"C:\\HUDSON"},
        .exit_code = 1,
        .console = "Could Not find C:\\HUDSON",
-       .err = "torsema: nothing converted: Hudson message base folder not found: C:\\HUDSON ({root}: no HUDSON)\n"},
+       .err = "torsema: nothing converted: Hudson message base folder not found: C:\\HUDSON ({root}: no "
+              "HUDSON)\n"},
       {.name = "MSGTXT.BBS not found",
        .program = "torsema",
        .args = {"{root}/HUDSON"},
@@ -331,7 +343,8 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .build = [](Installation& install) { install.tree.MakeDir("RA"); },
        .exit_code = 1,
        .console = "\u25A0Can not locate MESSAGES.RA",
-       .err = "jasprim: nothing converted: MESSAGES.RA not found: {root}/RA\\MESSAGES.RA ({root}/RA: no MESSAGES.RA)\n"},
+       .err = "jasprim: nothing converted: MESSAGES.RA not found: {root}/RA\\MESSAGES.RA ({root}/RA: no "
+              "MESSAGES.RA)\n"},
       {.name = "WENTIKO's source folder not found",
        .program = "wentiko",
        .args = {"C:\\OLD"},
@@ -366,10 +379,12 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .err = "demprif: area 2 passed over: no name\n"
               "demprif: area 3 passed over: no directory\n"
               "demprif: area 4 passed over: directory not found: C:\\GONE\\ ({root}: no GONE)\n"
-              "demprif: area 5 passed over: drive not mapped: E:\\FILES\\ (drive E: is not mapped: set QLX_DRIVE_E)\n"
+              "demprif: area 5 passed over: drive not mapped: E:\\FILES\\ (drive E: is not mapped: set "
+              "QLX_DRIVE_E)\n"
               "demprif: area 6 passed over: no FILES.BBS: C:\\EMPTY\\FILES.BBS ({root}/EMPTY: no FILES.BBS)\n"
               "demprif: 200 areas read, 1 file lists written, 199 passed over (unused: 194, no name: 1, "
-              "no directory: 1, directory not found: 1, drive not mapped: 1, no FILES.BBS: 1, search failed: 0); "
+              "no directory: 1, directory not found: 1, drive not mapped: 1, no FILES.BBS: 1, search failed: "
+              "0); "
               "2 lines read, 1 files written, 1 passed over (no file entry: 0, not found: 1)\n"},
   };
   for (const Case& c : cases) RunCase(c);
@@ -397,31 +412,50 @@ TEST(Summary, CountsTheSampleBoard) {
     std::string err;
   };
   const Step steps[] = {
-      {"kolvaru", {"C:\\RBBS\\USERS"}, "",
+      {"kolvaru",
+       {"C:\\RBBS\\USERS"},
+       "",
        "kolvaru: 22 records read, 16 users written, 6 passed over "
        "(blank at start: 2, characters other than letters: 4)\n"},
       {"vambelu", {"C:\\SF"}, "", "vambelu: 10 records read, 10 users written, 0 passed over\n"},
-      {"demprif", {"C:\\RA"}, "14\n",
-       "demprif: area 4 passed over: directory not found: C:\\RA\\FILES\\ARCHIVE\\ ({root}/RA/FILES: no ARCHIVE)\n"
+      {"demprif",
+       {"C:\\RA"},
+       "14\n",
+       "demprif: area 4 passed over: directory not found: C:\\RA\\FILES\\ARCHIVE\\ ({root}/RA/FILES: no "
+       "ARCHIVE)\n"
        "demprif: area 5 passed over: no name\n"
-       "demprif: area 6 passed over: no FILES.BBS: C:\\RA\\FILES\\SYSOP\\FILES.BBS ({root}/RA/FILES/SYSOP: no FILES.BBS)\n"
+       "demprif: area 6 passed over: no FILES.BBS: C:\\RA\\FILES\\SYSOP\\FILES.BBS ({root}/RA/FILES/SYSOP: "
+       "no FILES.BBS)\n"
        "demprif: 200 areas read, 3 file lists written, 197 passed over (unused: 194, no name: 1, "
        "no directory: 0, directory not found: 1, drive not mapped: 0, no FILES.BBS: 1, search failed: 0); "
        "19 lines read, 12 files written, 7 passed over (no file entry: 6, not found: 1)\n"},
-      {"hurmold", {"C:\\RBBS"}, "",
+      {"hurmold",
+       {"C:\\RBBS"},
+       "",
        "hurmold: 6 LIDX.DEF lines read, 5 directories written, 1 passed over (empty: 1); "
        "10 DIR.CAT lines read, 7 area names written, 3 passed over (no area 1-400: 3)\n"},
-      {"grintal", {"C:\\RBBS\\MASTER.DIR"}, "",
+      {"grintal",
+       {"C:\\RBBS\\MASTER.DIR"},
+       "",
        "grintal: 12 lines read, 11 files written, 1 passed over (bookkeeping: 1)\n"},
-      {"paxtile", {"C:\\RBBS\\NEW", "20"}, "",
+      {"paxtile",
+       {"C:\\RBBS\\NEW", "20"},
+       "",
        "paxtile: 8 lines read, 4 files written, 4 passed over (no file entry: 3, not found: 1)\n"},
-      {"nebroft", {"C:\\RBBS\\CDROM", "21"}, "",
+      {"nebroft",
+       {"C:\\RBBS\\CDROM", "21"},
+       "",
        "nebroft: 6 lines read, 5 files written, 1 passed over (no file entry: 1)\n"},
-      {"sulpade", {"C:\\SF\\LISTS", "22", "C:\\SF\\DL"}, "",
+      {"sulpade",
+       {"C:\\SF\\LISTS", "22", "C:\\SF\\DL"},
+       "",
        "sulpade: 6 lines read, 4 files written, 2 passed over (no file entry: 1, not found: 1)\n"},
       {"jasprim", {"C:\\RA"}, "", "jasprim: 200 areas read, 200 areas written, 0 passed over\n"},
-      {"torsema", {"C:\\RA\\MSGBASE"}, "",
-       "torsema: 20 messages read, 15 messages written, 5 passed over (deleted: 3, board outside 1-200: 2)\n"},
+      {"torsema",
+       {"C:\\RA\\MSGBASE"},
+       "",
+       "torsema: 20 messages read, 15 messages written, 5 passed over (deleted: 3, board outside 1-200: "
+       "2)\n"},
       {"wentiko", {"C:\\MENUS"}, "", "wentiko: 4 menus read, 4 menus written, 0 passed over\n"},
   };
   for (const Step& s : steps) {

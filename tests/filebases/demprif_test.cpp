@@ -139,9 +139,9 @@ TEST_F(Demprif, ConvertsA200AreaBase) {
   EXPECT_EQ(List("AREA2/FILE150.BBS"), both);
   EXPECT_EQ(install.tree.Read("QLX/FILES/AREA1/FILE002.BBS"), "two");
   EXPECT_EQ(install.tree.Read("QLX/FILES/AREA1/FILE004.BBS"), "four");
-  EXPECT_EQ(install.tree.List("QLX/FILES/AREA1"),
-            (std::vector<std::string>{"FILE001.BBS", "FILE002.BBS", "FILE004.BBS", "FILE006.BBS",
-                                      "FILE007.BBS"}));
+  EXPECT_EQ(
+      install.tree.List("QLX/FILES/AREA1"),
+      (std::vector<std::string>{"FILE001.BBS", "FILE002.BBS", "FILE004.BBS", "FILE006.BBS", "FILE007.BBS"}));
   EXPECT_EQ(install.tree.List("QLX/FILES/AREA2"), (std::vector<std::string>{"FILE150.BBS"}));
   EXPECT_EQ(install.tree.List("QLX/FILES"), (std::vector<std::string>{"AREA1", "AREA2"}));
   EXPECT_EQ(install.tree.Snapshot("D"), sources);
@@ -158,9 +158,12 @@ TEST_F(Demprif, DescriptionStartIsTheTypedColumnFrom14To255) {
     size_t column;
   };
   const Case cases[] = {
-      {"", 14},         {"\r\n\n   20\r\n", 20}, {"0\n", 14},   {"5\n", 14},
-      {"13\n", 14},     {"14\n", 14},           {"60\n", 60},  {"255\n", 255},
-      {"300\n", 255},   {"-3\n", 14},           {"$1E\n", 30}, {"21 and the rest\n", 21},
+      {"", 14},       {"\r\n\n   20\r\n", 20},
+      {"0\n", 14},    {"5\n", 14},
+      {"13\n", 14},   {"14\n", 14},
+      {"60\n", 60},   {"255\n", 255},
+      {"300\n", 255}, {"-3\n", 14},
+      {"$1E\n", 30},  {"21 and the rest\n", 21},
       {"22", 22},
   };
   for (const Case& c : cases) {
@@ -193,8 +196,9 @@ TEST_F(Demprif, ATypedTokenLongerThan255CharactersIsNoNumber) {
 #else
   const std::string limit = "ulimit -v 1000000; ";  // 1 GB
 #endif
-  r = harness::Run("/bin/sh", {"-c", limit + "exec \"$0\" \"$1\" </dev/zero", harness::ProgramPath("demprif"),
-                               install.tree.path("RA")},
+  r = harness::Run("/bin/sh",
+                   {"-c", limit + "exec \"$0\" \"$1\" </dev/zero", harness::ProgramPath("demprif"),
+                    install.tree.path("RA")},
                    options);
   ASSERT_FALSE(r.timed_out) << r;
   EXPECT_EQ(r.exit_code, 106) << r;
@@ -221,8 +225,8 @@ TEST_F(Demprif, AShortFilesRaEndsWithReadBeyondTheEnd) {
     std::string out;
   };
   const Case cases[] = {
-      {"three records", 3, "", 203, 3, kBanner + Bullet("Creating FILEPATH.QLX from FILES.RA") +
-                                           Bullet("Creating FILES.QLX from FILES.RA")},
+      {"three records", 3, "", 203, 3,
+       kBanner + Bullet("Creating FILEPATH.QLX from FILES.RA") + Bullet("Creating FILES.QLX from FILES.RA")},
       {"a partial record", 5, std::string(10, 'x'), 5, 0,
        kBanner + Bullet("Creating FILEPATH.QLX from FILES.RA")},
   };
@@ -241,8 +245,8 @@ TEST_F(Demprif, AShortFilesRaEndsWithReadBeyondTheEnd) {
 }
 
 TEST_F(Demprif, ALongFilesRaIsCutTo200Areas) {
-  WriteFilesRa(210, {{200, RaArea("Last", "d:\\files\\util", 9)},
-                     {201, RaArea("Beyond", "d:\\files\\util", 8)}},
+  WriteFilesRa(210,
+               {{200, RaArea("Last", "d:\\files\\util", 9)}, {201, RaArea("Beyond", "d:\\files\\util", 8)}},
                "partial tail never read");
   harness::RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0) << r.err;

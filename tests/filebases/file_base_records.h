@@ -43,8 +43,7 @@ inline Bytes RaArea(std::string_view name, std::string_view directory, uint16_t 
 
 // A FILEPATH.QLX record as the converters write it (text bytes behind the
 // length are written as 0).
-inline Bytes PathRecord(std::string_view directory, uint16_t security, Flags flags,
-                        uint16_t path_area) {
+inline Bytes PathRecord(std::string_view directory, uint16_t security, Flags flags, uint16_t path_area) {
   Bytes b(kPathRecord, '\0');
   harness::PutText(b, 0, directory);
   harness::PutU16(b, 61, security);
@@ -54,9 +53,8 @@ inline Bytes PathRecord(std::string_view directory, uint16_t security, Flags fla
 }
 inline Bytes EmptyPath(uint16_t path_area) { return PathRecord("", 0, {}, path_area); }
 
-inline Bytes AreaRecord(std::string_view name, uint16_t number, uint16_t path_number,
-                        uint16_t security, Flags flags, uint16_t sysop_security,
-                        Flags sysop_flags) {
+inline Bytes AreaRecord(std::string_view name, uint16_t number, uint16_t path_number, uint16_t security,
+                        Flags flags, uint16_t sysop_security, Flags sysop_flags) {
   Bytes b(kAreaRecord, '\0');
   harness::PutText(b, 0, name);
   harness::PutU8(b, 33, '*');
@@ -81,8 +79,8 @@ struct ListEntry {
   bool operator==(const ListEntry&) const = default;
 };
 inline std::ostream& operator<<(std::ostream& os, const ListEntry& e) {
-  return os << "{" << e.name << ", \"" << e.description << "\", " << e.size << ", 0x" << std::hex
-            << e.date << std::dec << "}";
+  return os << "{" << e.name << ", \"" << e.description << "\", " << e.size << ", 0x" << std::hex << e.date
+            << std::dec << "}";
 }
 
 // The entries of a file list; every record must carry the fixed fields
@@ -94,8 +92,8 @@ inline std::vector<ListEntry> ListEntries(const Bytes& file) {
     EXPECT_EQ(harness::U8(r, 70), 0);
     EXPECT_EQ(harness::U8(r, 71), 0);
     EXPECT_EQ(harness::U16(r, 108), 0);
-    entries.push_back({harness::CountedText(r, 0), harness::CountedText(r, 13), harness::I32(r, 64),
-                       harness::U16(r, 68)});
+    entries.push_back(
+        {harness::CountedText(r, 0), harness::CountedText(r, 13), harness::I32(r, 64), harness::U16(r, 68)});
   }
   return entries;
 }

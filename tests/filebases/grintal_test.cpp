@@ -90,8 +90,7 @@ TEST_F(Grintal, ColumnsAndCategories) {
                        Bullet("Creating " + Base() + "FILE  0.QLX") + kRename +
                        Bullet("Creating " + Base() + "FILE401.QLX") + kRename +
                        Bullet("Creating " + Base() + "FILE   .QLX") + kRename +
-                       Bullet("Creating " + Base() + "FILE.QLX") + kRename +
-                       Bullet("Finished Conversion"));
+                       Bullet("Creating " + Base() + "FILE.QLX") + kRename + Bullet("Finished Conversion"));
 
   EXPECT_EQ(List("AREA1/FILE005.BBS"),
             (std::vector<ListEntry>{{"UTIL.ZIP", "Utilities for all", 800, Packed(1993, 1, 15)},
@@ -117,8 +116,7 @@ TEST_F(Grintal, ColumnsAndCategories) {
   EXPECT_EQ(List("FILE  0.QLX"), named("ZERO.ZIP"));
   EXPECT_EQ(List("FILE401.QLX"), named("ABOVE.ZIP"));
   EXPECT_EQ(List("FILE   .QLX"), named("NOCAT.ZIP"));
-  EXPECT_EQ(List("FILE.QLX"),
-            (std::vector<ListEntry>{{"", "", 0, 0xFFFF}, {"SHORT.ZIP", "", 12, 0xFFFF}}));
+  EXPECT_EQ(List("FILE.QLX"), (std::vector<ListEntry>{{"", "", 0, 0xFFFF}, {"SHORT.ZIP", "", 12, 0xFFFF}}));
   EXPECT_EQ(install.tree.List("QLX/FILES/AREA3"), std::vector<std::string>{});
 }
 

@@ -31,13 +31,14 @@ TEST_F(Hurmold, WritesBothTablesByteForByte) {
                      "\r\n"
                      "  d:\\games\\  \r\n"
                      "     \r\n" +
-                         long60 + "tail beyond sixty\r\n" +
-                         std::string(59, 'a') + " beyond\r\n"
+                         long60 + "tail beyond sixty\r\n" + std::string(59, 'a') +
+                         " beyond\r\n"
                          "/srv/files/\r\n"
-                         "\x1A" "c:\\after\\end\r\n");
+                         "\x1A"
+                         "c:\\after\\end\r\n");
   struct NameCase {
     std::string line;
-    int area;           // the area whose record the line leaves, 0 for none
+    int area;  // the area whose record the line leaves, 0 for none
     std::string name;
   };
   const std::vector<NameCase> cases = {
@@ -127,7 +128,8 @@ TEST_F(Hurmold, Refusals) {
     harness::RunResult r = install.Run("hurmold", c.args);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(install.tree.List("QLX"), (std::vector<std::string>{"CONFIG.QLX", "FILES", "MENUS", "MSGS", "USERS"}));
+    EXPECT_EQ(install.tree.List("QLX"),
+              (std::vector<std::string>{"CONFIG.QLX", "FILES", "MENUS", "MSGS", "USERS"}));
   }
 }
 

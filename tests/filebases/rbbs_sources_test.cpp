@@ -26,7 +26,7 @@ TEST(MasterDirectoryDate, ReadsMonthDayAndTwoDigitYear) {
       {"  12-31-79", Packed(2079, 12, 31)},
       {"  02-29-92", Packed(1992, 2, 29)},
       {"  02-29-00", Packed(2000, 2, 29)},
-      {"   1- 5-93", Packed(1993, 1, 5)},    // leading blanks read as a number
+      {"   1- 5-93", Packed(1993, 1, 5)},  // leading blanks read as a number
       {"  02-29-93", 0xFFFF},
       {"  02-30-92", 0xFFFF},
       {"  13-01-93", 0xFFFF},
@@ -37,7 +37,7 @@ TEST(MasterDirectoryDate, ReadsMonthDayAndTwoDigitYear) {
       {"  01-15-+3", 0xFFFF},
       {"  -1-15-93", 0xFFFF},
       {"          ", 0xFFFF},
-      {"  01-15-9", 0xFFFF},   // the line ends before column 31
+      {"  01-15-9", 0xFFFF},  // the line ends before column 31
       {"", 0xFFFF},
   };
   for (const Case& c : cases) {

@@ -2,9 +2,9 @@
 // in their order, and the file lists they write.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -47,8 +47,8 @@ std::vector<Entry> Decode(const Bytes& file) {
     EXPECT_EQ(harness::U8(r, 71), 0);
     EXPECT_EQ(harness::U16(r, 108), 0);
     EXPECT_EQ(harness::CountedText(r, 72), "Sysop");
-    entries.push_back({harness::CountedText(r, 0), harness::CountedText(r, 13), harness::I32(r, 64),
-                       harness::U16(r, 68)});
+    entries.push_back(
+        {harness::CountedText(r, 0), harness::CountedText(r, 13), harness::I32(r, 64), harness::U16(r, 68)});
   }
   return entries;
 }
@@ -98,8 +98,7 @@ const FilesBbsProgram kFilesBbsPrograms[] = {
 
 void PrintTo(const FilesBbsProgram& p, std::ostream* os) { *os << p.program; }
 
-class FilesBbsConverter : public ListConverter,
-                          public ::testing::WithParamInterface<FilesBbsProgram> {
+class FilesBbsConverter : public ListConverter, public ::testing::WithParamInterface<FilesBbsProgram> {
  protected:
   std::string Banner() const { return Lines({Bullet(GetParam().banner + std::string("1.00")), ""}); }
   RunResult Run(const std::vector<std::string>& args) { return inst.Run(GetParam().program, args); }
@@ -120,7 +119,8 @@ TEST_P(FilesBbsConverter, RefusesAWrongArgumentCountWithTheUsageLines) {
 TEST_P(FilesBbsConverter, RefusesInTheOrderOfItsChecks) {
   const std::string area = "File Area Number MUST be from 1 to 400.";
   const std::string base = Bullet("Can Not find filebase path");
-  const std::string column = Lines({Bullet("Invalid Description starting pos."), Bullet("Must be from 14 to 60.")});
+  const std::string column =
+      Lines({Bullet("Invalid Description starting pos."), Bullet("Must be from 14 to 60.")});
   const std::string no_list = Bullet("FILES.BBS Not Found");
   struct Case {
     std::vector<std::string> args;
@@ -132,14 +132,14 @@ TEST_P(FilesBbsConverter, RefusesInTheOrderOfItsChecks) {
       {{Dl(), "0"}, true, true, Lines({area}), false},
       {{Dl(), "401"}, true, true, Lines({area}), false},
       {{Dl(), "5X"}, true, true, Lines({area}), false},
-      {{Dl(), "0", "13"}, true, false, Lines({area}), false},     // the area before the file base
+      {{Dl(), "0", "13"}, true, false, Lines({area}), false},  // the area before the file base
       {{Dl(), "5"}, true, false, Lines({base}), false},
-      {{Dl(), "5", "13"}, true, false, Lines({base}), false},     // the file base before the column
+      {{Dl(), "5", "13"}, true, false, Lines({base}), false},  // the file base before the column
       {{Dl(), "5", "13"}, true, true, column, true},
       {{Dl(), "5", "61"}, true, true, column, true},
       {{Dl(), "5", "20A"}, true, true, column, true},
-      {{Dl(), "5", "-N2"}, true, true, column, true},             // the switch counts as the third
-      {{Dl(), "5", "13"}, false, true, column, true},             // the column before the list
+      {{Dl(), "5", "-N2"}, true, true, column, true},  // the switch counts as the third
+      {{Dl(), "5", "13"}, false, true, column, true},  // the column before the list
       {{Dl(), "5"}, false, true, Lines({no_list}), true},
   };
   for (const Case& c : cases) {
@@ -162,8 +162,9 @@ TEST_P(FilesBbsConverter, PutsEachAreaInItsFolder) {
   for (int area : {1, 100, 101, 301, 400}) {
     RunResult r = Run({Dl(), std::to_string(area)});
     EXPECT_EQ(r.exit_code, 0) << r;
-    EXPECT_EQ(r.out, Banner() + Lines({Bullet("Converting " + Dl() + "\\FILES.BBS to Area " + std::to_string(area)),
-                                       Bullet("Finished Conversion")}));
+    EXPECT_EQ(r.out,
+              Banner() + Lines({Bullet("Converting " + Dl() + "\\FILES.BBS to Area " + std::to_string(area)),
+                                Bullet("Finished Conversion")}));
     EXPECT_EQ(Entries(area), (std::vector<Entry>{{"A.ZIP", "Alpha", 10, harness::Packed(1994, 3, 15)}}))
         << area;
   }
@@ -182,19 +183,19 @@ TEST_P(FilesBbsConverter, ReadsTheArgumentsAsNumbersAndTheDirectoryWithOrWithout
     int area;
     std::string description;
   } cases[] = {
-      {{Dl(), "12"}, 12, "Tools"},
-      {{Dl() + "\\", "12"}, 12, "Tools"},
-      {{Dl(), "$1F", "15"}, 31, "ools"},
-      {{Dl(), "+7", "14"}, 7, "Tools"},
-      {{Dl(), "8", "60"}, 8, ""},
+      {{Dl(), "12"}, 12, "Tools"},      {{Dl() + "\\", "12"}, 12, "Tools"}, {{Dl(), "$1F", "15"}, 31, "ools"},
+      {{Dl(), "+7", "14"}, 7, "Tools"}, {{Dl(), "8", "60"}, 8, ""},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
-    EXPECT_EQ(r.out, Banner() + Lines({Bullet("Converting " + Dl() + "\\FILES.BBS to Area " + std::to_string(c.area)),
-                                       Bullet("Finished Conversion")}))
+    EXPECT_EQ(
+        r.out,
+        Banner() + Lines({Bullet("Converting " + Dl() + "\\FILES.BBS to Area " + std::to_string(c.area)),
+                          Bullet("Finished Conversion")}))
         << testing::PrintToString(c.args);
     ASSERT_TRUE(inst.tree.Exists(ListOf(c.area))) << testing::PrintToString(c.args);
-    EXPECT_EQ(Entries(c.area), (std::vector<Entry>{{"TOOLS.ZIP", c.description, 3, harness::Packed(1994, 3, 15)}}));
+    EXPECT_EQ(Entries(c.area),
+              (std::vector<Entry>{{"TOOLS.ZIP", c.description, 3, harness::Packed(1994, 3, 15)}}));
   }
 }
 
@@ -204,7 +205,8 @@ TEST_P(FilesBbsConverter, AcceptsAFinalSlashOfTheDirectory) {
   AddFile("A.ZIP", 1);
   inst.tree.Write("DL/FILES.BBS", "A.ZIP\r\n");
   RunResult r = Run({Dl() + "/", "2"});
-  EXPECT_EQ(r.out, Banner() + Lines({Bullet("Converting " + Dl() + "/\\FILES.BBS to Area 2"), Bullet("Finished Conversion")}));
+  EXPECT_EQ(r.out, Banner() + Lines({Bullet("Converting " + Dl() + "/\\FILES.BBS to Area 2"),
+                                     Bullet("Finished Conversion")}));
   EXPECT_EQ(Entries(2).size(), 1u);
 }
 
@@ -248,7 +250,7 @@ class Import : public ListConverter {
     const std::string long_description(60, 'd');
     list_ =
         "PRESENT.ZIP  Present file\r\n"
-        "present.zip  lower case name\r\n"       // found; the stored name is taken
+        "present.zip  lower case name\r\n"  // found; the stored name is taken
         "mixed.arj    other case\r\n"
         "MISSING.ZIP  not there\r\n"
         "RDONLY.TXT   read-only\r\n"
@@ -260,15 +262,19 @@ class Import : public ListConverter {
         "\xB3PRESENT.ZIP box drawing\r\n"
         "\x7FPRESENT.ZIP delete\r\n"
         "\r\n"
-        "TWELVE.CHARS\r\n"                        // the name alone: empty description
-        "PRESENT.ZIP    two blanks kept  \r\n"    // nothing is trimmed
-        "PRESENT.ZIP  " + long_description + "\r\n"
+        "TWELVE.CHARS\r\n"                      // the name alone: empty description
+        "PRESENT.ZIP    two blanks kept  \r\n"  // nothing is trimmed
+        "PRESENT.ZIP  " +
+        long_description +
+        "\r\n"
         "TAB\tX.ZIP    a tab belongs to the name\r\n"
         "WILD?.ZIP    wildcards take the first\r\n"
         "..\\Q\\S.DAT   outside the directory\r\n"
         "PRESENT.ZIP  lone LF\n"
         "PRESENT.ZIP  lone CR\r"
-        "PRESENT.ZIP  " + std::string(300, 'L') + "\r\n"
+        "PRESENT.ZIP  " +
+        std::string(300, 'L') +
+        "\r\n"
         "PRESENT.ZIP  last before Ctrl-Z\x1A"
         "PRESENT.ZIP  behind Ctrl-Z\r\n";
     inst.tree.Write("DL/FILES.BBS", list_);
@@ -331,7 +337,7 @@ TEST_F(Import, NebroftKeepsAMissingFileWithItsListedName) {
 TEST_F(ListConverter, NebroftWritesTheListedNameOfAMissingFile) {
   inst.tree.Write("DL/FILES.BBS",
                   "lower.zip    kept as listed\r\n"
-                  "ABCDEFGHIJKLMNOP rest\r\n"        // longer than the name field
+                  "ABCDEFGHIJKLMNOP rest\r\n"  // longer than the name field
                   "SHORT\r\n");
   uint16_t today = harness::PackedToday();
   RunResult r = inst.Run("nebroft", {Dl(), "4", "15"});
@@ -390,8 +396,8 @@ class Sulpade : public ListConverter {
 TEST_F(Sulpade, RefusesAWrongArgumentCountWithTheUsageLines) {
   std::string usage = Lines({"Invalid Command Line Format.", "Format...",
                              "SULPADE <Path to SFFILES.BBS> <File Area Number 1-400> [Files Path]", "",
-                             "If [Files Path] parameter is not there,", "then the files are extracted from the",
-                             "path of SFFILES.BBS"});
+                             "If [Files Path] parameter is not there,",
+                             "then the files are extracted from the", "path of SFFILES.BBS"});
   for (std::vector<std::string> args : {std::vector<std::string>{}, {Dl()}, {Dl(), "1", Dl(), "x"}}) {
     RunResult r = inst.Run("sulpade", args);
     EXPECT_EQ(r.exit_code, 0) << r;
@@ -413,7 +419,7 @@ TEST_F(Sulpade, RefusesInTheOrderOfItsChecks) {
       {{"@/NOWHERE\\", "5"}, true, Bullet("@/NOWHERE\\ not found."), false},
       {{"@/DL", "0"}, true, area, false},
       {{"@/DL", "401", "@/DL/"}, true, area, false},
-      {{"@/DL", "0"}, false, area, false},                                       // before the file base
+      {{"@/DL", "0"}, false, area, false},  // before the file base
       {{"@/DL", "5", "@/FILES"}, false, base, false},
       {{"@/DL", "5", "@/FILES"}, true, Bullet("@/DL\\SFFILES.BBS Not Found"), true},
       {{"@/FILES\\", "5"}, true, Bullet("@/FILES\\SFFILES.BBS Not Found"), true},
@@ -439,9 +445,9 @@ TEST_F(Sulpade, LooksTheFilesUpInTheListsDirectoryOrTheFilesPath) {
   inst.tree.Write("STORE/THERE.ZIP", "12345");
   inst.tree.SetMtime("STORE/THERE.ZIP", 1993, 1, 2);
   std::string list = Line("here.zip", "in the list's directory") + "\r\n" +
-                     Line("THERE.ZIP", "in the files path") + "\r\n" +
-                     "HERE.ZIP" + std::string(25, ' ') + "\r\n" +       // 33 characters
-                     "THERE.ZIP" + std::string(24, ' ') + "y\r\n";     // 34 characters
+                     Line("THERE.ZIP", "in the files path") + "\r\n" + "HERE.ZIP" + std::string(25, ' ') +
+                     "\r\n" +                                       // 33 characters
+                     "THERE.ZIP" + std::string(24, ' ') + "y\r\n";  // 34 characters
   inst.tree.Write("DL/SFFILES.BBS", list);
   const uint16_t here = harness::Packed(1994, 3, 15), there = harness::Packed(1993, 1, 2);
 
@@ -454,8 +460,8 @@ TEST_F(Sulpade, LooksTheFilesUpInTheListsDirectoryOrTheFilesPath) {
 
   RunResult r = inst.Run("sulpade", {Dl(), "$15", inst.tree.path("store")});
   EXPECT_EQ(r.out, Banner() + Converting(Dl() + "\\", 21)) << r;
-  EXPECT_EQ(Entries(21), (std::vector<Entry>{{"THERE.ZIP", "in the files path", 5, there},
-                                             {"THERE.ZIP", "y", 5, there}}));
+  EXPECT_EQ(Entries(21),
+            (std::vector<Entry>{{"THERE.ZIP", "in the files path", 5, there}, {"THERE.ZIP", "y", 5, there}}));
 }
 
 }  // namespace

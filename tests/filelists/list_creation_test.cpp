@@ -2,9 +2,9 @@
 // file base converters rely on while another program holds a file list.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 
 #include "common/record.h"
 #include "common/startup.h"
@@ -25,13 +25,19 @@ class ListCreation : public ::testing::Test {
     tree.Write("DL/FILES.BBS", "A.ZIP        alpha\r\n");
     tree.Write("DL/A.ZIP", "abc");
   }
-  template <size_t N> using Text = qlx::Text<N>;
-  template <class R> static R ZeroRecord() { return qlx::ZeroRecord<R>(); }
-  template <class R> static void ToBytes(const R& r, void* b) { qlx::ToBytes(r, b); }
+  template <size_t N>
+  using Text = qlx::Text<N>;
+  template <class R>
+  static R ZeroRecord() {
+    return qlx::ZeroRecord<R>();
+  }
+  template <class R>
+  static void ToBytes(const R& r, void* b) {
+    qlx::ToBytes(r, b);
+  }
 
   int Import(const qlx::ListCreation& creation) {
-    return qlx::ImportTextFileList(tree.path("DL/FILES.BBS"), tree.path("DL") + "\\", 7, 14, false,
-                                   creation);
+    return qlx::ImportTextFileList(tree.path("DL/FILES.BBS"), tree.path("DL") + "\\", 7, 14, false, creation);
   }
 
   harness::TempTree tree;
@@ -46,7 +52,8 @@ TEST_F(ListCreation, GivesUpAfterItsAttemptsWhenTold) {
 }
 
 TEST_F(ListCreation, EndsTheRunByDefault) {
-  EXPECT_EXIT(Import({}), ::testing::ExitedWithCode(3), "Runtime error 3 at create .*FILE007\\.BBS \\(.*: no FILES\\)\\.");
+  EXPECT_EXIT(Import({}), ::testing::ExitedWithCode(3),
+              "Runtime error 3 at create .*FILE007\\.BBS \\(.*: no FILES\\)\\.");
 }
 
 TEST_F(ListCreation, WaitsForAFileListThatAnotherProgramHolds) {

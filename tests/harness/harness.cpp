@@ -117,8 +117,8 @@ void SnapshotInto(const std::string& root, const std::string& relative,
 
 bool InRange(const Bytes& b, size_t offset, size_t n) {
   if (offset <= b.size() && n <= b.size() - offset) return true;
-  ADD_FAILURE() << "reading " << n << " bytes at offset " << offset << " of a record of "
-                << b.size() << " bytes";
+  ADD_FAILURE() << "reading " << n << " bytes at offset " << offset << " of a record of " << b.size()
+                << " bytes";
   return false;
 }
 
@@ -220,7 +220,8 @@ std::string TempTree::path(std::string_view relative) const {
 }
 
 void TempTree::MakeDir(std::string_view relative) {
-  if (!MakeDirs(path(relative))) ADD_FAILURE() << "cannot make directory " << path(relative) << ": " << ErrnoText();
+  if (!MakeDirs(path(relative)))
+    ADD_FAILURE() << "cannot make directory " << path(relative) << ": " << ErrnoText();
 }
 
 void TempTree::Write(std::string_view relative, const Bytes& bytes) {
@@ -281,8 +282,8 @@ void TempTree::SetReadOnly(std::string_view relative) {
   }
 }
 
-void TempTree::SetMtime(std::string_view relative, int year, int month, int day,
-                        int hour, int minute, int second) {
+void TempTree::SetMtime(std::string_view relative, int year, int month, int day, int hour, int minute,
+                        int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
@@ -336,8 +337,7 @@ std::ostream& operator<<(std::ostream& os, const RunResult& r) {
   return os << "\n--- stdout ---\n" << r.out << "\n--- stderr ---\n" << r.err;
 }
 
-RunResult Run(std::string_view program, const std::vector<std::string>& args,
-              const RunOptions& options) {
+RunResult Run(std::string_view program, const std::vector<std::string>& args, const RunOptions& options) {
   IgnoreSigpipe();
   RunResult result;
   const std::string path = ResolveProgram(program);
@@ -399,13 +399,13 @@ RunResult Run(std::string_view program, const std::vector<std::string>& args,
     static const char* const kStage[] = {"", "redirect the standard files of",
                                          "enter the working directory for", "execute"};
     ADD_FAILURE() << "cannot " << kStage[report[0]] << " " << path
-                  << (report[0] == 2 ? " (" + cwd + ")" : std::string()) << ": "
-                  << std::strerror(report[1]);
+                  << (report[0] == 2 ? " (" + cwd + ")" : std::string()) << ": " << std::strerror(report[1]);
   }
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   auto remaining_ms = [&] {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<int64_t>(0, left.count()));
   };
 
@@ -419,15 +419,31 @@ RunResult Run(std::string_view program, const std::vector<std::string>& args,
     pollfd fds[3];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out.fd[0] >= 0) { out_i = n; fds[n++] = {out.fd[0], POLLIN, 0}; }
-    if (err.fd[0] >= 0) { err_i = n; fds[n++] = {err.fd[0], POLLIN, 0}; }
-    if (in.fd[1] >= 0) { in_i = n; fds[n++] = {in.fd[1], POLLOUT, 0}; }
+    if (out.fd[0] >= 0) {
+      out_i = n;
+      fds[n++] = {out.fd[0], POLLIN, 0};
+    }
+    if (err.fd[0] >= 0) {
+      err_i = n;
+      fds[n++] = {err.fd[0], POLLIN, 0};
+    }
+    if (in.fd[1] >= 0) {
+      in_i = n;
+      fds[n++] = {in.fd[1], POLLOUT, 0};
+    }
     int left = remaining_ms();
-    if (left == 0) { result.timed_out = true; break; }
+    if (left == 0) {
+      result.timed_out = true;
+      break;
+    }
     int ready = poll(fds, n, left);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) { ADD_FAILURE() << "poll: " << ErrnoText(); break; }
-    for (auto [i, pipe, text] : {std::tuple{out_i, &out, &result.out}, std::tuple{err_i, &err, &result.err}}) {
+    if (ready < 0) {
+      ADD_FAILURE() << "poll: " << ErrnoText();
+      break;
+    }
+    for (auto [i, pipe, text] :
+         {std::tuple{out_i, &out, &result.out}, std::tuple{err_i, &err, &result.err}}) {
       if (i < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t r = read(pipe->fd[0], buffer, sizeof buffer);
       if (r > 0) text->append(buffer, static_cast<size_t>(r));
@@ -567,7 +583,10 @@ bool DigestFile(const std::string& path, uint64_t size, uint64_t& digest) {
       size_t want = static_cast<size_t>(std::min<off_t>(hole - pos, static_cast<off_t>(buffer.size())));
       ssize_t n = pread(fd, buffer.data(), want, pos);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) { ok = n == 0; break; }
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
       for (ssize_t i = 0; i < n; ++i) mix(buffer[static_cast<size_t>(i)]);
       pos += n;
     }
@@ -584,7 +603,8 @@ void SourceStates(const std::string& root, const std::string& relative,
     Installation::SourceState state;
     state.size = static_cast<uint64_t>(st.st_size);
     state.mtime_ns = MtimeNanoseconds(st);
-    if (!DigestFile(full, state.size, state.digest)) ADD_FAILURE() << "cannot read " << full << ": " << ErrnoText();
+    if (!DigestFile(full, state.size, state.digest))
+      ADD_FAILURE() << "cannot read " << full << ": " << ErrnoText();
     out[rel] = state;
   });
 }
@@ -616,7 +636,8 @@ std::map<std::string, Installation::SourceState> Installation::SourceSnapshot() 
   };
   std::map<std::string, SourceState> files;
   SourceStates(tree.root(), "", files);
-  for (auto it = files.begin(); it != files.end();) it = is_target(it->first) ? files.erase(it) : std::next(it);
+  for (auto it = files.begin(); it != files.end();)
+    it = is_target(it->first) ? files.erase(it) : std::next(it);
   return files;
 }
 
@@ -657,8 +678,8 @@ std::string CountedText(const Bytes& b, size_t offset) {
 std::vector<Bytes> Records(const Bytes& file, size_t record_size) {
   std::vector<Bytes> records;
   if (record_size == 0 || file.size() % record_size != 0) {
-    ADD_FAILURE() << "a file of " << file.size() << " bytes is no whole number of "
-                  << record_size << "-byte records";
+    ADD_FAILURE() << "a file of " << file.size() << " bytes is no whole number of " << record_size
+                  << "-byte records";
     if (record_size == 0) return records;
   }
   for (size_t at = 0; at + record_size <= file.size(); at += record_size) {
@@ -689,8 +710,8 @@ void PutChars(Bytes& b, size_t offset, std::string_view chars) {
 
 uint16_t Packed(int year, int month, int day) {
   static const int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 ||
-      day > kDaysInMonth[month - 1] || (month == 2 && day == 29 && year % 4 != 0)) {
+  if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > kDaysInMonth[month - 1] ||
+      (month == 2 && day == 29 && year % 4 != 0)) {
     return 0xFFFF;
   }
   return static_cast<uint16_t>(((year - 1980) << 9) + ((month - 1) << 5) + (day - 1));

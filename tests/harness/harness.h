@@ -23,18 +23,18 @@ class TempTree {
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
 
-  const std::string& root() const { return root_; }     // POSIX, no trailing '/'
-  std::string path(std::string_view relative) const;    // root + "/" + relative
+  const std::string& root() const { return root_; }   // POSIX, no trailing '/'
+  std::string path(std::string_view relative) const;  // root + "/" + relative
 
-  void MakeDir(std::string_view relative);              // with parents
+  void MakeDir(std::string_view relative);                    // with parents
   void Write(std::string_view relative, const Bytes& bytes);  // makes parents
-  Bytes Read(std::string_view relative) const;          // fails the test if missing
+  Bytes Read(std::string_view relative) const;                // fails the test if missing
   bool Exists(std::string_view relative) const;
   uint64_t Size(std::string_view relative) const;
   std::vector<std::string> List(std::string_view relative = "") const;  // sorted names
-  void SetReadOnly(std::string_view relative);  // clears every write permission bit
-  void SetMtime(std::string_view relative, int year, int month, int day,
-                int hour = 12, int minute = 0, int second = 0);  // local time
+  void SetReadOnly(std::string_view relative);                          // clears every write permission bit
+  void SetMtime(std::string_view relative, int year, int month, int day, int hour = 12, int minute = 0,
+                int second = 0);  // local time
 
   // Every regular file below the root (or below the relative directory) with
   // its bytes and modification time (ns), keyed by its path relative to the
@@ -48,7 +48,7 @@ class TempTree {
 // The 6144-byte CONFIG.QLX with the fields the programs read.
 struct Config {
   std::string version_text = "1.00";
-  std::string menu_path;        // each stored as given (add the backslash yourself)
+  std::string menu_path;  // each stored as given (add the backslash yourself)
   std::string message_path;
   std::string file_base_path;
   std::string user_base_path;
@@ -57,26 +57,26 @@ struct Config {
   uint16_t default_ext30 = 0;
   uint16_t default_ext60 = 0;
   uint8_t default_ext105[5] = {0, 0, 0, 0, 0};
-  size_t size = 6144;           // write a shorter or longer file for the error cases
+  size_t size = 6144;  // write a shorter or longer file for the error cases
   // The record: every field at its offset, every other byte 0. A text longer
   // than its field keeps the characters that fit (VersionText: 207).
   Bytes Encode() const;
 };
 
 struct RunResult {
-  int exit_code = -1;     // -1 when killed by a signal
+  int exit_code = -1;  // -1 when killed by a signal
   int signal = 0;
   bool timed_out = false;
-  std::string out;        // stdout, as written (UTF-8)
-  std::string err;        // stderr
+  std::string out;  // stdout, as written (UTF-8)
+  std::string err;  // stderr
 };
 // Prints the exit status and both outputs: EXPECT_EQ(r.exit_code, 0) << r;
 std::ostream& operator<<(std::ostream& os, const RunResult& r);
 
 struct RunOptions {
-  std::string cwd;                          // POSIX; default: the tree's root
-  std::map<std::string, std::string> env;   // the whole environment (plus PATH)
-  std::string stdin_text;                   // fed to stdin, then closed
+  std::string cwd;                         // POSIX; default: the tree's root
+  std::map<std::string, std::string> env;  // the whole environment (plus PATH)
+  std::string stdin_text;                  // fed to stdin, then closed
   int timeout_seconds = 30;
 };
 
@@ -88,8 +88,7 @@ std::string ProgramPath(std::string_view name);
 // that cannot be started, or that reports a sanitizer finding on stderr,
 // fails the test. On a timeout the program is killed (SIGKILL) and the
 // result has timed_out set.
-RunResult Run(std::string_view program, const std::vector<std::string>& args,
-              const RunOptions& options);
+RunResult Run(std::string_view program, const std::vector<std::string>& args, const RunOptions& options);
 
 // A prepared installation: a tree with QLX pointing at <root>/QLX (which
 // holds CONFIG.QLX) and the four base folders below it, each configured with
@@ -101,9 +100,9 @@ class Installation {
   explicit Installation(bool make_dirs = true);
   TempTree tree;
   Config config;
-  std::string system_dir() const;   // <root>/QLX, POSIX
-  void WriteConfig();               // writes config into QLX/CONFIG.QLX
-  RunOptions Options() const;       // QLX set, cwd the tree's root
+  std::string system_dir() const;  // <root>/QLX, POSIX
+  void WriteConfig();              // writes config into QLX/CONFIG.QLX
+  RunOptions Options() const;      // QLX set, cwd the tree's root
   // Writes the configuration and runs a program with Options(). Every file
   // of the tree that is no target (targets: what lies in the configured
   // base folders, and the system folder's FILEPATH.QLX, FILES.QLX,
@@ -147,8 +146,8 @@ std::vector<Bytes> Records(const Bytes& file, size_t record_size);
 void PutU8(Bytes& b, size_t offset, uint8_t v);
 void PutU16(Bytes& b, size_t offset, uint16_t v);
 void PutU32(Bytes& b, size_t offset, uint32_t v);
-void PutText(Bytes& b, size_t offset, std::string_view text);   // counted text
-void PutChars(Bytes& b, size_t offset, std::string_view chars); // plain bytes
+void PutText(Bytes& b, size_t offset, std::string_view text);    // counted text
+void PutChars(Bytes& b, size_t offset, std::string_view chars);  // plain bytes
 
 // "\xFE " in UTF-8 ("■ "), for expected console lines.
 inline constexpr std::string_view kBullet = "\u25A0 ";

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <ctime>
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 namespace harness {
 namespace {
@@ -31,7 +31,12 @@ struct RunCase {
 TEST(Run, CapturesOutputsExitCodeAndSignal) {
   const RunCase cases[] = {
       {"both streams and a code", {"out=hello", "err=oops", "exit=7"}, "hello\n", "oops\n", 7, 0},
-      {"arguments verbatim", {"args", "two words", "", "\xFE"}, "[args]\n[two words]\n[]\n[\xFE]\n", "", 0, 0},
+      {"arguments verbatim",
+       {"args", "two words", "", "\xFE"},
+       "[args]\n[two words]\n[]\n[\xFE]\n",
+       "",
+       0,
+       0},
       {"killed by a signal", {"out=before", "signal=15", "out=after"}, "before\n", "", -1, SIGTERM},
   };
   for (const auto& c : cases) {
@@ -51,8 +56,8 @@ TEST(Run, EnvironmentIsExactlyTheGivenOnePlusPath) {
   options.env = {{"QLX", "/srv/qlx"}, {"TASK", "3"}};
   options.cwd = tree.root();
   RunResult r = Probe({"env", "cwd"}, options);
-  EXPECT_EQ(r.out, "PATH=" + std::string(std::getenv("PATH")) + "\nQLX=/srv/qlx\nTASK=3\n" +
-                       tree.root() + "\n");
+  EXPECT_EQ(r.out,
+            "PATH=" + std::string(std::getenv("PATH")) + "\nQLX=/srv/qlx\nTASK=3\n" + tree.root() + "\n");
 
   options.env = {{"PATH", "/bin"}};
   EXPECT_EQ(Probe({"env"}, options).out, "PATH=/bin\n");
@@ -115,10 +120,18 @@ TEST(Config, EncodesEveryFieldAtItsOffsetAndZeroElsewhere) {
 
   Bytes expected(6144, '\0');
   auto put = [&](size_t at, std::string_view bytes) { expected.replace(at, bytes.size(), bytes); };
-  put(0, "\x04" "2.50");
-  put(208, "\x0D" "C:\\QLX\\MENUS\\");
-  put(452, "\x0C" "C:\\QLX\\MSGS\\");
-  put(513, "\x0D" "C:\\QLX\\FILES\\");
+  put(0,
+      "\x04"
+      "2.50");
+  put(208,
+      "\x0D"
+      "C:\\QLX\\MENUS\\");
+  put(452,
+      "\x0C"
+      "C:\\QLX\\MSGS\\");
+  put(513,
+      "\x0D"
+      "C:\\QLX\\FILES\\");
   put(757, "\x3C" + std::string(60, 'U'));
   put(1632, "\x01");
   put(2824, std::string("\x81\0\0\x18", 4));
@@ -143,7 +156,9 @@ TEST(Records, SplitsWholeRecordsAndFailsOnAPartialOne) {
   Bytes b;
   PutU16(b, 2, 0xFFFE);
   PutText(b, 4, "ab");
-  EXPECT_EQ(b, std::string("\0\0\xFE\xFF\x02" "ab", 7));
+  EXPECT_EQ(b, std::string("\0\0\xFE\xFF\x02"
+                           "ab",
+                           7));
   EXPECT_EQ(I16(b, 2), -2);
   EXPECT_EQ(CountedText(b, 4), "ab");
 }
@@ -173,7 +188,8 @@ TEST(TempTree, SnapshotHoldsBytesAndModificationTimes) {
   tm.tm_isdst = -1;
   auto snapshot = tree.Snapshot();
   ASSERT_EQ(snapshot.size(), 2u);
-  EXPECT_EQ(snapshot["SRC/FILES.BBS"], std::make_pair(Bytes("one"), int64_t{std::mktime(&tm)} * 1'000'000'000));
+  EXPECT_EQ(snapshot["SRC/FILES.BBS"],
+            std::make_pair(Bytes("one"), int64_t{std::mktime(&tm)} * 1'000'000'000));
   EXPECT_EQ(snapshot["TOP.DAT"].first, "two");
   EXPECT_EQ(tree.Snapshot("SRC").count("SRC/FILES.BBS"), 1u);
 }
@@ -185,8 +201,8 @@ TEST(Installation, PreparesTheTreeConfigurationAndRun) {
   }
   EXPECT_EQ(with.config.file_base_path, with.tree.root() + "/QLX/FILES\\");
   RunResult r = with.Run(kProbe, {"env", "cwd", "stdin"}, "typed\n");
-  EXPECT_EQ(r.out, "PATH=" + std::string(std::getenv("PATH")) + "\nQLX=" + with.tree.root() +
-                       "/QLX\n" + with.tree.root() + "\ntyped\n");
+  EXPECT_EQ(r.out, "PATH=" + std::string(std::getenv("PATH")) + "\nQLX=" + with.tree.root() + "/QLX\n" +
+                       with.tree.root() + "\ntyped\n");
   Bytes config = with.tree.Read("QLX/CONFIG.QLX");
   ASSERT_EQ(config.size(), 6144u);
   EXPECT_EQ(CountedText(config, 757), with.tree.root() + "/QLX/USERS\\");
@@ -236,7 +252,10 @@ TEST(Installation, RemovingASourceFailsTheTest) {
 }
 
 TEST(Packed, PacksValidDatesOfTheRange) {
-  const struct { int y, m, d; uint16_t packed; } cases[] = {
+  const struct {
+    int y, m, d;
+    uint16_t packed;
+  } cases[] = {
       {1980, 1, 1, 0},       {2107, 12, 31, 0xFF7E}, {1979, 12, 31, 0xFFFF},
       {2108, 1, 1, 0xFFFF},  {1992, 2, 29, 0x183C},  {1993, 2, 29, 0xFFFF},
       {1994, 4, 31, 0xFFFF}, {1994, 13, 1, 0xFFFF},  {1994, 1, 0, 0xFFFF},

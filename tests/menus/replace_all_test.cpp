@@ -18,10 +18,17 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceWithoutRegardToCase) {
       {"both cases of the search text", "ab", "X", "zAbyab", "zXyX"},
       {"capital search text on small letters", "AB", "x", "ab-aB-Ab", "x-x-x"},
       {"no occurrence changes nothing", "x", "y", "Main Menu", "Main Menu"},
-      {"other letters keep their case", "@", "\x0B" "Z", "Hi @User, Bye", "Hi \x0B" "ZUser, Bye"},
+      {"other letters keep their case", "@",
+       "\x0B"
+       "Z",
+       "Hi @User, Bye",
+       "Hi \x0B"
+       "ZUser, Bye"},
       {"longer replacement, several times", "~", "<>", "~a~~", "<>a<><>"},
       {"shorter replacement", "ab", "", "abcab", "c"},
-      {"bytes above 0x7F are not letters", "\x84", "A", "\x8E\x84", "\x8E" "A"},
+      {"bytes above 0x7F are not letters", "\x84", "A", "\x8E\x84",
+       "\x8E"
+       "A"},
       {"empty search text changes nothing", "", "X", "abc", "abc"},
   };
   for (const Case& c : cases) {
@@ -34,10 +41,16 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceWithoutRegardToCase) {
 
 TEST(ReplaceAll, LineHoldsAtMost255Characters) {
   std::string line(200, '@');
-  ReplaceAll("@", "\x0B" "Z", line);
+  ReplaceAll("@",
+             "\x0B"
+             "Z",
+             line);
   // 127 whole codes, and the first byte of the 128th.
   std::string expected;
-  for (int i = 0; i < 127; ++i) expected += "\x0B" "Z";
+  for (int i = 0; i < 127; ++i)
+    expected +=
+        "\x0B"
+        "Z";
   expected += "\x0B";
   EXPECT_EQ(line, expected);
 }

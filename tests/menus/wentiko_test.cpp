@@ -54,9 +54,7 @@ Bytes StandardMenu(const std::vector<StandardItem>& items) {
 // A menu of a header and `items` plain items.
 Bytes PlainMenu(int items) { return StandardMenu(std::vector<StandardItem>(1 + items)); }
 
-std::string Banner() {
-  return std::string(kBullet) + "Standard .MNU to Quilex .MNU Converter V1.00\n\n";
-}
+std::string Banner() { return std::string(kBullet) + "Standard .MNU to Quilex .MNU Converter V1.00\n\n"; }
 std::string Line(const std::string& text) { return std::string(kBullet) + text + "\n"; }
 std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -65,7 +63,15 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 const std::string kSignature(qlx::kSignatureText);
-const std::string kCodeZ = "\x0B" "Z", kCodeY = "\x0B" "Y", kCodeO = "\x0B" "O";
+const std::string kCodeZ =
+                      "\x0B"
+                      "Z",
+                  kCodeY =
+                      "\x0B"
+                      "Y",
+                  kCodeO =
+                      "\x0B"
+                      "O";
 
 TEST(Wentiko, ConvertsEveryFieldOfEveryRecord) {
   struct Case {
@@ -77,23 +83,37 @@ TEST(Wentiko, ConvertsEveryFieldOfEveryRecord) {
   };
   StandardItem header{3, 0xFFFF, "\x01\x02\x04\x08", "Main @Menu", 'm', "OLD HEADER DATA", 0x1E, 0x09};
   const Case cases[] = {
-      {"header: codes, signature instead of its data", header,
-       "Main " + kCodeZ + "Menu", 'M', 0x0E, 0x01},
+      {"header: codes, signature instead of its data", header, "Main " + kCodeZ + "Menu", 'M', 0x0E, 0x01},
       {"plain text byte for byte, colours masked",
        {7, 1234, std::string("\x80\xFF\x00\x10", 4), "Read (new) Mail!", 'q', "MAIL /A", 0x1F, 0x0C},
-       "Read (new) Mail!", 'Q', 0x0F, 0x04},
+       "Read (new) Mail!",
+       'Q',
+       0x0F,
+       0x04},
       {"the three codes in their places",
        {0, 0, std::string(4, '\0'), "@A`~", '1', "", 0xF0, 0xFF},
-       kCodeZ + "A" + kCodeY + kCodeO, '1', 0x00, 0x07},
+       kCodeZ + "A" + kCodeY + kCodeO,
+       '1',
+       0x00,
+       0x07},
       {"75 at signs cut to 90 bytes",
        {255, 65535, "\xFF\xFF\xFF\xFF", std::string(75, '@'), '\x84', std::string(80, 'd'), 15, 7},
-       Repeat(kCodeZ, 45), '\x84', 15, 7},
+       Repeat(kCodeZ, 45),
+       '\x84',
+       15,
+       7},
       {"exactly 90 after the codes",
        {2, 2, std::string(4, '\0'), std::string(60, 'x') + std::string(15, '~'), 'z', "x", 0, 0},
-       std::string(60, 'x') + Repeat(kCodeO, 15), 'Z', 0, 0},
+       std::string(60, 'x') + Repeat(kCodeO, 15),
+       'Z',
+       0,
+       0},
       {"codes only in the display text",
        {2, 2, std::string(4, '\0'), "`~", '@', "@`~ stays", 0, 0},
-       kCodeY + kCodeO, '@', 0, 0},
+       kCodeY + kCodeO,
+       '@',
+       0,
+       0},
   };
   std::vector<StandardItem> sources;
   for (const Case& c : cases) sources.push_back(c.source);
@@ -160,9 +180,8 @@ TEST(Wentiko, ConvertsEveryMenuOfTheFolderInNameOrder) {
   EXPECT_EQ(run.out, Banner() + Line("Processing... .HIDDEN.MNU") + Line("Processing... FILES.MNU") +
                          Line("Processing... MAIN.MNU") + Line("Processing... READONLY.MNU") +
                          Line("Processing... sysop.mnu") + Line("Finished Conversion"));
-  EXPECT_EQ(qlx.tree.List("QLX/MENUS"), (std::vector<std::string>{".HIDDEN.MNU", "FILES.MNU",
-                                                                   "MAIN.MNU", "READONLY.MNU",
-                                                                   "sysop.mnu"}));
+  EXPECT_EQ(qlx.tree.List("QLX/MENUS"),
+            (std::vector<std::string>{".HIDDEN.MNU", "FILES.MNU", "MAIN.MNU", "READONLY.MNU", "sysop.mnu"}));
   const std::pair<const char*, uint64_t> sizes[] = {
       {".HIDDEN.MNU", 3}, {"FILES.MNU", 2}, {"MAIN.MNU", 4}, {"READONLY.MNU", 1}, {"sysop.mnu", 5}};
   for (const auto& [name, records] : sizes) {
@@ -200,8 +219,8 @@ TEST(Wentiko, WrongArgumentCountShowsTheUsage) {
     qlx.tree.Write("OLD/MAIN.MNU", PlainMenu(1));
     harness::RunResult run = qlx.Run("wentiko", args);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, Banner() + Line("Incorrect Command Line Format") +
-                           Line("Format : WENTIKO <OLDMNUPATH>"));
+    EXPECT_EQ(run.out,
+              Banner() + Line("Incorrect Command Line Format") + Line("Format : WENTIKO <OLDMNUPATH>"));
     EXPECT_TRUE(qlx.tree.List("QLX/MENUS").empty());
   }
 }

@@ -23,8 +23,8 @@ struct HudsonMessage {
   std::string from = "Sysop";
   std::string subject = "Hello";
   std::vector<std::string> blocks = {"Hello, world.\r"};  // used characters per block
-  int first_block = -1;  // where its blocks are; -1: appended to MSGTXT.BBS
-  int block_count = -1;  // -1: the number of blocks above
+  int first_block = -1;                                   // where its blocks are; -1: appended to MSGTXT.BBS
+  int block_count = -1;                                   // -1: the number of blocks above
   uint16_t dest_net = 0, dest_node = 0, orig_net = 0, orig_node = 0, cost = 0;
   uint8_t dest_zone = 0, orig_zone = 0;
 };
@@ -91,7 +91,8 @@ inline DateTime Unpack(uint32_t dos) {
 }
 
 inline std::ostream& operator<<(std::ostream& os, const DateTime& t) {
-  return os << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute << ":" << t.second;
+  return os << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute << ":"
+            << t.second;
 }
 
 }  // namespace messages_test

@@ -129,12 +129,10 @@ TEST_F(JasprimTest, MapsKindsTypesOptionsAndAddresses) {
     uint8_t type, kinds, attributes, aka;
     uint8_t want_type, want_kinds, want_options, want_aka;
   } cases[] = {
-      {7, 9, 0x00, 0, 0, 2, 0x10, 1},    // first record: the starting values
-      {1, 0, 0xF3, 4, 1, 2, 0x10, 5},
-      {7, 1, 0x08, 254, 1, 1, 0x18, 255},
+      {7, 9, 0x00, 0, 0, 2, 0x10, 1},  // first record: the starting values
+      {1, 0, 0xF3, 4, 1, 2, 0x10, 5},   {7, 1, 0x08, 254, 1, 1, 0x18, 255},
       {2, 2, 0x04, 255, 2, 0, 0x30, 0},  // 255 + 1 in eight bits
-      {0, 9, 0x0C, 1, 0, 0, 0x38, 2},
-      {3, 0, 0x00, 0, 0, 2, 0x10, 1},
+      {0, 9, 0x0C, 1, 0, 0, 0x38, 2},   {3, 0, 0x00, 0, 0, 2, 0x10, 1},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     areas[i].type = cases[i].type;
@@ -188,7 +186,7 @@ TEST_F(JasprimTest, FillsUpWith300EmptyAreas) {
     EXPECT_EQ(U8(q, 62), 4);
     EXPECT_EQ(U8(q, 63), 2);
     EXPECT_EQ(U8(q, 64), 0x10);
-    EXPECT_EQ(q.substr(67, 4), Bytes(4, '\0'));  // purge fields
+    EXPECT_EQ(q.substr(67, 4), Bytes(4, '\0'));    // purge fields
     EXPECT_EQ(q.substr(73, 12), Bytes(12, '\0'));  // read and write rights
     EXPECT_EQ(U16(q, 85), 1000);
     EXPECT_EQ(q.substr(87, 4), Bytes(4, '\0'));

@@ -53,7 +53,9 @@ class TorsemaTest : public ::testing::Test {
     std::snprintf(name, sizeof name, "QLX/MSGS/AREA%d/MSG%c%03d.BBS", (area - 1) / 100 + 1, kind, area);
     return name;
   }
-  std::vector<Bytes> Headers(int area) { return harness::Records(inst.tree.Read(Area(area, 'H')), kHeaderSize); }
+  std::vector<Bytes> Headers(int area) {
+    return harness::Records(inst.tree.Read(Area(area, 'H')), kHeaderSize);
+  }
   Bytes Text(int area) { return inst.tree.Read(Area(area, 'T')); }
 
   harness::Installation inst;
@@ -91,32 +93,36 @@ TEST_F(TorsemaTest, CopiesEveryFieldAndTheTextBlockByBlock) {
   const Bytes& h = headers[0];
   EXPECT_EQ(U16(h, 0), 0);
   EXPECT_EQ(U16(h, 2), 0);
-  EXPECT_EQ(U32(h, 4), 0u);              // TextOffset
-  EXPECT_EQ(U32(h, 8), text.size());     // TextLength, the 0 included
-  EXPECT_EQ(U16(h, 12), 2);              // DestZone
+  EXPECT_EQ(U32(h, 4), 0u);           // TextOffset
+  EXPECT_EQ(U32(h, 8), text.size());  // TextLength, the 0 included
+  EXPECT_EQ(U16(h, 12), 2);           // DestZone
   EXPECT_EQ(U16(h, 14), 2410);
   EXPECT_EQ(U16(h, 16), 17);
-  EXPECT_EQ(U16(h, 18), 0);              // DestPoint
-  EXPECT_EQ(U16(h, 20), 0xFE);           // OrigZone, widened
+  EXPECT_EQ(U16(h, 18), 0);     // DestPoint
+  EXPECT_EQ(U16(h, 20), 0xFE);  // OrigZone, widened
   EXPECT_EQ(U16(h, 22), 0xABCD);
   EXPECT_EQ(U16(h, 24), 0x1234);
-  EXPECT_EQ(U16(h, 26), 0);              // OrigPoint
-  EXPECT_EQ(U16(h, 28), 65535);          // Cost
-  EXPECT_EQ(U8(h, 30), 0x40);            // MessageAttr without bit 7
-  EXPECT_EQ(U8(h, 31), 0x1F);            // NetAttr without bits 5 to 7
+  EXPECT_EQ(U16(h, 26), 0);      // OrigPoint
+  EXPECT_EQ(U16(h, 28), 65535);  // Cost
+  EXPECT_EQ(U8(h, 30), 0x40);    // MessageAttr without bit 7
+  EXPECT_EQ(U8(h, 31), 0x1F);    // NetAttr without bits 5 to 7
   EXPECT_EQ(U8(h, 32), 0);
-  EXPECT_EQ(U32(h, 33), 0x1ACF73C0u);    // 1993-06-15 14:30:00
-  EXPECT_GE(U32(h, 37), before);         // EntryDateTime: the run's start
+  EXPECT_EQ(U32(h, 33), 0x1ACF73C0u);  // 1993-06-15 14:30:00
+  EXPECT_GE(U32(h, 37), before);       // EntryDateTime: the run's start
   EXPECT_LE(U32(h, 37), after);
-  EXPECT_EQ(h.substr(41, 36), "\x08" "Jane Doe" + std::string(27, '\0'));
+  EXPECT_EQ(h.substr(41, 36),
+            "\x08"
+            "Jane Doe" +
+                std::string(27, '\0'));
   EXPECT_EQ(h.substr(77, 36), "\x23" + std::string(35, 'F'));
-  EXPECT_EQ(h.substr(113, 73), "\x0A" "Ten chars!" + std::string(62, '\0'));
+  EXPECT_EQ(h.substr(113, 73),
+            "\x0A"
+            "Ten chars!" +
+                std::string(62, '\0'));
 }
 
 TEST_F(TorsemaTest, PassesOverOtherBoardsAndDeletedMessagesSilently) {
-  const struct {
-    uint8_t board, attr;
-  } skipped[] = {{0, 0}, {201, 0}, {255, 0}, {3, 0x01}, {3, 0xC1}};
+  const struct { uint8_t board, attr; } skipped[] = {{0, 0}, {201, 0}, {255, 0}, {3, 0x01}, {3, 0xC1}};
   int16_t number = 100;
   for (const auto& s : skipped) {
     HudsonMessage m;
@@ -148,9 +154,9 @@ TEST_F(TorsemaTest, ReopensAnAreaWhenItsBoardComesBack) {
   }
   harness::RunResult r = Convert();
   ASSERT_EQ(r.exit_code, 0) << r;
-  EXPECT_EQ(r.out, kBanner + Line("Message Board 1") + Line("Processing Message 1") + Line("Message Board 2") +
-                       Line("Processing Message 2") + Line("Message Board 1") + Line("Processing Message 3") +
-                       Line("Finished."));
+  EXPECT_EQ(r.out, kBanner + Line("Message Board 1") + Line("Processing Message 1") +
+                       Line("Message Board 2") + Line("Processing Message 2") + Line("Message Board 1") +
+                       Line("Processing Message 3") + Line("Finished."));
   auto area1 = Headers(1);
   ASSERT_EQ(area1.size(), 2u);
   EXPECT_EQ(Text(1), Bytes("one\0three\0", 10));
@@ -275,7 +281,9 @@ TEST_F(TorsemaTest, RefusesWithExitCode1) {
       {"no argument", {}, kBanner + usage},
       {"two arguments", {hudson, hudson}, kBanner + usage},
       {"the node switch counts", {hudson, "-N2"}, kBanner + usage},
-      {"missing directory", {inst.tree.path("NONE") + "\\"}, kBanner + "Could Not find " + inst.tree.path("NONE") + "\\\n"},
+      {"missing directory",
+       {inst.tree.path("NONE") + "\\"},
+       kBanner + "Could Not find " + inst.tree.path("NONE") + "\\\n"},
       {"no headers", {inst.tree.path("NOHEADER")}, kBanner + "Could Not Find MSGHDR.BBS\n"},
       {"no text", {inst.tree.path("NOTEXT") + "\\"}, kBanner + "Could Not Find MSGTXT.BBS\n"},
   };

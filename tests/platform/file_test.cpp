@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/file.h"
@@ -29,7 +29,10 @@ Rec4 R4(const char* s) { return {s[0], s[1], s[2], s[3]}; }
 
 // Only records of the file's own type go in: no pointer of a string, no
 // int of the machine's alignment, no bytes of another record's size.
-template <class W, class... V> concept Writes = requires(W w, V... v) { w.Write(v...); };
+template <class W, class... V>
+concept Writes = requires(W w, V... v) {
+  w.Write(v...);
+};
 static_assert(Writes<dos::RecordWriter<Rec4>, Rec4>);
 static_assert(!Writes<dos::RecordWriter<Rec4>, std::string>);
 static_assert(!Writes<dos::RecordWriter<Rec4>, Rec2>);
@@ -52,7 +55,8 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
   in.Read(rec);
   EXPECT_EQ(std::string(rec.data(), 4), "efgh");
   EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.Read(rec), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
+  EXPECT_EXIT(in.Read(rec), ::testing::ExitedWithCode(100),
+              "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
 TEST_F(FileTest, OpenErrors) {

@@ -30,8 +30,12 @@ TEST(TextFile, LineEnds) {
       {"one\rtwo\nthree", {"one", "two", "three"}},
       {"one\n\rtwo", {"one", "", "two"}},
       {"\r\n\r\n", {"", ""}},
-      {"a\r\nb\x1A" "c\r\nd", {"a", "b"}},
-      {"\x1A" "after", {}},
+      {"a\r\nb\x1A"
+       "c\r\nd",
+       {"a", "b"}},
+      {"\x1A"
+       "after",
+       {}},
       {"a\r\n\x1A", {"a"}},
       {"tab\tstays\r\n", {"tab\tstays"}},
   };

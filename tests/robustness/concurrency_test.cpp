@@ -33,7 +33,8 @@ TEST(ConcurrentGrintal, TwoRunsAppendingToTheSameListsLoseNoRecord) {
     std::string master;
     for (int i = 0; i < kLines; ++i)
       master += MasterLine(std::string(run) + std::to_string(i) + ".ZIP", i, std::string("run ") + run,
-                           1 + i % kCategories) + "\r\n";
+                           1 + i % kCategories) +
+                "\r\n";
     q.tree.Write(std::string("RBBS/") + run + ".DIR", master);
   }
   q.WriteConfig();

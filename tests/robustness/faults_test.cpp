@@ -41,7 +41,8 @@ std::vector<std::string> MessagesArgs(const Installation& q) { return {q.tree.pa
 
 void Master(Installation& q) {
   std::string master;
-  for (int i = 0; i < 5000; ++i) master += MasterLine("F" + std::to_string(i) + ".ZIP", i, "a file", 1 + i % 2) + "\r\n";
+  for (int i = 0; i < 5000; ++i)
+    master += MasterLine("F" + std::to_string(i) + ".ZIP", i, "a file", 1 + i % 2) + "\r\n";
   q.tree.Write("RBBS/MASTER.DIR", master);
 }
 std::vector<std::string> MasterArgs(const Installation& q) { return {q.tree.path("RBBS/MASTER.DIR")}; }
@@ -64,9 +65,9 @@ void AllRecordsWhole(const Installation& q, const std::string& relative, size_t 
 TEST(FullDisk, EndsWithError101AndLeavesWholeRecords) {
   if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit;
   const RunSetup setups[] = {{"kolvaru", Users, UsersArgs},
-                          {"torsema", Messages, MessagesArgs},
-                          {"grintal", Master, MasterArgs},
-                          {"wentiko", Menus, MenusArgs}};
+                             {"torsema", Messages, MessagesArgs},
+                             {"grintal", Master, MasterArgs},
+                             {"wentiko", Menus, MenusArgs}};
   for (const RunSetup& s : setups) {
     SCOPED_TRACE(s.program);
     Installation q;
@@ -84,7 +85,8 @@ TEST(FullDisk, EndsWithError101AndLeavesWholeRecords) {
     for (int board = 1; board <= 3; ++board) {
       std::string n = "00" + std::to_string(board);
       if (q.tree.Exists("QLX/MSGS/AREA1/MSGH" + n + ".BBS")) {
-        CheckArea(q.tree.Read("QLX/MSGS/AREA1/MSGH" + n + ".BBS"), q.tree.Read("QLX/MSGS/AREA1/MSGT" + n + ".BBS"));
+        CheckArea(q.tree.Read("QLX/MSGS/AREA1/MSGH" + n + ".BBS"),
+                  q.tree.Read("QLX/MSGS/AREA1/MSGT" + n + ".BBS"));
       }
     }
   }
@@ -106,7 +108,8 @@ TEST(OutOfHandles, EndsWithError4) {
     s.prepare(q);
     RunResult r;
     for (int handles = 4; handles <= 64; ++handles) {
-      std::vector<std::string> args = {"--nofile=" + std::to_string(handles), harness::ProgramPath(s.program)};
+      std::vector<std::string> args = {"--nofile=" + std::to_string(handles),
+                                       harness::ProgramPath(s.program)};
       for (const std::string& a : s.args(q)) args.push_back(a);
       harness::RunOptions options = q.Options();
       // The leak checker needs handles of its own at the exit.
@@ -130,18 +133,19 @@ TEST(OutOfHandles, EndsWithError4) {
 TEST(ReadOnlyTarget, CreateIsDeniedWithError5) {
   const struct {
     RunSetup setup;
-    std::string folder;        // made read-only after the folders are there
+    std::string folder;  // made read-only after the folders are there
     int exit_code;
-    std::string err_or_out;    // start of stderr, or a line of stdout for exit code 0
+    std::string err_or_out;  // start of stderr, or a line of stdout for exit code 0
   } cases[] = {
       {{"kolvaru", Users, UsersArgs}, "QLX/USERS", 5, "Runtime error 5 at create "},
       {{"torsema", Messages, MessagesArgs}, "QLX/MSGS/AREA1", 5, "Runtime error 5 at create "},
       {{"grintal", Master, MasterArgs}, "QLX/FILES/AREA1", 5, "Runtime error 5 at create "},
       {{"wentiko", Menus, MenusArgs}, "QLX/MENUS", 5, "Runtime error 5 at create "},
-      {{"hurmold",
-        [](Installation& q) { q.tree.Write("RBBS/LIDX.DEF", "C:\\FILES\r\n"); },
+      {{"hurmold", [](Installation& q) { q.tree.Write("RBBS/LIDX.DEF", "C:\\FILES\r\n"); },
         [](const Installation& q) { return std::vector<std::string>{q.tree.path("RBBS")}; }},
-       "QLX", 0, "Can Not Create FILEPATH.QLX"},
+       "QLX",
+       0,
+       "Can Not Create FILEPATH.QLX"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup.program);
@@ -175,10 +179,10 @@ TEST(HeldTarget, IsReportedAsError5AfterTheBoundedTries) {
       {{"kolvaru", Users, UsersArgs}, "QLX/USERS/USERS.BBS", 0},
       {{"torsema", Messages, MessagesArgs}, "QLX/MSGS/AREA1/MSGH001.BBS", 0},
       {{"wentiko", Menus, MenusArgs}, "QLX/MENUS/MAIN.MNU", 0},
-      {{"hurmold",
-        [](Installation& q) { q.tree.Write("RBBS/LIDX.DEF", "C:\\FILES\r\n"); },
+      {{"hurmold", [](Installation& q) { q.tree.Write("RBBS/LIDX.DEF", "C:\\FILES\r\n"); },
         [](const Installation& q) { return std::vector<std::string>{q.tree.path("RBBS")}; }},
-       "QLX/FILES.QLX", 0},
+       "QLX/FILES.QLX",
+       0},
       {{"grintal", Master, MasterArgs}, "QLX/FILES/AREA1/FILE001.BBS", 1800},
       {{"demprif",
         [](Installation& q) {
@@ -190,7 +194,8 @@ TEST(HeldTarget, IsReportedAsError5AfterTheBoundedTries) {
           q.tree.Write("DL/A.ZIP", "a");
         },
         [](const Installation& q) { return std::vector<std::string>{q.tree.path("RA")}; }},
-       "QLX/FILES/AREA1/FILE001.BBS", 1800},
+       "QLX/FILES/AREA1/FILE001.BBS",
+       1800},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup.program);
@@ -223,8 +228,8 @@ TEST(InterruptedTorsema, LeavesEveryHeaderPointingAtWholeText) {
     WriteHudsonBase(q.tree, "HUDSON", 60000, 1);
     q.WriteConfig();
     const auto sources = q.SourceSnapshot();
-    int status = RunUntilStalledThenSignal(harness::ProgramPath("torsema"), {q.tree.path("HUDSON")}, q.Options(),
-                                           q.tree.path("QLX/MSGS/AREA1/MSGH001.BBS"), signal);
+    int status = RunUntilStalledThenSignal(harness::ProgramPath("torsema"), {q.tree.path("HUDSON")},
+                                           q.Options(), q.tree.path("QLX/MSGS/AREA1/MSGH001.BBS"), signal);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
     size_t headers = 0;
     for (const char* n : {"001", "002", "003"}) {
@@ -238,7 +243,8 @@ TEST(InterruptedTorsema, LeavesEveryHeaderPointingAtWholeText) {
     EXPECT_EQ(after.size(), sources.size());
     for (const auto& [name, state] : sources) {
       EXPECT_TRUE(after.count(name) && after.at(name).digest == state.digest &&
-                  after.at(name).mtime_ns == state.mtime_ns) << name;
+                  after.at(name).mtime_ns == state.mtime_ns)
+          << name;
     }
   }
 }

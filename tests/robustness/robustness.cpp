@@ -3,10 +3,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -107,8 +107,8 @@ namespace {
 
 // Starts the program with stdin and stderr on /dev/null and stdout on
 // `out_fd`; returns its process id.
-pid_t Start(const std::string& program, const std::vector<std::string>& args, const harness::RunOptions& options,
-            int out_fd) {
+pid_t Start(const std::string& program, const std::vector<std::string>& args,
+            const harness::RunOptions& options, int out_fd) {
   std::vector<std::string> argv_text{program}, env_text;
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   for (const auto& [name, value] : options.env) env_text.push_back(name + "=" + value);
@@ -167,7 +167,8 @@ int RunAndKillWhenGrown(const std::string& program, const std::vector<std::strin
   // is under way, and the kill is meant to meet that write.
   while (waitpid(pid, &status, WNOHANG) == 0) {
     struct stat st;
-    if (stat(watched.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) >= size) return SignalAndReap(pid, SIGKILL);
+    if (stat(watched.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) >= size)
+      return SignalAndReap(pid, SIGKILL);
     std::this_thread::yield();
   }
   return status;
@@ -176,8 +177,11 @@ int RunAndKillWhenGrown(const std::string& program, const std::vector<std::strin
 size_t CheckArea(const Bytes& headers, const Bytes& text, size_t first) {
   EXPECT_EQ(headers.size() % messages_test::kHeaderSize, 0u) << "a header cut short";
   size_t count = headers.size() / messages_test::kHeaderSize;
-  auto field = [&](size_t i, size_t offset) { return harness::U32(headers, i * messages_test::kHeaderSize + offset); };
-  uint64_t previous_end = first == 0 || first > count ? 0 : uint64_t{field(first - 1, 4)} + field(first - 1, 8);
+  auto field = [&](size_t i, size_t offset) {
+    return harness::U32(headers, i * messages_test::kHeaderSize + offset);
+  };
+  uint64_t previous_end =
+      first == 0 || first > count ? 0 : uint64_t{field(first - 1, 4)} + field(first - 1, 8);
   for (size_t i = first; i < count; ++i) {
     uint64_t offset = field(i, 4), length = field(i, 8);
     // Text without a header (a run stopped between the two) may lie

@@ -35,7 +35,9 @@ void SymLink(Installation& q, const std::string& existing, const std::string& li
 
 // A file of the system directory as the programs name it: the directory
 // from QLX, upper-cased, with a backslash.
-std::string SystemFile(const Installation& q, const std::string& name) { return dos::UpCase(q.system_dir()) + "\\" + name; }
+std::string SystemFile(const Installation& q, const std::string& name) {
+  return dos::UpCase(q.system_dir()) + "\\" + name;
+}
 
 Bytes SpitfireUsers(int count) {
   Bytes file;
@@ -81,8 +83,8 @@ Bytes StandardMenu() {
 std::string MasterLines() {
   // Area 2's line stands first: a refusal that came with area 1's line
   // would find area 2's list already extended.
-  return MasterLine("B.ZIP", 10, "second area", 2) + "\r\n" + MasterLine("A.ZIP", 10, "first area", 1) + "\r\n" +
-         MasterLine("C.ZIP", 10, "odd category", 999) + "\r\n";
+  return MasterLine("B.ZIP", 10, "second area", 2) + "\r\n" + MasterLine("A.ZIP", 10, "first area", 1) +
+         "\r\n" + MasterLine("C.ZIP", 10, "odd category", 999) + "\r\n";
 }
 
 struct Case {
@@ -92,7 +94,7 @@ struct Case {
   // after CONFIG.QLX is written.
   std::function<void(Installation&)> build;
   std::function<std::vector<std::string>(const Installation&)> args;
-  std::string self;  // the file that is both, relative to the root
+  std::string self;                                       // the file that is both, relative to the root
   std::function<std::string(const Installation&)> shown;  // the target as the refusal names it
 };
 
@@ -135,7 +137,8 @@ std::vector<Case> Cases() {
          q.tree.Write("QLX/FILEPATH.QLX", "A.ZIP        listed\r\n");
          SymLink(q, "QLX/FILEPATH.QLX", "DL/FILES.BBS");
        },
-       below_root({"RA"}), "QLX/FILEPATH.QLX", [](const Installation& q) { return SystemFile(q, "FILEPATH.QLX"); }},
+       below_root({"RA"}), "QLX/FILEPATH.QLX",
+       [](const Installation& q) { return SystemFile(q, "FILEPATH.QLX"); }},
       {"area 1's FILES.BBS a hard link to area 2's file list", "demprif",
        [](Installation& q) {
          q.tree.Write("RA/FILES.RA", FilesRa({"d:\\one", "d:\\two"}));
@@ -152,23 +155,28 @@ std::vector<Case> Cases() {
          q.tree.Write("QLX/FILEPATH.QLX", "c:\\one\r\n");
          SymLink(q, "QLX/FILEPATH.QLX", "RBBS/LIDX.DEF");
        },
-       below_root({"RBBS"}), "QLX/FILEPATH.QLX", [](const Installation& q) { return SystemFile(q, "FILEPATH.QLX"); }},
+       below_root({"RBBS"}), "QLX/FILEPATH.QLX",
+       [](const Installation& q) { return SystemFile(q, "FILEPATH.QLX"); }},
       {"DIR.CAT a hard link to files.qlx", "hurmold",
        [](Installation& q) {
          q.tree.Write("RBBS/LIDX.DEF", "c:\\one\r\n");
          q.tree.Write("QLX/files.qlx", "\"X\",\"3\",\"Three\"\r\n");
          HardLink(q, "QLX/files.qlx", "RBBS/DIR.CAT");
        },
-       below_root({"RBBS"}), "QLX/files.qlx", [](const Installation& q) { return SystemFile(q, "FILES.QLX"); }},
+       below_root({"RBBS"}), "QLX/files.qlx",
+       [](const Installation& q) { return SystemFile(q, "FILES.QLX"); }},
       {"FILEPATH.QLX a symbolic link to CONFIG.QLX", "hurmold",
        [](Installation& q) {
          q.tree.Write("RBBS/LIDX.DEF", "c:\\one\r\n");
          SymLink(q, "QLX/CONFIG.QLX", "QLX/FILEPATH.QLX");
        },
-       below_root({"RBBS"}), "QLX/CONFIG.QLX", [](const Installation& q) { return SystemFile(q, "FILEPATH.QLX"); }},
+       below_root({"RBBS"}), "QLX/CONFIG.QLX",
+       [](const Installation& q) { return SystemFile(q, "FILEPATH.QLX"); }},
       {"the master directory an area's file list in other letters", "grintal",
        [](Installation& q) { q.tree.Write("QLX/FILES/AREA1/FILE001.BBS", MasterLines()); },
-       [](const Installation& q) { return std::vector<std::string>{q.tree.root() + "/qlx/Files\\area1//file001.bbs"}; },
+       [](const Installation& q) {
+         return std::vector<std::string>{q.tree.root() + "/qlx/Files\\area1//file001.bbs"};
+       },
        "QLX/FILES/AREA1/FILE001.BBS",
        [](const Installation& q) { return q.config.file_base_path + "AREA1\\FILE001.BBS"; }},
       {"the master directory a hard link to a FILE<category>.QLX", "grintal",
@@ -232,26 +240,30 @@ std::vector<Case> Cases() {
          q.tree.Write("QLX/MESSAGES.QLX", MessagesRa());
          HardLink(q, "QLX/MESSAGES.QLX", "RA/MESSAGES.RA");
        },
-       below_root({"RA"}), "QLX/MESSAGES.QLX", [](const Installation& q) { return SystemFile(q, "MESSAGES.QLX"); }},
+       below_root({"RA"}), "QLX/MESSAGES.QLX",
+       [](const Installation& q) { return SystemFile(q, "MESSAGES.QLX"); }},
       {"MESSAGES.QLX a hard link to CONFIG.QLX", "jasprim",
        [](Installation& q) {
          q.tree.Write("RA/MESSAGES.RA", MessagesRa());
          HardLink(q, "QLX/CONFIG.QLX", "QLX/MESSAGES.QLX");
        },
-       below_root({"RA"}), "QLX/CONFIG.QLX", [](const Installation& q) { return SystemFile(q, "MESSAGES.QLX"); }},
+       below_root({"RA"}), "QLX/CONFIG.QLX",
+       [](const Installation& q) { return SystemFile(q, "MESSAGES.QLX"); }},
       {"a menu a symbolic link to the Quilex menu of another", "wentiko",
        [](Installation& q) {
          q.tree.Write("OLD/A.MNU", StandardMenu());
          q.tree.Write("QLX/MENUS/A.MNU", StandardMenu());
          SymLink(q, "QLX/MENUS/A.MNU", "OLD/B.MNU");
        },
-       below_root({"OLD"}), "QLX/MENUS/A.MNU", [](const Installation& q) { return q.config.menu_path + "A.MNU"; }},
+       below_root({"OLD"}), "QLX/MENUS/A.MNU",
+       [](const Installation& q) { return q.config.menu_path + "A.MNU"; }},
       {"a menu a hard link to its own Quilex menu", "wentiko",
        [](Installation& q) {
          q.tree.Write("QLX/MENUS/main.mnu", StandardMenu());
          HardLink(q, "QLX/MENUS/main.mnu", "OLD/MAIN.MNU");
        },
-       below_root({"OLD"}), "QLX/MENUS/main.mnu", [](const Installation& q) { return q.config.menu_path + "MAIN.MNU"; }},
+       below_root({"OLD"}), "QLX/MENUS/main.mnu",
+       [](const Installation& q) { return q.config.menu_path + "MAIN.MNU"; }},
   };
 }
 
@@ -268,14 +280,16 @@ void ExpectRefusal(const Case& c) {
   options.stdin_text = "14\n";
   const RunResult r = harness::Run(c.program, c.args(q), options);
 
-  const std::string refusal = std::string(harness::kBullet) + "Target file is the source: " + c.shown(q) + "\n";
+  const std::string refusal =
+      std::string(harness::kBullet) + "Target file is the source: " + c.shown(q) + "\n";
   EXPECT_EQ(r.exit_code, 1) << r;
   const size_t at = r.out.find(refusal);
   EXPECT_TRUE(at != std::string::npos && at + refusal.size() == r.out.size()) << "not the last line\n" << r;
   EXPECT_EQ(r.out.find(std::string(harness::kBullet) + "Target"), at) << "more than one refusal";
   // Standard error says the same in one line of its own, with where the
   // target lies on Linux.
-  const std::string line = std::string(c.program) + ": nothing converted: target is the source: " + c.shown(q);
+  const std::string line =
+      std::string(c.program) + ": nothing converted: target is the source: " + c.shown(q);
   EXPECT_EQ(r.err.rfind(line, 0), 0u) << r;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r;
   EXPECT_EQ(q.tree.Read(c.self), self_before) << "the file that is both changed";

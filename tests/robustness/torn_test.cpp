@@ -44,8 +44,8 @@ void TwoMessages(Installation& q) {
 void ThreeLines(Installation& q) {
   std::string b = MasterLine("B.ZIP", 2, "b", 0);
   b.replace(76, 3, "ABC");
-  q.tree.Write("RBBS/MASTER.DIR",
-               MasterLine("A.ZIP", 1, "a", 1) + "\r\n" + b + "\r\n" + MasterLine("C.ZIP", 3, "c", 1) + "\r\n");
+  q.tree.Write("RBBS/MASTER.DIR", MasterLine("A.ZIP", 1, "a", 1) + "\r\n" + b + "\r\n" +
+                                      MasterLine("C.ZIP", 3, "c", 1) + "\r\n");
 }
 
 // "Subject=text" for each header of the area, the text as stored (with its
@@ -53,7 +53,8 @@ void ThreeLines(Installation& q) {
 std::vector<std::string> Messages(const Installation& q) {
   const Bytes text = q.tree.Read("QLX/MSGS/AREA1/MSGT001.BBS");
   std::vector<std::string> messages;
-  for (const Bytes& h : harness::Records(q.tree.Read("QLX/MSGS/AREA1/MSGH001.BBS"), messages_test::kHeaderSize))
+  for (const Bytes& h :
+       harness::Records(q.tree.Read("QLX/MSGS/AREA1/MSGH001.BBS"), messages_test::kHeaderSize))
     messages.push_back(harness::CountedText(h, 113) + "=" + messages_test::TextOf(h, text));
   return messages;
 }
@@ -140,7 +141,8 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
     Installation q;
     if (c.messages) TwoMessages(q);
     else ThreeLines(q);
-    const std::vector<std::string> args = {c.messages ? q.tree.path("HUDSON") : q.tree.path("RBBS/MASTER.DIR")};
+    const std::vector<std::string> args = {c.messages ? q.tree.path("HUDSON")
+                                                      : q.tree.path("RBBS/MASTER.DIR")};
     const std::string program = c.messages ? "torsema" : "grintal";
     RunResult first = q.Run(program, args);
     ASSERT_EQ(first.exit_code, 0) << first;
@@ -152,7 +154,8 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
     if (!c.cut_back.empty()) {
       std::string note = c.note;
       if (size_t at = note.find("%TEXT%"); at != std::string::npos) note.replace(at, 6, DosPath(q, kText));
-      expected_err = program + ": " + DosPath(q, c.cut_back) + " (" + q.tree.path(c.cut_back) + ") " + note + "\n";
+      expected_err =
+          program + ": " + DosPath(q, c.cut_back) + " (" + q.tree.path(c.cut_back) + ") " + note + "\n";
     }
     // The note comes before the run's summary, its last line.
     const size_t summary = second.err.rfind('\n', second.err.size() - 2) + 1;
@@ -172,7 +175,9 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
 }
 
 // The whole records at the start of a file.
-Bytes WholePart(const Bytes& file, size_t record_size) { return file.substr(0, file.size() - file.size() % record_size); }
+Bytes WholePart(const Bytes& file, size_t record_size) {
+  return file.substr(0, file.size() - file.size() % record_size);
+}
 
 // What the kill test has checked of each file: its whole records, which
 // no later run may change, and for a file list the line whose record may
@@ -284,10 +289,11 @@ TEST_P(KilledWhileWriting, LeavesWholeRecordsAndTheNextRunAWholeBase) {
   int killed = 0, torn = 0, torn_now = 0;
   for (int k = 0; k < kKills && !HasFailure(); ++k) {
     const size_t w = std::uniform_int_distribution<size_t>(0, c.watched.size() - 1)(random);
-    const uint64_t at = q.tree.Size(c.watched[w]) + std::uniform_int_distribution<uint64_t>(1, growth[w])(random);
+    const uint64_t at =
+        q.tree.Size(c.watched[w]) + std::uniform_int_distribution<uint64_t>(1, growth[w])(random);
     SCOPED_TRACE("killed at " + std::to_string(at) + " bytes of " + c.watched[w]);
-    const int status =
-        RunAndKillWhenGrown(harness::ProgramPath(c.program), args, q.Options(), q.tree.path(c.watched[w]), at);
+    const int status = RunAndKillWhenGrown(harness::ProgramPath(c.program), args, q.Options(),
+                                           q.tree.path(c.watched[w]), at);
     killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     torn_now = c.check(q, false, checked);
     torn += torn_now;

@@ -83,7 +83,8 @@ Program Vambelu() {
   Program p;
   p.name = "vambelu";
   p.build = [](Installation& install) {
-    install.tree.Write("SF/SFUSERS.DAT", SpitfireUser("SYSOP") + SpitfireUser("JOHN DOE") + SpitfireUser("ANN SMITH"));
+    install.tree.Write("SF/SFUSERS.DAT",
+                       SpitfireUser("SYSOP") + SpitfireUser("JOHN DOE") + SpitfireUser("ANN SMITH"));
   };
   p.args = Args({"SF"});
   p.rules = WithStartUp({{"search", "~/SF/SFUSERS.DAT", Refusal(Bullet("~/SF\\SFUSERS.DAT\n"), 0)}});
@@ -139,7 +140,8 @@ Program Hurmold() {
   p.name = "hurmold";
   p.build = [](Installation& install) {
     install.tree.Write("RBBS/LIDX.DEF", "c:\\one\r\nc:\\two\r\n");
-    install.tree.Write("RBBS/DIR.CAT", "\"X\",\"3\",\"Three\"\r\n\"X\",\"4\",\"Four\"\r\n\"X\",\"9\",\"Nine\"\r\n");
+    install.tree.Write("RBBS/DIR.CAT",
+                       "\"X\",\"3\",\"Three\"\r\n\"X\",\"4\",\"Four\"\r\n\"X\",\"9\",\"Nine\"\r\n");
   };
   p.args = Args({"RBBS"});
   p.closing = Bullet("Finished Conversion");
@@ -265,7 +267,8 @@ void WriteHudsonBase(harness::TempTree& tree, const std::vector<int>& boards) {
     harness::PutText(h, 78, "Sysop");
     harness::PutText(h, 114, "Message " + std::to_string(number));
     headers += h;
-    for (const std::string& block : {"Text of message " + std::to_string(number) + "\r", std::string("more\r")}) {
+    for (const std::string& block :
+         {"Text of message " + std::to_string(number) + "\r", std::string("more\r")}) {
       Bytes b(256, '\0');
       harness::PutText(b, 0, block);
       text += b;
@@ -291,7 +294,8 @@ void CheckMessageAreas(const harness::TempTree& tree) {
       EXPECT_EQ(offset, end) << "header " << at / kHeader;
       ASSERT_LE(offset + length, text.size()) << "header " << at / kHeader << " points beyond the text";
       ASSERT_GT(length, 0u);
-      EXPECT_EQ(text[offset + length - 1], '\0') << "header " << at / kHeader << ": text without its closing 0";
+      EXPECT_EQ(text[offset + length - 1], '\0')
+          << "header " << at / kHeader << ": text without its closing 0";
       end = offset + length;
     }
   }
@@ -387,8 +391,17 @@ Program Wentiko() {
 
 const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
-      Kolvaru(), Vambelu(), Demprif(), Hurmold(), Grintal(), FilesBbs("paxtile", "1"),
-      FilesBbs("nebroft", "3"), Sulpade(), Torsema(), Jasprim(), Wentiko(),
+      Kolvaru(),
+      Vambelu(),
+      Demprif(),
+      Hurmold(),
+      Grintal(),
+      FilesBbs("paxtile", "1"),
+      FilesBbs("nebroft", "3"),
+      Sulpade(),
+      Torsema(),
+      Jasprim(),
+      Wentiko(),
   };
   return programs;
 }

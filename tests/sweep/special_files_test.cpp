@@ -4,13 +4,13 @@
 // other file as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/sweep/sweep.h"
@@ -143,7 +143,8 @@ TEST(SpecialFiles, AsATargetEndTheRunAtOnceAndStayAsTheyAre) {
       // the same message area met first (a header file there, its text
       // file missing).
       const bool refused = r.out.find("Can Not Create " + BaseName(target)) != std::string::npos;
-      const bool failed = r.exit_code > 0 && r.err.rfind("Runtime error " + std::to_string(r.exit_code) + " at ", 0) == 0;
+      const bool failed =
+          r.exit_code > 0 && r.err.rfind("Runtime error " + std::to_string(r.exit_code) + " at ", 0) == 0;
       EXPECT_TRUE(refused || failed) << r;
       if (ErrorAt(r.err, BaseName(target))) {
         EXPECT_EQ(r.exit_code, 5) << r;

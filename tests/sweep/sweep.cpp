@@ -66,7 +66,9 @@ Files Snapshot(const std::string& root) {
     Bytes bytes(static_cast<size_t>(entry.file_size()), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     struct stat st;
-    int64_t mtime = stat(entry.path().c_str(), &st) == 0 ? int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec : 0;
+    int64_t mtime = stat(entry.path().c_str(), &st) == 0
+                        ? int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec
+                        : 0;
     files[std::filesystem::relative(entry.path(), root).string()] = {std::move(bytes), mtime};
   }
   return files;
@@ -159,8 +161,9 @@ const Bytes* Find(const Files& files, const std::string& relative) {
 // every record written before it reached the disk: the records written
 // since the run created the file, or since it was opened on the file it
 // found. Nothing when the run did not write the file before.
-std::optional<uint64_t> SizeBefore(const std::vector<Operation>& trace, long failed, const std::string& relative,
-                                   const std::string& root, const Target& target, const Bytes* before) {
+std::optional<uint64_t> SizeBefore(const std::vector<Operation>& trace, long failed,
+                                   const std::string& relative, const std::string& root, const Target& target,
+                                   const Bytes* before) {
   const std::string path = "~/" + relative;
   bool created = false, written = false;
   uint64_t records = 0;
@@ -218,13 +221,14 @@ void CheckFiles(const Program& program, const RunRecord& full, const RunRecord& 
       continue;
     }
     if (ending == Ending::kRunTimeError && target->record_size > 1 && !target->before_rewrite) {
-      if (std::optional<uint64_t> size = SizeBefore(full.trace, failed.number, name, full.root, *target, before)) {
+      if (std::optional<uint64_t> size =
+              SizeBefore(full.trace, failed.number, name, full.root, *target, before)) {
         EXPECT_EQ(now->size(), *size) << "the records written before the failure are not all on disk";
       }
     }
     if (before != nullptr && *now == *before) continue;  // not touched
-    EXPECT_EQ(now->size() % target->record_size, 0u) << "ends inside a record of " << target->record_size
-                                                      << " bytes: " << now->size();
+    EXPECT_EQ(now->size() % target->record_size, 0u)
+        << "ends inside a record of " << target->record_size << " bytes: " << now->size();
     const bool extended = before != nullptr && IsPrefix(*before, *whole, *target);
     if (extended) {
       EXPECT_TRUE(IsPrefix(*before, *now, *target)) << "lost what it held before the run";
@@ -245,7 +249,9 @@ void CheckFiles(const Program& program, const RunRecord& full, const RunRecord& 
   }
 }
 
-bool Has(const std::string& s, const std::string& part) { return !part.empty() && s.find(part) != std::string::npos; }
+bool Has(const std::string& s, const std::string& part) {
+  return !part.empty() && s.find(part) != std::string::npos;
+}
 
 // Lines on standard error beside the run-time error are the program's own:
 // "<program>: ...". The first of them, when `first_has` is given, holds it.
@@ -270,7 +276,8 @@ void CheckEnding(const Program& program, const RunRecord& full, const RunRecord&
   const std::string full_out = WithoutRoot(full.result.out, full.root);
   switch (expect.ending) {
     case Ending::kRunTimeError: {
-      const std::string message = "Runtime error " + std::to_string(error) + " at " + op.kind + " " + op.path + ".\n";
+      const std::string message =
+          "Runtime error " + std::to_string(error) + " at " + op.kind + " " + op.path + ".\n";
       EXPECT_EQ(r.exit_code, error) << r;
       EXPECT_EQ(WithoutLinuxPath(err), WithoutRoot(message, full.root)) << r;
       EXPECT_FALSE(Has(r.out, program.closing)) << "reported success\n" << r;
@@ -296,7 +303,8 @@ void CheckEnding(const Program& program, const RunRecord& full, const RunRecord&
       EXPECT_TRUE(program.closing.empty() || Has(r.out, program.closing)) << r;
       ExpectOwnLines(program.name, r.err);
       EXPECT_TRUE(Has(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1), " passed over"))
-          << "no summary at the end\n" << r;
+          << "no summary at the end\n"
+          << r;
       break;
     case Ending::kFailsLater: {
       static const std::regex kMessage("Runtime error ([0-9]+) at ([a-z]+) (.*)\\.\n");
@@ -375,9 +383,9 @@ void SweepProgram(const Program& program, const Selection& selection) {
     for (int error : selection.errors.empty() ? ErrorsFor(op) : selection.errors) {
       SCOPED_TRACE(std::to_string(op.number) + " " + op.kind + " " + RulePath(op.path, full.root) +
                    " failed with error " + std::to_string(error));
-      const RunRecord run =
-          RunOnce(program, {{"QLX_FAULT_AT", std::to_string(op.number)}, {"QLX_FAULT_ERROR", std::to_string(error)}},
-                  false);
+      const RunRecord run = RunOnce(
+          program, {{"QLX_FAULT_AT", std::to_string(op.number)}, {"QLX_FAULT_ERROR", std::to_string(error)}},
+          false);
       ++runs;
       const harness::RunResult& r = run.result;
       ASSERT_FALSE(r.timed_out) << r;
@@ -398,7 +406,9 @@ struct Shard {
   int shard;
 };
 
-void PrintTo(const Shard& s, std::ostream* os) { *os << Programs()[s.program].name << " shard " << s.shard + 1; }
+void PrintTo(const Shard& s, std::ostream* os) {
+  *os << Programs()[s.program].name << " shard " << s.shard + 1;
+}
 
 class FaultSweep : public ::testing::TestWithParam<Shard> {};
 

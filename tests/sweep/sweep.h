@@ -36,7 +36,9 @@ struct Expect {
 };
 
 inline Expect RunTimeError() { return {Ending::kRunTimeError, "", 0}; }
-inline Expect Refusal(std::string line, int exit_code) { return {Ending::kRefusal, std::move(line), exit_code}; }
+inline Expect Refusal(std::string line, int exit_code) {
+  return {Ending::kRefusal, std::move(line), exit_code};
+}
 inline Expect Same() { return {Ending::kSame, "", 0}; }
 inline Expect PassedOver() { return {Ending::kPassedOver, "", 0}; }
 inline Expect FailsLater(std::string operation_and_pattern) {
@@ -73,7 +75,7 @@ struct Program {
   std::function<std::vector<std::string>(const harness::Installation&)> args;
   std::string stdin_text;
   std::map<std::string, std::string> env;  // '~' in a value: the tree's root
-  std::string closing;                      // the closing line (UTF-8), "" for none
+  std::string closing;                     // the closing line (UTF-8), "" for none
   std::vector<Rule> rules;
   std::vector<Target> targets;
   // A check of what any run, failed or not, leaves behind.
@@ -114,7 +116,8 @@ struct RunRecord {
 
 // `fault_env` names the operation to fail (QLX_FAULT_AT, QLX_FAULT_ERROR);
 // empty for the full run.
-RunRecord RunOnce(const Program& program, const std::map<std::string, std::string>& fault_env, bool want_trace);
+RunRecord RunOnce(const Program& program, const std::map<std::string, std::string>& fault_env,
+                  bool want_trace);
 
 // The path as the rules see it: the root as '~', '/' for a separator.
 std::string RulePath(const std::string& path, const std::string& root);

@@ -53,11 +53,12 @@ TEST_P(NotFound, EndsTheRunUnlessTriedAgain) {
   SweepProgram(program, {.shard = 0, .errors = {3}, .first_and_last = true});
 }
 
-INSTANTIATE_TEST_SUITE_P(FileBases, NotFound,
-                         ::testing::Values(PathNotFound{"hurmold", {{"open", "~/QLX/FILES.QLX", RunTimeError()}}},
-                                           PathNotFound{"grintal", {{"open", "~/QLX/FILES/*", RunTimeError()}}},
-                                           PathNotFound{"demprif", {}}),
-                         [](const auto& test) { return test.param.program; });
+INSTANTIATE_TEST_SUITE_P(
+    FileBases, NotFound,
+    ::testing::Values(PathNotFound{"hurmold", {{"open", "~/QLX/FILES.QLX", RunTimeError()}}},
+                      PathNotFound{"grintal", {{"open", "~/QLX/FILES/*", RunTimeError()}}},
+                      PathNotFound{"demprif", {}}),
+    [](const auto& test) { return test.param.program; });
 
 // ---- a listed file that cannot be looked up ----
 
@@ -67,7 +68,8 @@ TEST(PassedOver, ListedFileIsLeftOutOrKeptOffline) {
   const struct {
     std::string program, list;
     bool keeps_missing;
-  } cases[] = {{"paxtile", "QLX/FILES/AREA1/FILE001.BBS", false}, {"nebroft", "QLX/FILES/AREA1/FILE003.BBS", true}};
+  } cases[] = {{"paxtile", "QLX/FILES/AREA1/FILE001.BBS", false},
+               {"nebroft", "QLX/FILES/AREA1/FILE003.BBS", true}};
   constexpr size_t kRecord = 110, kSizeOffset = 64;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -82,8 +84,8 @@ TEST(PassedOver, ListedFileIsLeftOutOrKeptOffline) {
       SCOPED_TRACE(path);
       ++searches;
       const std::string name = path.substr(path.rfind('/') + 1);
-      const RunRecord run = RunOnce(program, {{"QLX_FAULT_AT", std::to_string(op.number)}, {"QLX_FAULT_ERROR", "5"}},
-                                    false);
+      const RunRecord run =
+          RunOnce(program, {{"QLX_FAULT_AT", std::to_string(op.number)}, {"QLX_FAULT_ERROR", "5"}}, false);
       ASSERT_EQ(run.result.exit_code, 0) << run.result;
       const std::vector<Bytes> now = harness::Records(run.after.at(c.list).first, kRecord);
       ASSERT_EQ(now.size(), whole.size() - (c.keeps_missing ? 0 : 1));

@@ -4,9 +4,9 @@
 // ends with 2.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,8 +75,8 @@ harness::TempTree* QlxcheckTest::tree_ = nullptr;
 
 TEST_F(QlxcheckTest, CleanConversionReportsNothing) {
   for (bool json : {false, true}) {
-    harness::RunResult r = Check("clean", json ? std::vector<std::string>{"--json"}
-                                               : std::vector<std::string>{});
+    harness::RunResult r =
+        Check("clean", json ? std::vector<std::string>{"--json"} : std::vector<std::string>{});
     EXPECT_EQ(r.exit_code, 0) << r;
     EXPECT_EQ(r.out, "") << r;
   }
@@ -110,15 +110,18 @@ TEST_F(QlxcheckTest, EachFaultIsReportedWithItsSeverityFileAndRecord) {
       {"name_crc", [&](const std::string& q) { poke(q + "/USERS/USERSEXT.BBS", 3 * 192 + 143, "\x01"); },
        "error", "USERS/USERSEXT.BBS", 3, "NameCrc does not match"},
       // Record 1's TextLength (offset 8) far beyond the text file's end.
-      {"past_text", [&](const std::string& q) { poke(q + "/MSGS/AREA1/MSGH001.BBS", 186 + 8, "\xFF\xFF\x00\x00"); },
+      {"past_text",
+       [&](const std::string& q) { poke(q + "/MSGS/AREA1/MSGH001.BBS", 186 + 8, "\xFF\xFF\x00\x00"); },
        "error", "MSGS/AREA1/MSGH001.BBS", 1, "lies outside MSGT001.BBS"},
       {"torn_menu",
-       [&](const std::string& q) { std::ofstream(q + "/MENUS/MAIN.MNU", std::ios::binary | std::ios::app) << "torn"; },
+       [&](const std::string& q) {
+         std::ofstream(q + "/MENUS/MAIN.MNU", std::ios::binary | std::ios::app) << "torn";
+       },
        "error", "MENUS/MAIN.MNU", 7, "torn last record"},
       {"missing_folder", [&](const std::string& q) { fs::remove_all(q + "/../RA/FILES/GAMES"); }, "error",
        "FILEPATH.QLX", 1, "does not exist"},
-      {"missing_file", [&](const std::string& q) { fs::remove(q + "/../RA/FILES/UTILS/readme.txt"); }, "warning",
-       "FILES/AREA1/FILE001.BBS", 2, "names a file that is not in the area's directory"},
+      {"missing_file", [&](const std::string& q) { fs::remove(q + "/../RA/FILES/UTILS/readme.txt"); },
+       "warning", "FILES/AREA1/FILE001.BBS", 2, "names a file that is not in the area's directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,7 +24,6 @@ namespace {
 using tools_test::Json;
 using tools_test::JsonLines;
 
-
 template <class Record>
 harness::Bytes BytesOf(const std::vector<Record>& records) {
   harness::Bytes b;
@@ -52,7 +51,7 @@ struct Source {
   const char* name;  // as the source BBS names the file
   const char* type;  // the kind for --type
   harness::Bytes bytes;
-  size_t items;      // records or lines
+  size_t items;  // records or lines
   std::vector<Expected> expected;
 };
 
@@ -64,7 +63,10 @@ std::vector<Source> Sources() {
   SetChars(rbbs.CityState, "Springfield, IL");
   rbbs.SecurityLevel = -3;
   SetChars(rbbs.LastCallYear, "93");
-  sources.push_back({"USERS", "rbbs-users", BytesOf(std::vector{rbbs, rbbs}), 2,
+  sources.push_back({"USERS",
+                     "rbbs-users",
+                     BytesOf(std::vector{rbbs, rbbs}),
+                     2,
                      {{1, "Name", "JANE DOE" + std::string(23, ' ')},
                       {0, "SecurityLevel", -3},
                       {0, "LastCallYear", "93"}}});
@@ -73,49 +75,78 @@ std::vector<Source> Sources() {
   sf.UserName.set("Fritz M\x81ller");
   sf.Security = 250;
   sf.Setting270 = 7;
-  sources.push_back({"SFUSERS.DAT", "spitfire-users", BytesOf(std::vector{sf}), 1,
+  sources.push_back({"SFUSERS.DAT",
+                     "spitfire-users",
+                     BytesOf(std::vector{sf}),
+                     1,
                      {{0, "UserName", "Fritz M\u00FCller"}, {0, "Security", 250}, {0, "Setting270", 7}}});
 
   qlx::RaFileAreaRecord ra = qlx::ZeroRecord<qlx::RaFileAreaRecord>();
   ra.AreaName.set("Utilities");
   ra.AreaDirectory.set("C:\\RA\\FILES\\UTILS");
   ra.SysopFlags = {1, 2, 3, 4};
-  sources.push_back({"FILES.RA", "ra-file-areas", BytesOf(std::vector{ra}), 1,
+  sources.push_back({"FILES.RA",
+                     "ra-file-areas",
+                     BytesOf(std::vector{ra}),
+                     1,
                      {{0, "AreaDirectory", "C:\\RA\\FILES\\UTILS"}, {0, "SysopFlags", {1, 2, 3, 4}}}});
 
   qlx::RaMessageAreaRecord rm = qlx::ZeroRecord<qlx::RaMessageAreaRecord>();
   rm.AreaName.set("Local Chat");
   rm.MessageKinds = 3;
   rm.AkaIndex = 2;
-  sources.push_back({"MESSAGES.RA", "ra-message-areas", BytesOf(std::vector{rm, rm, rm}), 3,
+  sources.push_back({"MESSAGES.RA",
+                     "ra-message-areas",
+                     BytesOf(std::vector{rm, rm, rm}),
+                     3,
                      {{2, "AreaName", "Local Chat"}, {1, "MessageKinds", 3}, {0, "AkaIndex", 2}}});
 
   qlx::StandardMenuRecord menu = qlx::ZeroRecord<qlx::StandardMenuRecord>();
   menu.DisplayText.set("@YMain Menu");
   menu.HotKey = 'f';
   menu.Background = 9;
-  sources.push_back({"MAIN.MNU", "standard-menu", BytesOf(std::vector{menu, menu}), 2,
+  sources.push_back({"MAIN.MNU",
+                     "standard-menu",
+                     BytesOf(std::vector{menu, menu}),
+                     2,
                      {{1, "DisplayText", "@YMain Menu"}, {1, "HotKey", "f"}, {0, "Background", 9}}});
 
-  sources.push_back({"LIDX.DEF", "lidx", "c:\\rbbs\\util  \r\n\r\nD:\\GAMES\\\n", 3,
-                     {{1, "DirectoryPath", "C:\\RBBS\\UTIL\\"}, {2, "DirectoryPath", ""},
+  sources.push_back({"LIDX.DEF",
+                     "lidx",
+                     "c:\\rbbs\\util  \r\n\r\nD:\\GAMES\\\n",
+                     3,
+                     {{1, "DirectoryPath", "C:\\RBBS\\UTIL\\"},
+                      {2, "DirectoryPath", ""},
                       {3, "DirectoryPath", "D:\\GAMES\\"}}});
-  sources.push_back({"DIR.CAT", "dir-cat", "\"UTIL\",\"12\",\"Utilities\"\r\nno quotes\r\n", 2,
+  sources.push_back({"DIR.CAT",
+                     "dir-cat",
+                     "\"UTIL\",\"12\",\"Utilities\"\r\nno quotes\r\n",
+                     2,
                      {{1, "AreaNumber", "12"}, {1, "AreaName", "Utilities"}, {2, "AreaNumber", ""}}});
   // Columns 1-12 name, 13-21 size, 22-31 date (mm-dd-yy in 24-31), 32-76
   // description (from 34), 77-79 category.
   auto column = [](std::string s, size_t width) { return s + std::string(width - s.size(), ' '); };
   const std::string master = column("ARCPEEK.ZIP", 12) + "    12345" + "  06-21-92" +
                              column("  Peeks into archives", 45) + "012\r\n";
-  sources.push_back({"MASTER90.DIR", "master-dir", master, 1,
-                     {{1, "FileName", "ARCPEEK.ZIP "}, {1, "FileDate", "1992-06-21"},
-                      {1, "Category", "012"}, {1, "Bookkeeping", 0}}});
-  sources.push_back({"FILES.BBS", "files-bbs",
-                     "-- a comment\r\nREADME.TXT   Read me first\r\nGAME.ZIP     A game\x1A" "AFTER.ZIP\r\n", 3,
-                     {{2, "FileName", "README.TXT"}, {2, "Description", "Read me first"},
-                      {3, "FileName", "GAME.ZIP"}}});
-  sources.push_back({"SFFILES.BBS", "sffiles-bbs",
-                     column("NEWGAME.ZIP  12345  01-02-93", 33) + "A new game\n", 1,
+  sources.push_back({"MASTER90.DIR",
+                     "master-dir",
+                     master,
+                     1,
+                     {{1, "FileName", "ARCPEEK.ZIP "},
+                      {1, "FileDate", "1992-06-21"},
+                      {1, "Category", "012"},
+                      {1, "Bookkeeping", 0}}});
+  sources.push_back(
+      {"FILES.BBS",
+       "files-bbs",
+       "-- a comment\r\nREADME.TXT   Read me first\r\nGAME.ZIP     A game\x1A"
+       "AFTER.ZIP\r\n",
+       3,
+       {{2, "FileName", "README.TXT"}, {2, "Description", "Read me first"}, {3, "FileName", "GAME.ZIP"}}});
+  sources.push_back({"SFFILES.BBS",
+                     "sffiles-bbs",
+                     column("NEWGAME.ZIP  12345  01-02-93", 33) + "A new game\n",
+                     1,
                      {{1, "FileName", "NEWGAME.ZIP"}, {1, "Description", "A new game"}}});
   return sources;
 }
@@ -125,7 +156,8 @@ TEST(QlxdumpSources, EachSourceFormatGivesBackWhatWasWritten) {
   for (const Source& s : Sources()) {
     SCOPED_TRACE(s.name);
     tree.Write(std::string("src/") + s.name, s.bytes);
-    harness::RunResult by_name = harness::Run("qlxdump", {"--json", tree.path(std::string("src/") + s.name)}, {});
+    harness::RunResult by_name =
+        harness::Run("qlxdump", {"--json", tree.path(std::string("src/") + s.name)}, {});
     harness::RunOptions piped;
     piped.stdin_text = s.bytes;
     harness::RunResult by_type = harness::Run("qlxdump", {"--json", "--type", s.type, "-"}, piped);

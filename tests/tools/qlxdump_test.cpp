@@ -34,12 +34,9 @@ class QlxdumpTest : public ::testing::Test {
       const char* input;
     };
     const Step steps[] = {
-        {"kolvaru", {"C:\\RBBS\\USERS"}, ""},
-        {"demprif", {"C:\\RA"}, "14\n"},
-        {"grintal", {"C:\\RBBS\\MASTER.DIR"}, ""},
-        {"jasprim", {"C:\\RA"}, ""},
-        {"torsema", {"C:\\RA\\MSGBASE"}, ""},
-        {"wentiko", {"C:\\MENUS"}, ""},
+        {"kolvaru", {"C:\\RBBS\\USERS"}, ""},      {"demprif", {"C:\\RA"}, "14\n"},
+        {"grintal", {"C:\\RBBS\\MASTER.DIR"}, ""}, {"jasprim", {"C:\\RA"}, ""},
+        {"torsema", {"C:\\RA\\MSGBASE"}, ""},      {"wentiko", {"C:\\MENUS"}, ""},
     };
     for (const Step& s : steps) {
       options.stdin_text = s.input;
@@ -96,15 +93,13 @@ TEST_F(QlxdumpTest, JsonHasOneObjectPerRecordWithTheFieldsOfItsLayout) {
       {"FILES/FILEABC.QLX", "FileListRecord", 1, 0, "FileName", "ODDBALL.ZIP"},
       {"MESSAGES.QLX", "MessageAreaRecord", 500, 1, "WriteSecurity", 100},
       {"MESSAGES.QLX", "MessageAreaRecord", 500, 499, "AreaType", 4},
-      {"MSGS/AREA1/MSGH004.BBS", "MessageHeaderRecord", 4, 0, "WrittenDateTime",
-       "1993-06-15 14:30:00"},
+      {"MSGS/AREA1/MSGH004.BBS", "MessageHeaderRecord", 4, 0, "WrittenDateTime", "1993-06-15 14:30:00"},
       {"MSGS/AREA1/MSGH004.BBS", "MessageHeaderRecord", 4, 1, "Text", ""},
       {"MSGS/AREA1/MSGH005.BBS", "MessageHeaderRecord", 3, 0, "Subject",
        "Gr\u00FC\u00DFe from the retro crowd"},
       {"MSGS/AREA1/MSGH001.BBS", "MessageHeaderRecord", 4, 0, "Text",
        "Hello all,\rthe board runs on new software from today.\rEnjoy!\r"},
-      {"MENUS/MAIN.MNU", "MenuRecord", 7, 0, "DisplayText",
-       "\u2642YMain Menu\u2642O \u2642Z Hollow Creek"},
+      {"MENUS/MAIN.MNU", "MenuRecord", 7, 0, "DisplayText", "\u2642YMain Menu\u2642O \u2642Z Hollow Creek"},
       {"MENUS/MAIN.MNU", "MenuRecord", 7, 1, "HotKey", "F"},
       {"MENUS/door.mnu", "MenuRecord", 3, 2, "ItemData", "WORDHUNT.BAT"},
   };
@@ -133,22 +128,33 @@ TEST_F(QlxdumpTest, TextShowsABlockPerRecordWithTheFieldNames) {
     std::vector<const char*> lines;  // regular expressions of whole lines
   };
   const Case cases[] = {
-      {"USERS/USERS.BBS", "UserRecord, 16 records of 128 bytes", 16,
+      {"USERS/USERS.BBS",
+       "UserRecord, 16 records of 128 bytes",
+       16,
        {R"(  UserName +"\[NIGHT OWL\]")", R"(  UserFlags +01 00 80 00)"}},
-      {"USERS/USERSEXT.BBS", "UserExtRecord, 16 records of 192 bytes", 16,
+      {"USERS/USERSEXT.BBS",
+       "UserExtRecord, 16 records of 192 bytes",
+       16,
        {R"(  NameCrc +0x[0-9A-F]{8})", R"(  Ext126 +FF FF FF FF)"}},
-      {"FILES/AREA1/FILE001.BBS", "FileListRecord, 5 records of 110 bytes", 5,
+      {"FILES/AREA1/FILE001.BBS",
+       "FileListRecord, 5 records of 110 bytes",
+       5,
        {R"(  FileName +"readme.txt")", R"(  FileDate +2001-06-30)", R"(  FileSize +1812)",
         R"(  Uploader +"Sysop")"}},
-      {"FILES/AREA1/FILE010.BBS", "FileListRecord, 4 records of 110 bytes", 4,
+      {"FILES/AREA1/FILE010.BBS",
+       "FileListRecord, 4 records of 110 bytes",
+       4,
        {R"(  FileDate +no date \(0xFFFF\))"}},
-      {"MSGS/AREA1/MSGH004.BBS", "MessageHeaderRecord, 4 records of 186 bytes", 4,
+      {"MSGS/AREA1/MSGH004.BBS",
+       "MessageHeaderRecord, 4 records of 186 bytes",
+       4,
        {R"(  WrittenDateTime +1993-06-15 14:30:00)", R"(  Text:)",
         R"(    \| Line 9 of the long message: .*)"}},
-      {"MESSAGES.QLX", "MessageAreaRecord, 500 records of 164 bytes", 500,
+      {"MESSAGES.QLX",
+       "MessageAreaRecord, 500 records of 164 bytes",
+       500,
        {R"(  MarkChar2 +"\*"  \(0x2A\))"}},
-      {"MENUS/MAIN.MNU", "MenuRecord, 7 records of 199 bytes", 7,
-       {R"(  ItemData +"Quilex V1\.00.*")"}},
+      {"MENUS/MAIN.MNU", "MenuRecord, 7 records of 199 bytes", 7, {R"(  ItemData +"Quilex V1\.00.*")"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -159,7 +165,8 @@ TEST_F(QlxdumpTest, TextShowsABlockPerRecordWithTheFieldNames) {
     EXPECT_EQ(Count(r.out, "\n  Reserved"), 0u) << "every reserved field is 0 here";
     for (const char* line : c.lines)
       EXPECT_TRUE(std::regex_search(r.out, std::regex("(^|\n)" + std::string(line) + "\n")))
-          << line << "\n" << r.out.substr(0, 2000);
+          << line << "\n"
+          << r.out.substr(0, 2000);
   }
 }
 
@@ -204,8 +211,7 @@ TEST_F(QlxdumpTest, FileOfPartialRecordsIsReportedNotShown) {
       args.push_back(Qlx("FILES/FILEABC.QLX"));
       harness::RunResult r = Dump(args);
       EXPECT_EQ(r.exit_code, 1) << r;
-      EXPECT_NE(r.err.find(tree_->path(c.copy) + ": " + std::to_string(bytes.size()) + " bytes is " +
-                           whole),
+      EXPECT_NE(r.err.find(tree_->path(c.copy) + ": " + std::to_string(bytes.size()) + " bytes is " + whole),
                 std::string::npos)
           << r;
       EXPECT_EQ(r.out.find(tree_->path(c.copy)), std::string::npos) << r;

@@ -81,7 +81,8 @@ class QlxmigrateTest : public ::testing::Test {
     std::sort(paths.rbegin(), paths.rend());  // the deepest first
     for (const fs::path& p : paths) {
       std::string lower = p.filename().string();
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
       fs::rename(p, p.parent_path() / lower);
     }
     harness::Config config;
@@ -139,7 +140,8 @@ TEST_F(QlxmigrateTest, PlanFoundLineForLine) {
     std::string board = (this->*c.board)();
     harness::RunResult r = Migrate({"plan", board});
     ASSERT_EQ(r.exit_code, 0) << r;
-    std::string expected = ReplaceAll(ReadText(std::string(QLX_TEST_DATA) + "/" + c.expected), "@BOARD@", board);
+    std::string expected =
+        ReplaceAll(ReadText(std::string(QLX_TEST_DATA) + "/" + c.expected), "@BOARD@", board);
     std::istringstream want(expected), got(r.out);
     std::string w, g;
     for (int line = 1; std::getline(want, w); ++line) {
@@ -164,7 +166,8 @@ TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
     const Json& s = report["steps"][i];
     EXPECT_EQ(s["program"], order[i]);
     EXPECT_EQ(s["exit_code"], 0) << s["program"];
-    EXPECT_TRUE(fs::file_size(tree_.path("work/report/" + s["stdout"].get<std::string>())) > 0) << s["program"];
+    EXPECT_TRUE(fs::file_size(tree_.path("work/report/" + s["stdout"].get<std::string>())) > 0)
+        << s["program"];
     // Every file the step changed holds what the report says.
     for (const Json& f : s["files"]) {
       const std::string path = f["path"];
@@ -183,7 +186,8 @@ TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
   auto written = [&](const Json& s, const std::string& name_start) {
     uint64_t n = 0;
     for (const Json& f : s["files"])
-      if (fs::path(f["path"].get<std::string>()).filename().string().starts_with(name_start)) n += f["written"].get<uint64_t>();
+      if (fs::path(f["path"].get<std::string>()).filename().string().starts_with(name_start))
+        n += f["written"].get<uint64_t>();
     return n;
   };
   // What was read: the sources' records, counted by their sizes.
@@ -197,9 +201,11 @@ TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
   EXPECT_EQ(Records(board + "/QLX/USERS/USERSEXT.BBS"), Records(board + "/QLX/USERS/USERS.BBS"));
   EXPECT_EQ(read(steps["torsema"]) - passed(steps["torsema"]), written(steps["torsema"], "MSGH"));
   EXPECT_EQ(steps["torsema"]["sources_counted"]["passed_over"]["deleted"], 3);
-  EXPECT_EQ(read(steps["paxtile"]) - passed(steps["paxtile"]), Records(board + "/QLX/FILES/AREA1/FILE020.BBS"));
+  EXPECT_EQ(read(steps["paxtile"]) - passed(steps["paxtile"]),
+            Records(board + "/QLX/FILES/AREA1/FILE020.BBS"));
   EXPECT_EQ(read(steps["nebroft"]), Records(board + "/QLX/FILES/AREA1/FILE021.BBS"));
-  EXPECT_EQ(read(steps["sulpade"]) - passed(steps["sulpade"]), Records(board + "/QLX/FILES/AREA1/FILE022.BBS"));
+  EXPECT_EQ(read(steps["sulpade"]) - passed(steps["sulpade"]),
+            Records(board + "/QLX/FILES/AREA1/FILE022.BBS"));
   EXPECT_EQ(written(steps["wentiko"], ""), 20u);
   EXPECT_EQ(written(steps["jasprim"], "MESSAGES"), 500u);
   // Each converter's own count, from its summary line, agrees.
@@ -233,7 +239,8 @@ TEST_F(QlxmigrateTest, RunOnALowerCaseBoardOnDriveD) {
   for (const Json& s : report["steps"]) EXPECT_EQ(s["exit_code"], 0) << s["program"];
   EXPECT_EQ(report["result"], "every step ended with 0, but qlxcheck found errors");
   EXPECT_GT(report["qlxcheck"]["errors"].get<int>(), 0);
-  EXPECT_NE(report["next"].dump().find("area 1 has no folder: D:\\\\RBBS\\\\FILES\\\\UTIL"), std::string::npos)
+  EXPECT_NE(report["next"].dump().find("area 1 has no folder: D:\\\\RBBS\\\\FILES\\\\UTIL"),
+            std::string::npos)
       << report["next"].dump();
   // The targets land in the folders as the disk spells them.
   EXPECT_EQ(Records(board + "/qlx/users/USERS.BBS"), 16u);
@@ -259,7 +266,8 @@ TEST_F(QlxmigrateTest, SecondRunRefusedWithoutAllowAppend) {
   EXPECT_EQ(Migrate({"check", "--allow-append", plan}).exit_code, 0);
 
   // Allowed, the messages are there twice.
-  ASSERT_EQ(Migrate({"run", "--allow-append", "--report-dir", "third", plan}).exit_code, HaveQlxcheck() ? 0 : 1);
+  ASSERT_EQ(Migrate({"run", "--allow-append", "--report-dir", "third", plan}).exit_code,
+            HaveQlxcheck() ? 0 : 1);
   EXPECT_EQ(Records(tree_.path("board/QLX/MSGS/AREA1/MSGH001.BBS")), 8u);
 }
 
@@ -296,7 +304,8 @@ TEST_F(QlxmigrateTest, RestoreRemovesWhatAFirstRunCreated) {
   std::string plan = FullPlan();
   const auto before = tree_.Snapshot("board");
   std::vector<std::string> folders_before;
-  for (const auto& e : fs::recursive_directory_iterator(tree_.path("board"))) folders_before.push_back(e.path());
+  for (const auto& e : fs::recursive_directory_iterator(tree_.path("board")))
+    folders_before.push_back(e.path());
   ASSERT_EQ(Migrate({"run", "--report-dir", "first", plan}).exit_code, HaveQlxcheck() ? 0 : 1);
   harness::RunResult dry = Migrate({"restore", "--dry-run", "first"});
   EXPECT_EQ(dry.exit_code, 0) << dry;
@@ -305,7 +314,8 @@ TEST_F(QlxmigrateTest, RestoreRemovesWhatAFirstRunCreated) {
   ASSERT_EQ(Migrate({"restore", "first"}).exit_code, 0);
   EXPECT_EQ(tree_.Snapshot("board"), before);
   std::vector<std::string> folders_after;
-  for (const auto& e : fs::recursive_directory_iterator(tree_.path("board"))) folders_after.push_back(e.path());
+  for (const auto& e : fs::recursive_directory_iterator(tree_.path("board")))
+    folders_after.push_back(e.path());
   EXPECT_EQ(folders_after.size(), folders_before.size()) << "the folders the run made are gone too";
 }
 
@@ -326,14 +336,14 @@ TEST_F(QlxmigrateTest, MissingSourceFailsCheckAndChangesNothing) {
 TEST_F(QlxmigrateTest, CheckNamesEveryProblemOfAnEditedPlan) {
   std::string plan = FullPlan();
   std::string text = ReadText(plan);
-  text = ReplaceAll(text, "QLX_DRIVE_C=", "QLX_DRIVE_X=");   // C: unmapped
+  text = ReplaceAll(text, "QLX_DRIVE_C=", "QLX_DRIVE_X=");  // C: unmapped
   text += "paxtile 'D:\\DL' 401\nqlxdump x\n";
   WriteText(plan, text);
   harness::RunResult check = Migrate({"check", plan});
   EXPECT_EQ(check.exit_code, 1) << check;
-  for (const char* problem : {"drive C: is used but not mapped", "drive D: is used but not mapped",
-                              "\"401\" is none of 1-400", "\"qlxdump\" is none of the eleven converters",
-                              "the configuration C:\\QLX\\CONFIG.QLX: not found"})
+  for (const char* problem :
+       {"drive C: is used but not mapped", "drive D: is used but not mapped", "\"401\" is none of 1-400",
+        "\"qlxdump\" is none of the eleven converters", "the configuration C:\\QLX\\CONFIG.QLX: not found"})
     EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check;
 }
 

@@ -81,7 +81,8 @@ TEST(SummaryLineTest, EveryClauseWithItsKindsAndReasons) {
   using Reasons = std::vector<std::pair<std::string, uint64_t>>;
   EXPECT_EQ(c.reasons, (Reasons{{"deleted", 3}, {"board outside 1-200", 2}}));
   EXPECT_EQ((*found)[1].written_noun, "areas");
-  EXPECT_EQ(qlxmigrate::OtherLines("torsema", "Runtime error 5 at open x.\ntorsema: 1 a read, 1 b written, 0 passed over\n"),
+  EXPECT_EQ(qlxmigrate::OtherLines(
+                "torsema", "Runtime error 5 at open x.\ntorsema: 1 a read, 1 b written, 0 passed over\n"),
             std::vector<std::string>{"Runtime error 5 at open x."});
   // Another program's line, a refusal and no line at all are no summary.
   EXPECT_FALSE(qlxmigrate::FindSummary("kolvaru", "vambelu: 1 a read, 1 b written, 0 passed over\n"));

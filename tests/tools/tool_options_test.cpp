@@ -15,9 +15,9 @@ TEST(ToolOptions, HelpAndVersionTouchNothing) {
     const char* option;
     const char* says;
   } cases[] = {
-      {"qlxdump", "--help", "Usage: qlxdump"},      {"qlxdump", "--version", "qlxdump 1.0\n"},
-      {"qlxcheck", "--help", "Usage: qlxcheck"},    {"qlxcheck", "--version", "qlxcheck 1.0\n"},
-      {"qlxsample", "--help", "usage: qlxsample"},  {"qlxsample", "--version", "qlxsample 1.0\n"},
+      {"qlxdump", "--help", "Usage: qlxdump"},     {"qlxdump", "--version", "qlxdump 1.0\n"},
+      {"qlxcheck", "--help", "Usage: qlxcheck"},   {"qlxcheck", "--version", "qlxcheck 1.0\n"},
+      {"qlxsample", "--help", "usage: qlxsample"}, {"qlxsample", "--version", "qlxsample 1.0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tool) + " " + c.option);

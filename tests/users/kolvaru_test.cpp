@@ -89,8 +89,9 @@ TEST_F(Kolvaru, WritesEveryFieldOfThePair) {
   ASSERT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, std::string(harness::kBullet) + "RBBS to Quilex User Base Converter V2.10\n\n" +
                        "User... Gregory Houseman Jr\nUser... AL\n");
-  EXPECT_EQ(r.err, "kolvaru: 2 records read, 2 users written, 0 passed over "
-                   "(blank at start: 0, characters other than letters: 0)\n");
+  EXPECT_EQ(r.err,
+            "kolvaru: 2 records read, 2 users written, 0 passed over "
+            "(blank at start: 0, characters other than letters: 0)\n");
   ASSERT_TRUE(qlx.tree.Exists("QLX/USERS/LASTCOMB.BBS"));
   EXPECT_EQ(qlx.tree.Size("QLX/USERS/LASTCOMB.BBS"), 0u);
 
@@ -326,7 +327,8 @@ TEST_F(Kolvaru, RefusesToWriteOverItsOwnSource) {
   const struct {
     const char* on_disk;
     const char* target;
-  } cases[] = {{"USERS.BBS", "USERS.BBS"}, {"usersext.bbs", "USERSEXT.BBS"}, {"LASTCOMB.BBS", "LASTCOMB.BBS"}};
+  } cases[] = {
+      {"USERS.BBS", "USERS.BBS"}, {"usersext.bbs", "USERSEXT.BBS"}, {"LASTCOMB.BBS", "LASTCOMB.BBS"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.on_disk);
     Installation inst;
@@ -335,8 +337,8 @@ TEST_F(Kolvaru, RefusesToWriteOverItsOwnSource) {
     auto before = inst.tree.Snapshot("QLX/USERS");
     RunResult r = inst.Run("kolvaru", {inst.tree.path(source)});
     EXPECT_EQ(r.exit_code, 1) << r;
-    EXPECT_EQ(r.out, kBanner + std::string(harness::kBullet) + "Target file is the source: " +
-                         inst.config.user_base_path + c.target + "\n");
+    EXPECT_EQ(r.out, kBanner + std::string(harness::kBullet) +
+                         "Target file is the source: " + inst.config.user_base_path + c.target + "\n");
     EXPECT_EQ(inst.tree.Snapshot("QLX/USERS"), before) << "nothing created, the source unchanged";
   }
 }

@@ -10,11 +10,9 @@ TEST(ComputeNameCrc, IsTheCrc32RegisterOfTheUpperCasedName) {
     const char* name;
     uint32_t crc;
   } cases[] = {
-      {"abc", 0x5C7CFCB7u},
-      {"ABC", 0x5C7CFCB7u},
-      {"", 0xFFFFFFFFu},
-      {"123456789", ~0xCBF43926u},  // the check value of CRC-32, not inverted
-      {"Sysop", ~0x7DE490F9u},      // CRC-32 of "SYSOP"
+      {"abc", 0x5C7CFCB7u},    {"ABC", 0x5C7CFCB7u},
+      {"", 0xFFFFFFFFu},       {"123456789", ~0xCBF43926u},  // the check value of CRC-32, not inverted
+      {"Sysop", ~0x7DE490F9u},                               // CRC-32 of "SYSOP"
       {"SYSOP", ~0x7DE490F9u},
   };
   for (const auto& c : cases) EXPECT_EQ(qlx::ComputeNameCrc(c.name), c.crc) << c.name;

@@ -92,8 +92,8 @@ TEST_F(Vambelu, WritesEveryFieldOfThePair) {
   second.counter120 = 65536;
   RunResult r = Convert({first, second});
   ASSERT_EQ(r.exit_code, 0) << r;
-  EXPECT_EQ(r.out, kBanner + kBullet + "Converting Gregory Houseman the Third Jr.\n" + kBullet +
-                       "Converting al\n");
+  EXPECT_EQ(r.out,
+            kBanner + kBullet + "Converting Gregory Houseman the Third Jr.\n" + kBullet + "Converting al\n");
   EXPECT_FALSE(qlx.tree.Exists("QLX/USERS/LASTCOMB.BBS"));
 
   struct Expected {
@@ -240,8 +240,8 @@ TEST_F(Vambelu, RefusesToWriteOverItsOwnSource) {
   auto before = qlx.tree.Snapshot();
   RunResult r = qlx.Run("vambelu", {qlx.tree.path("SF")});
   EXPECT_EQ(r.exit_code, 1) << r;
-  EXPECT_EQ(r.out, kBanner + kBullet + "Target file is the source: " + qlx.config.user_base_path +
-                       "USERSEXT.BBS\n");
+  EXPECT_EQ(r.out,
+            kBanner + kBullet + "Target file is the source: " + qlx.config.user_base_path + "USERSEXT.BBS\n");
   before.erase("QLX/CONFIG.QLX");  // rewritten by the run's set-up
   auto after = qlx.tree.Snapshot();
   after.erase("QLX/CONFIG.QLX");

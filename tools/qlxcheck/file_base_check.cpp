@@ -55,7 +55,7 @@ Json DateText(uint16_t packed) {
 // FILEPATH.QLX record, when the area is in use.
 struct AreaDirectory {
   bool in_use = false;
-  std::string text;   // DOS text, ending in a backslash
+  std::string text;  // DOS text, ending in a backslash
   bool exists = false;
 };
 
@@ -134,21 +134,22 @@ void CheckFileList(uint16_t area, const AreaDirectory& directory, Findings& find
     const dos::SearchRec& found = search.Found();
     if (r.FileSize != qlx::FileSizeOf(found.size))
       findings.Warning(file, k, "FileSize differs from the file's size",
-                       {{"FileName", Cp437(name)}, {"FileSize", static_cast<int32_t>(r.FileSize)},
+                       {{"FileName", Cp437(name)},
+                        {"FileSize", static_cast<int32_t>(r.FileSize)},
                         {"OnDisk", found.size}});
     const uint16_t date = qlx::PackedDateOf(found.time);
     if (r.FileDate != date)
-      findings.Warning(file, k, "FileDate differs from the file's date",
-                       {{"FileName", Cp437(name)}, {"FileDate", DateText(r.FileDate)},
-                        {"OnDisk", DateText(date)}});
+      findings.Warning(
+          file, k, "FileDate differs from the file's date",
+          {{"FileName", Cp437(name)}, {"FileDate", DateText(r.FileDate)}, {"OnDisk", DateText(date)}});
   }
   if (offline == 0) return;
   const bool all = offline == in.whole_records();
-  findings.Warning(file, std::nullopt,
-                   all ? "a list of offline files: none of its files is in the area's directory"
-                       : "files of size 0 that are not in the area's directory (offline)",
-                   {{"OfflineFiles", offline}, {"Records", in.whole_records()},
-                    {"Directory", Cp437(directory.text)}});
+  findings.Warning(
+      file, std::nullopt,
+      all ? "a list of offline files: none of its files is in the area's directory"
+          : "files of size 0 that are not in the area's directory (offline)",
+      {{"OfflineFiles", offline}, {"Records", in.whole_records()}, {"Directory", Cp437(directory.text)}});
 }
 
 // GRINTAL's FILE<code>.QLX: records of a category that was no area number.

@@ -86,11 +86,9 @@ class RepeatedRuns {
   }
   void End() {
     if (run_length_ >= 2)
-      findings_.Warning(file_, run_start_,
-                        "headers repeat an earlier run of the same area (a conversion made twice?)",
-                        {{"Records", run_length_},
-                         {"FirstRecord", run_start_},
-                         {"RepeatsRecord", run_earlier_}});
+      findings_.Warning(
+          file_, run_start_, "headers repeat an earlier run of the same area (a conversion made twice?)",
+          {{"Records", run_length_}, {"FirstRecord", run_start_}, {"RepeatsRecord", run_earlier_}});
     run_length_ = 0;
   }
 
@@ -167,13 +165,12 @@ void CheckMessageBase(Findings& findings) {
       while (in.Next(r))
         if (in.index() <= in_use.size()) in_use[in.index() - 1] = r.AreaType != 4 && r.AreaName.size() > 0;
       if (in.whole_records() != qlx::kMessageAreaRecords)
-        findings.Error(areas_file, std::nullopt, "holds " + std::to_string(in.whole_records()) +
-                                                     " records, not 500",
+        findings.Error(areas_file, std::nullopt,
+                       "holds " + std::to_string(in.whole_records()) + " records, not 500",
                        {{"Records", in.whole_records()}});
     }
   }
-  for (uint16_t area = 1; area <= qlx::kMessageAreaFiles; ++area)
-    CheckArea(area, in_use[area - 1], findings);
+  for (uint16_t area = 1; area <= qlx::kMessageAreaFiles; ++area) CheckArea(area, in_use[area - 1], findings);
 }
 
 }  // namespace qlxcheck

@@ -24,8 +24,9 @@
 // system failure) ends the run with its text and the exit code of "the installation could not be read"
 // rather than an abort.
 int main(int argc, char** argv) try {
-  CLI::App app{"Checks a Quilex installation: the user base, the file base, the message base "
-               "and the menus that CONFIG.QLX names."};
+  CLI::App app{
+      "Checks a Quilex installation: the user base, the file base, the message base "
+      "and the menus that CONFIG.QLX names."};
   app.name("qlxcheck");
   app.set_version_flag("--version", std::string("qlxcheck ") + QLX_VERSION);
   bool json = false;

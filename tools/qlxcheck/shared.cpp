@@ -29,7 +29,8 @@ bool OpenRecords(qlx::records::RecordStream& in, const std::string& file, Findin
   }
   if (in.extra_bytes() != 0)
     findings.Error(file, in.whole_records(), "torn last record: not a whole number of records",
-                   {{"Bytes", in.bytes()}, {"RecordSize", in.record_size()},
+                   {{"Bytes", in.bytes()},
+                    {"RecordSize", in.record_size()},
                     {"BytesAfterLastWholeRecord", in.extra_bytes()}});
   return true;
 }
@@ -47,8 +48,7 @@ bool CheckDirectory(const qlx::records::Installation& installation, const char* 
 
 }  // namespace
 
-BaseDirectories CheckConfiguration(const qlx::records::Installation& installation,
-                                   Findings& findings) {
+BaseDirectories CheckConfiguration(const qlx::records::Installation& installation, Findings& findings) {
   const qlx::ConfigRecord& c = installation.config;
   BaseDirectories bases;
   bases.menus = CheckDirectory(installation, "MenuPath", qlx::MenuPath(c), findings);

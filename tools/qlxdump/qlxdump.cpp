@@ -12,9 +12,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <exception>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -234,7 +234,9 @@ class TextFields {
       return;
     }
     out_ += d.posix;
-    out_ += !d.exists ? "  (missing)\n" : d.writable ? "  (exists, writable)\n" : "  (exists, not writable)\n";
+    out_ += !d.exists    ? "  (missing)\n"
+            : d.writable ? "  (exists, writable)\n"
+                         : "  (exists, not writable)\n";
   }
 
  private:
@@ -353,8 +355,7 @@ class FileDump {
     std::string& out = g_out.buffer();
     const std::string units = std::string(unit) + "s";
     if (g_options.json) {
-      Json line = {{"file", path_}, {"kind", InfoOf(kind_).title}, {units, records_},
-                   {"in_use", in_use_}};
+      Json line = {{"file", path_}, {"kind", InfoOf(kind_).title}, {units, records_}, {"in_use", in_use_}};
       Json passed = Json::object();
       for (const auto& [why, n] : passed_) passed[why] = n;
       line["passed_over"] = passed;
@@ -428,8 +429,8 @@ size_t WidthOf() {
 }
 
 std::string RecordsHeading(const char* title, uint64_t count, size_t size) {
-  return std::string(title) + ", " + std::to_string(count) + " record" + (count == 1 ? "" : "s") +
-         " of " + std::to_string(size) + " bytes";
+  return std::string(title) + ", " + std::to_string(count) + " record" + (count == 1 ? "" : "s") + " of " +
+         std::to_string(size) + " bytes";
 }
 
 // Opens a record file; a file of a torn last record is reported (and, but
@@ -452,9 +453,8 @@ bool OpenRecords(RecordStream& in, FileDump& dump) {
 bool TornAtEnd(const RecordStream& in, const FileDump& dump) {
   if (in.size_known() || in.extra_bytes() == 0) return false;
   Report(dump.path(), std::to_string(in.bytes()) + " bytes is not a whole number of " +
-                          std::to_string(in.record_size()) + "-byte records (" +
-                          std::to_string(in.index()) + " records and " +
-                          std::to_string(in.extra_bytes()) + " bytes more)");
+                          std::to_string(in.record_size()) + "-byte records (" + std::to_string(in.index()) +
+                          " records and " + std::to_string(in.extra_bytes()) + " bytes more)");
   return true;
 }
 
@@ -489,8 +489,7 @@ std::optional<std::string> FindSibling(const std::string& path, std::string_view
 // the text file beside it (MSGHnnn.BBS and MSGTnnn.BBS).
 bool DumpMessageArea(FileDump& dump, const std::string& header_path, const std::string& number) {
   auto text_path = FindSibling(header_path, "MSGT" + number + ".BBS");
-  if (!text_path)
-    return Report(header_path, "its text file MSGT" + number + ".BBS is missing"), false;
+  if (!text_path) return Report(header_path, "its text file MSGT" + number + ".BBS is missing"), false;
   std::ifstream text(*text_path, std::ios::binary);
   std::error_code ec;
   uint64_t text_size = fs::file_size(*text_path, ec);
@@ -518,8 +517,9 @@ bool DumpMessageArea(FileDump& dump, const std::string& header_path, const std::
       text.read(body->data(), length);
       if (body->back() == '\0') body->pop_back();
     }
-    area.Item("record", i, WidthOf<qlx::MessageHeaderRecord>(), [&](auto& v) { VisitFields(r, v); },
-              body ? &*body : nullptr);
+    area.Item(
+        "record", i, WidthOf<qlx::MessageHeaderRecord>(), [&](auto& v) { VisitFields(r, v); },
+        body ? &*body : nullptr);
   }
   area.End("record");
   return whole;
@@ -562,8 +562,9 @@ bool DumpHudson(FileDump& dump, const std::string& header_path) {
         }
       }
     }
-    dump.Item("record", i, WidthOf<qlx::HudsonHeaderRecord>(), [&](auto& v) { VisitFields(r, v); },
-              body ? &*body : nullptr);
+    dump.Item(
+        "record", i, WidthOf<qlx::HudsonHeaderRecord>(), [&](auto& v) { VisitFields(r, v); },
+        body ? &*body : nullptr);
   }
   if (TornAtEnd(in, dump)) whole = false;
   dump.End("record");
@@ -673,8 +674,7 @@ bool DumpLastComb(FileDump& dump) {
   std::error_code ec;
   uint64_t size = fs::file_size(dump.path(), ec);
   if (ec) return Report(dump.path(), ec.message()), false;
-  dump.Heading(std::to_string(size) + " bytes" +
-               (size == 0 ? " (empty, as the converters leave it)" : ""));
+  dump.Heading(std::to_string(size) + " bytes" + (size == 0 ? " (empty, as the converters leave it)" : ""));
   if (!g_options.summary && !g_options.json) g_out.buffer() += '\n';
   if (g_options.summary) {
     dump.Note(std::to_string(size) + " bytes");
@@ -699,13 +699,20 @@ bool Dump(const std::string& path) {
   FileDump dump(path, *kind);
   const std::string name = UpperName(fs::path(path).filename().string());
   switch (*kind) {
-    case Kind::kUsers: return DumpRecords<qlx::UserRecord>(dump);
-    case Kind::kUsersExt: return DumpRecords<qlx::UserExtRecord>(dump);
-    case Kind::kLastComb: return DumpLastComb(dump);
-    case Kind::kFilePaths: return DumpRecords<qlx::FilePathRecord>(dump);
-    case Kind::kFileAreas: return DumpRecords<qlx::FileAreaRecord>(dump);
-    case Kind::kFileList: return DumpRecords<qlx::FileListRecord>(dump);
-    case Kind::kMessageAreas: return DumpRecords<qlx::MessageAreaRecord>(dump);
+    case Kind::kUsers:
+      return DumpRecords<qlx::UserRecord>(dump);
+    case Kind::kUsersExt:
+      return DumpRecords<qlx::UserExtRecord>(dump);
+    case Kind::kLastComb:
+      return DumpLastComb(dump);
+    case Kind::kFilePaths:
+      return DumpRecords<qlx::FilePathRecord>(dump);
+    case Kind::kFileAreas:
+      return DumpRecords<qlx::FileAreaRecord>(dump);
+    case Kind::kFileList:
+      return DumpRecords<qlx::FileListRecord>(dump);
+    case Kind::kMessageAreas:
+      return DumpRecords<qlx::MessageAreaRecord>(dump);
     case Kind::kMessageArea: {
       auto number = AreaDigits(name, "MSGH");
       if (number) return DumpMessageArea(dump, path, *number);
@@ -715,16 +722,26 @@ bool Dump(const std::string& path) {
       if (!header) return Report(path, "its header file MSGH" + *number + ".BBS is missing"), false;
       return DumpMessageArea(dump, *header, *number);
     }
-    case Kind::kMenu: return DumpRecords<qlx::MenuRecord>(dump);
-    case Kind::kConfig: return DumpConfig(dump);
-    case Kind::kRbbsUsers: return DumpRecords<qlx::RbbsUserRecord>(dump);
-    case Kind::kSpitfireUsers: return DumpRecords<qlx::SpitfireUserRecord>(dump);
-    case Kind::kRaFileAreas: return DumpRecords<qlx::RaFileAreaRecord>(dump);
-    case Kind::kLidx: return DumpLidx(dump);
-    case Kind::kDirCat: return DumpDirCat(dump);
-    case Kind::kMasterDirectory: return DumpMasterDirectory(dump);
-    case Kind::kFilesBbs: return DumpTextList(dump, qlx::kFilesBbsDescriptionStart);
-    case Kind::kSfFilesBbs: return DumpTextList(dump, qlx::kSfFilesDescriptionStart);
+    case Kind::kMenu:
+      return DumpRecords<qlx::MenuRecord>(dump);
+    case Kind::kConfig:
+      return DumpConfig(dump);
+    case Kind::kRbbsUsers:
+      return DumpRecords<qlx::RbbsUserRecord>(dump);
+    case Kind::kSpitfireUsers:
+      return DumpRecords<qlx::SpitfireUserRecord>(dump);
+    case Kind::kRaFileAreas:
+      return DumpRecords<qlx::RaFileAreaRecord>(dump);
+    case Kind::kLidx:
+      return DumpLidx(dump);
+    case Kind::kDirCat:
+      return DumpDirCat(dump);
+    case Kind::kMasterDirectory:
+      return DumpMasterDirectory(dump);
+    case Kind::kFilesBbs:
+      return DumpTextList(dump, qlx::kFilesBbsDescriptionStart);
+    case Kind::kSfFilesBbs:
+      return DumpTextList(dump, qlx::kSfFilesDescriptionStart);
     case Kind::kHudson: {
       if (name == "MSGTXT.BBS") {
         auto header = FindSibling(path, "MSGHDR.BBS");
@@ -734,8 +751,10 @@ bool Dump(const std::string& path) {
       }
       return DumpHudson(dump, path);
     }
-    case Kind::kRaMessageAreas: return DumpRecords<qlx::RaMessageAreaRecord>(dump);
-    case Kind::kStandardMenu: return DumpRecords<qlx::StandardMenuRecord>(dump);
+    case Kind::kRaMessageAreas:
+      return DumpRecords<qlx::RaMessageAreaRecord>(dump);
+    case Kind::kStandardMenu:
+      return DumpRecords<qlx::StandardMenuRecord>(dump);
   }
   return false;
 }

@@ -25,7 +25,8 @@ bool IsExecutable(const fs::path& p) {
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
   return !ec && fs::is_regular_file(st) &&
-         (st.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
+         (st.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+             fs::perms::none;
 }
 
 std::string Both(const std::string& text, const std::string& posix) {
@@ -55,9 +56,9 @@ void CheckDrives(const Plan& plan, const CheckResult& result, std::vector<std::s
     std::string root = plan.Value(name);
     std::error_code ec;
     if (root.empty())
-      problems.push_back(std::string("drive ") + l + ": is used but not mapped: set " + name + " in the plan");
-    else if (!fs::is_directory(root, ec))
-      problems.push_back(name + "=" + root + ": no such folder");
+      problems.push_back(std::string("drive ") + l + ": is used but not mapped: set " + name +
+                         " in the plan");
+    else if (!fs::is_directory(root, ec)) problems.push_back(name + "=" + root + ": no such folder");
   }
 }
 
@@ -98,17 +99,32 @@ FileCount CountFile(const std::string& posix) {
   using qlx::records::Kind;
   const std::string name = qlx::records::UpperName(fs::path(posix).filename().string());
   switch (qlx::records::KindFromName(posix).value_or(Kind::kConfig)) {
-    case Kind::kUsers: c.record_size = sizeof(qlx::UserRecord); break;
-    case Kind::kUsersExt: c.record_size = sizeof(qlx::UserExtRecord); break;
-    case Kind::kFilePaths: c.record_size = sizeof(qlx::FilePathRecord); break;
-    case Kind::kFileAreas: c.record_size = sizeof(qlx::FileAreaRecord); break;
-    case Kind::kFileList: c.record_size = sizeof(qlx::FileListRecord); break;
-    case Kind::kMessageAreas: c.record_size = sizeof(qlx::MessageAreaRecord); break;
+    case Kind::kUsers:
+      c.record_size = sizeof(qlx::UserRecord);
+      break;
+    case Kind::kUsersExt:
+      c.record_size = sizeof(qlx::UserExtRecord);
+      break;
+    case Kind::kFilePaths:
+      c.record_size = sizeof(qlx::FilePathRecord);
+      break;
+    case Kind::kFileAreas:
+      c.record_size = sizeof(qlx::FileAreaRecord);
+      break;
+    case Kind::kFileList:
+      c.record_size = sizeof(qlx::FileListRecord);
+      break;
+    case Kind::kMessageAreas:
+      c.record_size = sizeof(qlx::MessageAreaRecord);
+      break;
     case Kind::kMessageArea:  // the headers; the texts are counted in bytes
       if (qlx::records::AreaDigits(name, "MSGH")) c.record_size = sizeof(qlx::MessageHeaderRecord);
       break;
-    case Kind::kMenu: c.record_size = sizeof(qlx::MenuRecord); break;
-    default: break;  // LASTCOMB.BBS and the rest, in bytes
+    case Kind::kMenu:
+      c.record_size = sizeof(qlx::MenuRecord);
+      break;
+    default:
+      break;  // LASTCOMB.BBS and the rest, in bytes
   }
   if (c.record_size) c.records = c.bytes / c.record_size;
   return c;
@@ -123,14 +139,16 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
   if (plan.steps.empty()) r.problems.push_back("the plan has no step to run");
 
   const Directory& sys = inst.system;
-  if (plan.Value("QLX").empty()) r.problems.push_back("QLX is not set in the plan: set it to the Quilex system folder");
+  if (plan.Value("QLX").empty())
+    r.problems.push_back("QLX is not set in the plan: set it to the Quilex system folder");
   if (!sys.exists) {
     r.problems.push_back("the system folder " + Both(sys.text, sys.posix) + " does not exist");
   } else if (!sys.writable) {
     r.problems.push_back("the system folder " + Both(sys.text, sys.posix) + " is not writable");
   }
   if (!inst.config_read) {
-    r.problems.push_back("the configuration " + Both(inst.config_text, inst.config_posix) + ": " + inst.config_error);
+    r.problems.push_back("the configuration " + Both(inst.config_text, inst.config_posix) + ": " +
+                         inst.config_error);
   } else {
     r.facts.push_back("configuration " + Both(inst.config_text, inst.config_posix));
     if (!qlx::UpperText(inst.config_text).starts_with(qlx::SystemPath))
@@ -153,7 +171,8 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
     const std::string at = "line " + std::to_string(step.line) + ", " + step.program() + ": ";
     c.executable = FindProgram(step.program());
     if (c.executable.empty())
-      r.problems.push_back(at + "the program " + step.program() + " is installed neither beside qlxmigrate nor on PATH");
+      r.problems.push_back(at + "the program " + step.program() +
+                           " is installed neither beside qlxmigrate nor on PATH");
     for (const std::string& p : c.files.problems) r.problems.push_back(at + p);
     for (const Source& s : c.files.sources) {
       std::error_code ec;

@@ -69,7 +69,8 @@ Tree Walk(const std::vector<fs::path>& folders, std::vector<std::string>& notes)
     }
     if (ec) notes.push_back(folder.string() + ": not read to the end: " + ec.message());
   }
-  std::sort(tree.files.begin(), tree.files.end(), [](const Found& a, const Found& b) { return PathLess(a.path, b.path); });
+  std::sort(tree.files.begin(), tree.files.end(),
+            [](const Found& a, const Found& b) { return PathLess(a.path, b.path); });
   std::sort(tree.near_folders.begin() + static_cast<long>(folders.size()), tree.near_folders.end(), PathLess);
   return tree;
 }
@@ -91,7 +92,8 @@ struct Drives {
 std::vector<fs::path> Candidates(const Tree& tree) {
   std::vector<fs::path> candidates = tree.near_folders;
   for (size_t i = 0; i < tree.near_folders.size(); ++i) {
-    for (fs::path p = tree.near_folders[i].parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+    for (fs::path p = tree.near_folders[i].parent_path(); !p.empty() && p != p.root_path();
+         p = p.parent_path())
       candidates.push_back(p);
   }
   std::vector<fs::path> unique;
@@ -156,7 +158,8 @@ std::string Spelled(const fs::path& path, const Drives& drives) {
 
 bool ReadConfig(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(qlx::SystemConfig.data()), static_cast<std::streamsize>(qlx::SystemConfig.size()));
+  in.read(reinterpret_cast<char*>(qlx::SystemConfig.data()),
+          static_cast<std::streamsize>(qlx::SystemConfig.size()));
   return static_cast<size_t>(in.gcount()) == qlx::SystemConfig.size();
 }
 
@@ -331,7 +334,8 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
     plan.Line(std::string("QLX_DRIVE_") + letter + "=" + root.string());
   }
   for (const auto& [letter, example] : drives.unmapped) {
-    plan.Comment(std::string("Drive ") + letter + ": (" + example + " ...) was not found: fill in its folder.");
+    plan.Comment(std::string("Drive ") + letter + ": (" + example +
+                 " ...) was not found: fill in its folder.");
     plan.Line(std::string("QLX_DRIVE_") + letter + "=");
   }
   const std::string system = qlx::AddBackslash(qlx.empty() ? std::string("QLX") : qlx);
@@ -341,7 +345,8 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
   const std::string menu_base = config_read ? qlx::MenuPath() : "MenuPath";
 
   // Sort the sources into the kinds, in path order.
-  std::vector<const Found*> rbbs_users, sf_users, files_ra, lidx, masters, hudson, messages_ra, lists, sf_lists;
+  std::vector<const Found*> rbbs_users, sf_users, files_ra, lidx, masters, hudson, messages_ra, lists,
+      sf_lists;
   std::vector<fs::path> menu_folders;
   std::vector<const Found*> lidx_without_cat;
   for (const Found& f : tree.files) {
@@ -357,7 +362,8 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
     else if (u == "FILES.BBS") lists.push_back(&f);
     else if (u == "SFFILES.BBS") sf_lists.push_back(&f);
     else if (u.ends_with(".MNU")) {
-      if (IsStandardMenu(f) && (menu_folders.empty() || menu_folders.back() != folder)) menu_folders.push_back(folder);
+      if (IsStandardMenu(f) && (menu_folders.empty() || menu_folders.back() != folder))
+        menu_folders.push_back(folder);
     } else if (u != "MSGTXT.BBS" && u != "CONFIG.QLX" && LooksLikeRbbsUsers(f)) {
       rbbs_users.push_back(&f);
     }
@@ -462,7 +468,8 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
     while (!text.AtEnd()) {
       std::string line = text.ReadLine();
       qlx::TextListEntry entry;
-      if (qlx::ReadTextListEntry(line, qlx::kSfFilesDescriptionStart, entry)) listed.push_back(Upper(entry.name));
+      if (qlx::ReadTextListEntry(line, qlx::kSfFilesDescriptionStart, entry))
+        listed.push_back(Upper(entry.name));
     }
     text.Close();
     std::optional<fs::path> best;
@@ -504,13 +511,15 @@ std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<st
     if (spitfire && s.words.size() == 4)
       s.comments.push_back("The listed files are looked up in " + s.words[3] + ", which holds most of them.");
     else if (spitfire)
-      s.comments.push_back("The files are looked up in the list's folder; add their folder as a third argument.");
+      s.comments.push_back(
+          "The files are looked up in the list's folder; add their folder as a third argument.");
     if (known != area_of_folder.end()) {
       s.comments.push_back("Area " + area + " is this folder's line of " + table_name + ".");
     } else {
       s.active = false;
       s.comments.push_back("The area number cannot be known: no file area table names this folder.");
-      std::string taken = table_areas > 0 ? "; " + table_name + " uses areas up to " + std::to_string(table_areas) : "";
+      std::string taken =
+          table_areas > 0 ? "; " + table_name + " uses areas up to " + std::to_string(table_areas) : "";
       s.comments.push_back("Put its number (1-400" + taken + ") for AREA and remove the \"# \".");
     }
     plan.Add(s);

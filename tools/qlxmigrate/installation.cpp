@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 bool IsPlanVariable(std::string_view name) {
   return name == "QLX" || name == "TASK" ||
-         (name.size() == 11 && name.starts_with("QLX_DRIVE_") && std::isalpha(static_cast<unsigned char>(name[10])));
+         (name.size() == 11 && name.starts_with("QLX_DRIVE_") &&
+          std::isalpha(static_cast<unsigned char>(name[10])));
 }
 
 EnvironmentChange StepEnvironment(const Plan& plan) {

@@ -35,20 +35,20 @@ char DriveLetter(std::string_view path);
 std::string PosixPath(std::string_view path);
 
 struct Directory {
-  std::string field;   // MenuPath ... or "system folder"
-  std::string text;    // as the configuration (or QLX) holds it
-  std::string posix;   // empty when it does not resolve
+  std::string field;  // MenuPath ... or "system folder"
+  std::string text;   // as the configuration (or QLX) holds it
+  std::string posix;  // empty when it does not resolve
   bool exists = false;
   bool writable = false;
 };
 
 struct Installation {
-  Directory system;                 // QLX (or the current folder)
-  std::string config_text;          // the configuration file the steps read
+  Directory system;         // QLX (or the current folder)
+  std::string config_text;  // the configuration file the steps read
   std::string config_posix;
   bool config_read = false;
-  std::string config_error;         // why it was not read
-  std::vector<Directory> bases;     // MenuPath, MessagePath, FileBasePath, UserBasePath
+  std::string config_error;      // why it was not read
+  std::vector<Directory> bases;  // MenuPath, MessagePath, FileBasePath, UserBasePath
   const Directory* Base(std::string_view field) const;
 };
 

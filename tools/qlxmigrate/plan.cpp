@@ -85,8 +85,8 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
 std::string Quoted(std::string_view word) {
   bool plain = !word.empty();
   for (char c : word) {
-    bool safe = IsNameChar(c) || c == '/' || c == '.' || c == '-' || c == ':' || c == ',' ||
-                c == '+' || c == '@' || c == '%';
+    bool safe = IsNameChar(c) || c == '/' || c == '.' || c == '-' || c == ':' || c == ',' || c == '+' ||
+                c == '@' || c == '%';
     plain = plain && safe;
   }
   if (plain) return std::string(word);

@@ -9,9 +9,9 @@
 // a child process, with the plan's environment, exactly as the plan's line
 // says. Exit codes: 0 done (ready, for check), 1 not done or problems
 // found, 2 a wrong command line or a file that cannot be read.
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,7 +46,8 @@ int PlanCommand(const std::vector<std::string>& folders, const std::string& outp
       std::cerr << "qlxmigrate: no plan written: " << output << " cannot be written\n";
       return 1;
     }
-    std::cerr << "qlxmigrate: plan written to " << output << "; check it with: qlxmigrate check " << output << "\n";
+    std::cerr << "qlxmigrate: plan written to " << output << "; check it with: qlxmigrate check " << output
+              << "\n";
   }
   for (const std::string& n : notes) std::cerr << "qlxmigrate: " << n << "\n";
   return 0;
@@ -58,8 +59,9 @@ int PlanCommand(const std::vector<std::string>& folders, const std::string& outp
 // system failure) ends the run with its text and the exit code of a run
 // that stopped, rather than an abort.
 int main(int argc, char** argv) try {
-  CLI::App app{"Migrates a whole old board into Quilex with the installed converters: plan, check, run, "
-               "restore."};
+  CLI::App app{
+      "Migrates a whole old board into Quilex with the installed converters: plan, check, run, "
+      "restore."};
   app.name("qlxmigrate");
   app.set_version_flag("--version", std::string("qlxmigrate ") + QLX_VERSION);
   app.require_subcommand(1);

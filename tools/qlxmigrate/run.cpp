@@ -73,14 +73,15 @@ Snapshot TakeSnapshot(const std::vector<std::string>& folders, const fs::path& r
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string Stamp(const dos::DateTime& t, bool readable) {
-  std::string date = std::to_string(t.year) + (readable ? "-" : "") + TwoDigits(t.month) + (readable ? "-" : "") +
-                     TwoDigits(t.day);
+  std::string date = std::to_string(t.year) + (readable ? "-" : "") + TwoDigits(t.month) +
+                     (readable ? "-" : "") + TwoDigits(t.day);
   std::string time = TwoDigits(t.hour) + (readable ? ":" : "") + TwoDigits(t.minute) + (readable ? ":" : "") +
                      TwoDigits(t.second);
   return date + (readable ? " " : "-") + time;
 }
 
-bool MakeReportFolder(const RunOptions& options, const dos::DateTime& now, fs::path& dir, std::string& error) {
+bool MakeReportFolder(const RunOptions& options, const dos::DateTime& now, fs::path& dir,
+                      std::string& error) {
   std::error_code ec;
   if (!options.report_dir.empty()) {
     dir = fs::absolute(options.report_dir, ec);
@@ -122,7 +123,9 @@ class Progress {
  public:
   Progress(bool terminal, size_t number, size_t total, const std::string& command, uint64_t expected,
            const std::string& stdout_path)
-      : terminal_(terminal), expected_(expected), stdout_path_(stdout_path),
+      : terminal_(terminal),
+        expected_(expected),
+        stdout_path_(stdout_path),
         start_(std::chrono::steady_clock::now()) {
     std::cout << "step " << number << "/" << total << ": " << command << std::endl;
   }
@@ -136,12 +139,13 @@ class Progress {
     if (expected_ > 0) {
       uint64_t done = std::min(lines_, expected_);
       int filled = static_cast<int>(done * kWidth / expected_);
-      bar << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(kWidth - filled), '.')
-          << "] " << std::setw(3) << done * 100 / expected_ << "%  " << lines_ << "/" << expected_;
+      bar << std::string(static_cast<size_t>(filled), '#')
+          << std::string(static_cast<size_t>(kWidth - filled), '.') << "] " << std::setw(3)
+          << done * 100 / expected_ << "%  " << lines_ << "/" << expected_;
     } else {
       int at = static_cast<int>(seconds * 10) % kWidth;
-      bar << std::string(static_cast<size_t>(at), '.') << '#' << std::string(static_cast<size_t>(kWidth - at - 1), '.')
-          << "] " << lines_ << " lines";
+      bar << std::string(static_cast<size_t>(at), '.') << '#'
+          << std::string(static_cast<size_t>(kWidth - at - 1), '.') << "] " << lines_ << " lines";
     }
     bar << std::fixed << std::setprecision(1) << "  " << seconds << " s\033[K";
     std::cout << bar.str() << std::flush;
@@ -191,8 +195,11 @@ std::string ReadText(const fs::path& path) {
 }
 
 Json ClauseJson(const Clause& c) {
-  Json j = {{"read", c.read}, {"read_noun", c.read_noun}, {"written", c.written},
-            {"written_noun", c.written_noun}, {"passed_over", c.passed_over}};
+  Json j = {{"read", c.read},
+            {"read_noun", c.read_noun},
+            {"written", c.written},
+            {"written_noun", c.written_noun},
+            {"passed_over", c.passed_over}};
   Json kinds = Json::object(), reasons = Json::object();
   for (const auto& [k, n] : c.written_kinds) kinds[k] = n;
   for (const auto& [k, n] : c.reasons) reasons[k] = n;
@@ -205,7 +212,8 @@ std::string ClauseText(const Clause& c) {
   std::string s = std::to_string(c.read) + " " + c.read_noun + " read, " + std::to_string(c.written) + " " +
                   c.written_noun + " written, " + std::to_string(c.passed_over) + " passed over";
   std::string reasons;
-  for (const auto& [k, n] : c.reasons) reasons += (reasons.empty() ? "" : ", ") + k + ": " + std::to_string(n);
+  for (const auto& [k, n] : c.reasons)
+    reasons += (reasons.empty() ? "" : ", ") + k + ": " + std::to_string(n);
   return reasons.empty() ? s : s + " (" + reasons + ")";
 }
 
@@ -236,8 +244,13 @@ Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles
       change = extended ? "extended" : "replaced";
       if (extended) written = amount >= then ? amount - then : 0;
     }
-    list.push_back({{"path", path}, {"bytes", now.bytes}, {"change", change}, {"unit", now.record_size ? "records" : "bytes"},
-                    {"before", then}, {"after", amount}, {"written", written}});
+    list.push_back({{"path", path},
+                    {"bytes", now.bytes},
+                    {"change", change},
+                    {"unit", now.record_size ? "records" : "bytes"},
+                    {"before", then},
+                    {"after", amount},
+                    {"written", written}});
   }
   for (const auto& [path, state] : before)
     if (!after.count(path)) list.push_back({{"path", path}, {"change", "removed"}});
@@ -305,7 +318,8 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
       std::string upper = qlx::UpperText(p.filename().string());
       if (upper.starts_with("FILE") && upper.ends_with(".QLX") && !IsTableOrList(upper) &&
           f.value("change", "") != "removed" && seen.insert(p.string()).second)
-        next.push_back("rename " + p.string() + ": the list of category " + upper.substr(4, upper.size() - 8) +
+        next.push_back("rename " + p.string() + ": the list of category " +
+                       upper.substr(4, upper.size() - 8) +
                        ", which is no area; make it an area's list (AREAn/FILEnnn.BBS) or merge it by hand");
     }
   // Areas whose folder is not there.
@@ -350,7 +364,8 @@ void SyncAll(const std::vector<std::string>& folders, std::vector<std::string>& 
 
 std::string ReportText(const Json& r) {
   std::ostringstream t;
-  t << "qlxmigrate run of " << r["plan"].get<std::string>() << ", " << r["started"].get<std::string>() << "\n";
+  t << "qlxmigrate run of " << r["plan"].get<std::string>() << ", " << r["started"].get<std::string>()
+    << "\n";
   t << "Report folder: " << r["report_folder"].get<std::string>() << "\n";
   t << "Environment:";
   for (const auto& [k, v] : r["environment"].items()) t << " " << k << "=" << v.get<std::string>();
@@ -382,7 +397,8 @@ std::string ReportText(const Json& r) {
       }
     }
     const Json& src = s["sources_counted"];
-    t << "  read, by qlxmigrate's count: " << src["read"].get<uint64_t>() << " " << src["unit"].get<std::string>();
+    t << "  read, by qlxmigrate's count: " << src["read"].get<uint64_t>() << " "
+      << src["unit"].get<std::string>();
     uint64_t passed = 0;
     std::string reasons;
     for (const auto& [k, v] : src["passed_over"].items()) {
@@ -407,8 +423,8 @@ std::string ReportText(const Json& r) {
   if (!q.value("run", false)) {
     t << "not run: " << q.value("error", "") << "\n";
   } else {
-    t << q["errors"].get<uint64_t>() << " errors, " << q["warnings"].get<uint64_t>() << " warnings (exit code "
-      << q["exit_code"].get<int>() << "; qlxcheck.json)\n";
+    t << q["errors"].get<uint64_t>() << " errors, " << q["warnings"].get<uint64_t>()
+      << " warnings (exit code " << q["exit_code"].get<int>() << "; qlxcheck.json)\n";
     for (const Json& f : q["findings"]) {
       t << "  " << f.value("severity", "") << " " << f.value("file", "");
       if (f.contains("record") && f["record"].is_number()) t << " record " << f["record"].get<uint64_t>();
@@ -469,7 +485,10 @@ namespace {
 class Migration {
  public:
   Migration(const RunOptions& options, const Plan& plan, const CheckResult& checked)
-      : options_(options), plan_(plan), checked_(checked), folders_(QuilexFolders(checked.installation)),
+      : options_(options),
+        plan_(plan),
+        checked_(checked),
+        folders_(QuilexFolders(checked.installation)),
         now_(dos::Now()) {}
 
   // The report folder, with the plan in it.
@@ -496,7 +515,8 @@ class Migration {
     std::string error;
     for (const CheckedStep& s : checked_.steps)
       for (const Target& t : s.files.targets) {
-        if (t.posix.empty() || !fs::is_regular_file(t.posix, ec) || !backed_up.insert(t.posix).second) continue;
+        if (t.posix.empty() || !fs::is_regular_file(t.posix, ec) || !backed_up.insert(t.posix).second)
+          continue;
         if (!CopyWithTime(t.posix, BackupPath(report_, t.posix), error)) {
           std::cerr << "qlxmigrate: not run: the backup failed: " << error << "\n";
           return false;
@@ -545,8 +565,9 @@ class Migration {
       const bool ran = check.value("run", false);
       result = ran ? "every step ended with 0, but qlxcheck found errors"
                    : "every step ended with 0, but qlxcheck could not check the result";
-      next.insert(next.begin(), ran ? "look at qlxcheck's findings above (qlxcheck.json)"
-                                    : "check the installation with qlxcheck (not found): " + check.value("error", ""));
+      next.insert(next.begin(),
+                  ran ? "look at qlxcheck's findings above (qlxcheck.json)"
+                      : "check the installation with qlxcheck (not found): " + check.value("error", ""));
     } else {
       result = "every step ended with 0 and qlxcheck found no error";
     }
@@ -567,7 +588,8 @@ class Migration {
               {"result", result},
               {"ok", steps_ok_ && check_ok}};
     const std::string text = ReportText(r);
-    bool written = WriteFile(report_ / "report.json", r.dump(2) + "\n") && WriteFile(report_ / "report.txt", text);
+    bool written =
+        WriteFile(report_ / "report.json", r.dump(2) + "\n") && WriteFile(report_ / "report.txt", text);
     std::vector<std::string> sync_errors;
     SyncAll({report_.string()}, sync_errors);
     std::cout << "\n" << text.substr(text.find("\nqlxcheck: ") + 1);
@@ -596,8 +618,8 @@ class Migration {
     p.stdout_path = (report_ / "steps" / (stem + ".out.txt")).string();
     p.stderr_path = (report_ / "steps" / (stem + ".err.txt")).string();
     const SourceCount counted = CountSources(step, cs.files);
-    Progress progress(terminal_, i + 1, checked_.steps.size(), command, ExpectedLines(step.program(), counted),
-                      p.stdout_path);
+    Progress progress(terminal_, i + 1, checked_.steps.size(), command,
+                      ExpectedLines(step.program(), counted), p.stdout_path);
     const dos::ChildResult r = dos::RunChild(p, [&] { progress.Poll(); });
     const double seconds = progress.Seconds();
     // What the step wrote is on disk before the report calls it done.
@@ -607,8 +629,8 @@ class Migration {
     Snapshot after = TakeSnapshot(folders_, report_, &after_folders);
     RecordCreated(after, after_folders);
 
-    Json s = {{"number", i + 1}, {"line", step.line}, {"command", command}, {"program", step.program()},
-              {"executable", cs.executable}, {"started", r.started}};
+    Json s = {{"number", i + 1},           {"line", step.line},           {"command", command},
+              {"program", step.program()}, {"executable", cs.executable}, {"started", r.started}};
     std::string done;
     if (!r.started) {
       s["error"] = r.error;
@@ -665,7 +687,8 @@ class Migration {
     for (const auto& [path, state] : after)
       if (!start_.count(path) && recorded_.insert(path).second) manifest_ << "created\t" << path << "\n";
     for (const std::string& d : after_folders)
-      if (!start_folders_.count(d) && recorded_.insert(d).second) manifest_ << "created-folder\t" << d << "\n";
+      if (!start_folders_.count(d) && recorded_.insert(d).second)
+        manifest_ << "created-folder\t" << d << "\n";
     manifest_.flush();
   }
 
@@ -712,7 +735,8 @@ int Restore(const std::string& report_dir, bool dry_run) {
   const fs::path report = fs::absolute(report_dir);
   std::ifstream in(report / kManifest, std::ios::binary);
   if (!in) {
-    std::cerr << "qlxmigrate: " << (report / kManifest).string() << ": cannot be read: no report folder of a run\n";
+    std::cerr << "qlxmigrate: " << (report / kManifest).string()
+              << ": cannot be read: no report folder of a run\n";
     return 2;
   }
   std::vector<std::string> backups, created, folders;

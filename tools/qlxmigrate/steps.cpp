@@ -142,8 +142,9 @@ StepFiles FilesOf(const Step& step, const Installation& installation) {
   for (const Arguments& a : kArguments) {
     size_t n = step.words.size() - 1;
     if (p == a.program && (n < a.least || n > a.most)) {
-      f.problems.push_back(p + " takes " + (a.least == a.most ? std::to_string(a.least)
-                                                               : std::to_string(a.least) + " to " + std::to_string(a.most)) +
+      f.problems.push_back(p + " takes " +
+                           (a.least == a.most ? std::to_string(a.least)
+                                              : std::to_string(a.least) + " to " + std::to_string(a.most)) +
                            " argument" + (a.most == 1 ? "" : "s") + ": " + a.usage);
       return f;
     }

@@ -17,14 +17,14 @@ namespace qlxmigrate {
 enum class Action { kReplace, kExtend };
 
 struct Source {
-  std::string text;    // as the step names it (DOS or Linux)
-  std::string posix;   // empty when it does not resolve
+  std::string text;   // as the step names it (DOS or Linux)
+  std::string posix;  // empty when it does not resolve
   bool directory = false;
 };
 
 struct Target {
-  std::string text;    // the converter's own name of the file
-  std::string posix;   // empty when a folder on the way is missing
+  std::string text;   // the converter's own name of the file
+  std::string posix;  // empty when a folder on the way is missing
   Action action = Action::kReplace;
 };
 
@@ -41,7 +41,7 @@ StepFiles FilesOf(const Step& step, const Installation& installation);
 // What a step reads, by qlxmigrate's own count of its sources: records (or
 // lines), and those the converter passes over, by reason.
 struct SourceCount {
-  std::string unit;   // "records", "lines", "menus"
+  std::string unit;  // "records", "lines", "menus"
   uint64_t read = 0;
   std::map<std::string, uint64_t> passed_over;
 };

@@ -43,8 +43,8 @@ bool ReadConfigRecord(const std::string& posix_path, ConfigRecord& config, std::
   }
   in.read(reinterpret_cast<char*>(config.data()), static_cast<std::streamsize>(config.size()));
   if (static_cast<size_t>(in.gcount()) != config.size()) {
-    error = std::to_string(in.gcount()) + " bytes, fewer than the " +
-            std::to_string(config.size()) + " of a configuration record";
+    error = std::to_string(in.gcount()) + " bytes, fewer than the " + std::to_string(config.size()) +
+            " of a configuration record";
     return false;
   }
   return true;
@@ -62,7 +62,7 @@ bool FindInstallation(const std::optional<std::string>& directory, Installation&
   std::string name = ConfigFileName("CONFIG");
   if (!FileExists(name)) {
     error = SearchError == dos::kPathNotFound ? "system directory " + SystemPath + " not found"
-                             : "no CONFIG.QLX in " + SystemPath;
+                                              : "no CONFIG.QLX in " + SystemPath;
     return false;
   }
   installation.config_name = name;

@@ -93,15 +93,15 @@ std::optional<Kind> KindFromName(const std::string& path) {
     Kind kind;
   };
   static constexpr Fixed fixed[] = {
-      {"USERS.BBS", Kind::kUsers},          {"USERSEXT.BBS", Kind::kUsersExt},
-      {"LASTCOMB.BBS", Kind::kLastComb},    {"FILEPATH.QLX", Kind::kFilePaths},
-      {"FILES.QLX", Kind::kFileAreas},      {"MESSAGES.QLX", Kind::kMessageAreas},
-      {"CONFIG.QLX", Kind::kConfig},        {"USERS", Kind::kRbbsUsers},
-      {"USERS.DEF", Kind::kRbbsUsers},      {"SFUSERS.DAT", Kind::kSpitfireUsers},
-      {"FILES.RA", Kind::kRaFileAreas},     {"LIDX.DEF", Kind::kLidx},
-      {"DIR.CAT", Kind::kDirCat},           {"FILES.BBS", Kind::kFilesBbs},
-      {"SFFILES.BBS", Kind::kSfFilesBbs},   {"MSGHDR.BBS", Kind::kHudson},
-      {"MSGTXT.BBS", Kind::kHudson},        {"MESSAGES.RA", Kind::kRaMessageAreas},
+      {"USERS.BBS", Kind::kUsers},        {"USERSEXT.BBS", Kind::kUsersExt},
+      {"LASTCOMB.BBS", Kind::kLastComb},  {"FILEPATH.QLX", Kind::kFilePaths},
+      {"FILES.QLX", Kind::kFileAreas},    {"MESSAGES.QLX", Kind::kMessageAreas},
+      {"CONFIG.QLX", Kind::kConfig},      {"USERS", Kind::kRbbsUsers},
+      {"USERS.DEF", Kind::kRbbsUsers},    {"SFUSERS.DAT", Kind::kSpitfireUsers},
+      {"FILES.RA", Kind::kRaFileAreas},   {"LIDX.DEF", Kind::kLidx},
+      {"DIR.CAT", Kind::kDirCat},         {"FILES.BBS", Kind::kFilesBbs},
+      {"SFFILES.BBS", Kind::kSfFilesBbs}, {"MSGHDR.BBS", Kind::kHudson},
+      {"MSGTXT.BBS", Kind::kHudson},      {"MESSAGES.RA", Kind::kRaMessageAreas},
   };
   for (const Fixed& f : fixed)
     if (name == f.name) return f.kind;

@@ -12,28 +12,28 @@ namespace qlx::records {
 
 enum class Kind {
   // Written by the converters.
-  kUsers,             // USERS.BBS
-  kUsersExt,          // USERSEXT.BBS
-  kLastComb,          // LASTCOMB.BBS
-  kFilePaths,         // FILEPATH.QLX
-  kFileAreas,         // FILES.QLX
-  kFileList,          // FILEnnn.BBS, FILE<code>.QLX
-  kMessageAreas,      // MESSAGES.QLX
-  kMessageArea,       // MSGHnnn.BBS with MSGTnnn.BBS
-  kMenu,              // a Quilex *.MNU
-  kConfig,            // CONFIG.QLX, CONFIG.<node>
+  kUsers,         // USERS.BBS
+  kUsersExt,      // USERSEXT.BBS
+  kLastComb,      // LASTCOMB.BBS
+  kFilePaths,     // FILEPATH.QLX
+  kFileAreas,     // FILES.QLX
+  kFileList,      // FILEnnn.BBS, FILE<code>.QLX
+  kMessageAreas,  // MESSAGES.QLX
+  kMessageArea,   // MSGHnnn.BBS with MSGTnnn.BBS
+  kMenu,          // a Quilex *.MNU
+  kConfig,        // CONFIG.QLX, CONFIG.<node>
   // Read by the converters.
-  kRbbsUsers,         // the RBBS-PC user file (USERS)
-  kSpitfireUsers,     // SFUSERS.DAT
-  kRaFileAreas,       // FILES.RA
-  kLidx,              // LIDX.DEF
-  kDirCat,            // DIR.CAT
-  kMasterDirectory,   // an RBBS-PC master directory (*.DIR)
-  kFilesBbs,          // FILES.BBS
-  kSfFilesBbs,        // SFFILES.BBS
-  kHudson,            // MSGHDR.BBS with MSGTXT.BBS
-  kRaMessageAreas,    // MESSAGES.RA
-  kStandardMenu,      // a standard *.MNU
+  kRbbsUsers,        // the RBBS-PC user file (USERS)
+  kSpitfireUsers,    // SFUSERS.DAT
+  kRaFileAreas,      // FILES.RA
+  kLidx,             // LIDX.DEF
+  kDirCat,           // DIR.CAT
+  kMasterDirectory,  // an RBBS-PC master directory (*.DIR)
+  kFilesBbs,         // FILES.BBS
+  kSfFilesBbs,       // SFFILES.BBS
+  kHudson,           // MSGHDR.BBS with MSGTXT.BBS
+  kRaMessageAreas,   // MESSAGES.RA
+  kStandardMenu,     // a standard *.MNU
 };
 
 struct KindInfo {

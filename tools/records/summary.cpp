@@ -6,8 +6,7 @@ namespace qlx::records {
 
 namespace {
 std::optional<Day> DayOfParts(int year, int month, int day) {
-  if (!ValidDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                 static_cast<uint16_t>(day)))
+  if (!ValidDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day)))
     return std::nullopt;
   return static_cast<Day>(year * 10000 + month * 100 + day);
 }

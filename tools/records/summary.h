@@ -59,9 +59,7 @@ std::optional<Day> DayOf(const Record&) {
 }
 inline std::optional<Day> DayOf(const UserExtRecord& r) { return DayOfDateTime(r.LastCallTime); }
 inline std::optional<Day> DayOf(const FileListRecord& r) { return DayOfPacked(r.FileDate); }
-inline std::optional<Day> DayOf(const MessageHeaderRecord& r) {
-  return DayOfDateTime(r.WrittenDateTime);
-}
+inline std::optional<Day> DayOf(const MessageHeaderRecord& r) { return DayOfDateTime(r.WrittenDateTime); }
 std::optional<Day> DayOf(const HudsonHeaderRecord& r);
 
 }  // namespace qlx::records

@@ -66,7 +66,8 @@ fs::path g_root;
 // the same in every time zone a board is likely to run in.
 void SetDate(const std::string& relative, int year, unsigned month, unsigned day) {
   using namespace std::chrono;
-  sys_seconds when = sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}} + hours{12};
+  sys_seconds when =
+      sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}} + hours{12};
   fs::last_write_time(g_root / relative, file_clock::from_sys(when));
 }
 
@@ -185,8 +186,7 @@ void WriteRbbsUsers() {
       {"KATYA SORREL", "MOSS", 50, "Fern Valley, CA", "05-30-99", "19:05", {412, 97, 11}},
       {"LIAM OSTRANDE", "FIDDLE", 20, "Bow River, MT", "12-31-99", "23:59", {64, 8, 1}},
       {"[NIGHT OWL]", "HOOT", 20, "Dusk Town, AZ", "02-29-96", "03:33", {33, 3, 0}},
-      {"MAXWELL PIERCEFIELD ANDERSONNES", "LONGNAME", 20, "Stretch, KS", "06-06-96", "06:06",
-       {2, 0, 0}},
+      {"MAXWELL PIERCEFIELD ANDERSONNES", "LONGNAME", 20, "Stretch, KS", "06-06-96", "06:06", {2, 0, 0}},
       {"NORA QUILLAN", "INKWELL", 30, "Paper Mill, NH", "08-08-98", "08:08", {120, 15, 4}},
       {"OTTO REINHALT", "CLOCKWORK", 50, "Gear Town, MI", "10-31-95", "21:00", {250, 60, 8}},
   };
@@ -244,32 +244,32 @@ void WriteRbbsFileAreas() {
 
 // One MASTER.DIR line: name (12), size right-aligned (9), two blanks and
 // mm-dd-yy (10), two blanks and the description (45), category (3).
-std::string MasterLine(std::string_view name, long size, std::string_view date,
-                       std::string_view description, std::string_view category) {
+std::string MasterLine(std::string_view name, long size, std::string_view date, std::string_view description,
+                       std::string_view category) {
   char size_text[16];
   std::snprintf(size_text, sizeof size_text, "%9ld", size);
   return Padded(name, 12) + size_text + "  " + Padded(date, 8) + "  " +
-         Padded(description.substr(0, std::min<size_t>(43, description.size())), 43) +
-         std::string(category);
+         Padded(description.substr(0, std::min<size_t>(43, description.size())), 43) + std::string(category);
 }
 
 void WriteMasterDir() {
-  WriteFile("RBBS/MASTER.DIR",
-            DosText({
-                MasterLine("\\FMS", 0, "", "Master file directory of the sample board", "   "),
-                MasterLine("ARCTOOLS.ZIP", 48213, "04-12-93", "Archive tools for DOS 3.3 and up", " 10"),
-                MasterLine("diskmap.zip", 22017, "09-30-94", "Shows a map of the clusters on a disk", " 10"),
-                MasterLine("LINECNT.ZIP", 6120, "01-15-93", "Counts lines, words and bytes of text", " 10"),
-                MasterLine("SPACETRD.ZIP", 151930, "06-21-92", "Space trading game with ANSI graphics", " 11"),
-                MasterLine("MAZE3D.ZIP", 88412, "11-02-95", "First-person maze, needs a VGA card", " 11"),
-                MasterLine("SOLITR.ZIP", 30155, "02-14-97", "Nine card games in one program", " 11"),
-                MasterLine("MODEMFAQ.TXT", 41876, "07-07-96", "Frequently asked questions on modems", " 12"),
-                MasterLine("ANSIGUID.TXT", 17240, "03-05-98", "A guide to ANSI screen codes", " 12"),
-                MasterLine("HAYESCMD.TXT", 9981, "05-13-03", "Hayes command reference (year 03)", " 12"),
-                MasterLine("ODDBALL.ZIP", 1024, "08-08-95", "Uploaded to a category the board lacks", "ABC"),
-                MasterLine("BADSIZE.ZIP", 0, "02-30-94", "Size that is no number, a day that never was", " 10")
-                    .replace(12, 9, "  12 34  "),
-            }));
+  WriteFile(
+      "RBBS/MASTER.DIR",
+      DosText({
+          MasterLine("\\FMS", 0, "", "Master file directory of the sample board", "   "),
+          MasterLine("ARCTOOLS.ZIP", 48213, "04-12-93", "Archive tools for DOS 3.3 and up", " 10"),
+          MasterLine("diskmap.zip", 22017, "09-30-94", "Shows a map of the clusters on a disk", " 10"),
+          MasterLine("LINECNT.ZIP", 6120, "01-15-93", "Counts lines, words and bytes of text", " 10"),
+          MasterLine("SPACETRD.ZIP", 151930, "06-21-92", "Space trading game with ANSI graphics", " 11"),
+          MasterLine("MAZE3D.ZIP", 88412, "11-02-95", "First-person maze, needs a VGA card", " 11"),
+          MasterLine("SOLITR.ZIP", 30155, "02-14-97", "Nine card games in one program", " 11"),
+          MasterLine("MODEMFAQ.TXT", 41876, "07-07-96", "Frequently asked questions on modems", " 12"),
+          MasterLine("ANSIGUID.TXT", 17240, "03-05-98", "A guide to ANSI screen codes", " 12"),
+          MasterLine("HAYESCMD.TXT", 9981, "05-13-03", "Hayes command reference (year 03)", " 12"),
+          MasterLine("ODDBALL.ZIP", 1024, "08-08-95", "Uploaded to a category the board lacks", "ABC"),
+          MasterLine("BADSIZE.ZIP", 0, "02-30-94", "Size that is no number, a day that never was", " 10")
+              .replace(12, 9, "  12 34  "),
+      }));
 }
 
 void WriteRbbsDownloads() {
@@ -344,7 +344,14 @@ void WriteSpitfireUsers() {
       {"Ros\x82 Albery", "Cedar Bluff, VA", "HEATHER", "540-555-0111", 20, {-1, 65536, 0, 0}, 0, 0},
       {"Stefan M\x94ller", "Lake Ridge, WI", "ALPINE", "414-555-0123", 50, {65535, 70, 22000, 950}, 7, 1},
       {"Tamsin Greaves", "Dry Creek, NM", "CACTUS", "", 10, {3, 0, 0, 0}, 0, 0},
-      {"Ulric Penhallow", "Stone Harbor, NJ", "LIGHTHOUSE", "609-555-0177 x221", 40, {230, 51, 8800, 410}, 4, 1},
+      {"Ulric Penhallow",
+       "Stone Harbor, NJ",
+       "LIGHTHOUSE",
+       "609-555-0177 x221",
+       40,
+       {230, 51, 8800, 410},
+       4,
+       1},
       {"", "", "", "", 0, {0, 0, 0, 0}, 0, 0},  // a blank record: converted all the same
       {"Vera Lindqvist", "North Pole, AK", "AURORA", "907-555-0133", 30, {77, 9, 3000, 150}, 1, 0},
       {"Wade Hollister", "Big Sky, MT", "LASSO", "406-555-0164", 20, {18, 2, 640, 40}, 0, 1},
@@ -386,8 +393,7 @@ void WriteSpitfireFiles() {
   std::vector<std::string> lines = {"-----------------------------------------------"};
   for (const Entry& e : entries) {
     char other[32];
-    std::snprintf(other, sizeof other, "%8zu  %02u-%02u-%02d  ", e.size, e.month, e.day,
-                  e.year % 100);
+    std::snprintf(other, sizeof other, "%8zu  %02u-%02u-%02d  ", e.size, e.month, e.day, e.year % 100);
     // Name in columns 1-12, other data in 13-33, description from 34.
     lines.push_back(Padded(e.listed, 12) + Padded(other, 21) + e.description);
     if (e.size != 0) {
@@ -462,8 +468,7 @@ void WriteRaFileBase() {
   }
   WriteRecords("RA/FILES.RA", records);
 
-  WriteAreaFolder("RA/FILES/UTILS",
-                  "\xC4\xC4\xC4\xC4\xC4\xC4 General Utilities \xC4\xC4\xC4\xC4\xC4\xC4",
+  WriteAreaFolder("RA/FILES/UTILS", "\xC4\xC4\xC4\xC4\xC4\xC4 General Utilities \xC4\xC4\xC4\xC4\xC4\xC4",
                   {
                       {"ARCPEEK.ZIP", "ARCPEEK.ZIP", 27648, 1994, 2, 11,
                        "Views the contents of ZIP, ARJ and LZH archives"},
@@ -475,19 +480,21 @@ void WriteRaFileBase() {
                        "Converts line ends between DOS and other systems"},
                       {"CPYVRFY.ZIP", "CPYVRFY.ZIP", 15360, 1993, 12, 1, "Fast copy with verify"},
                   });
-  WriteAreaFolder("RA/FILES/GAMES", "-------- Games and Puzzles --------",
-                  {
-                      {"chess.zip", "CHESS.ZIP", 73216, 1996, 1, 20, "Chess with twelve levels of play"},
-                      {"BLOCKFAL.ZIP", "BLOCKFAL.ZIP", 19456, 2000, 2, 29, "Falling blocks, the year-2000 edition"},
-                      {"LANDER.ZIP", "lander.zip", 22528, 1992, 8, 8, "Lunar lander in CGA graphics"},
-                      {"WORDHUNT.ZIP", "WORDHUNT.ZIP", 11264, 2002, 10, 5, "Word search puzzles for two"},
-                  });
-  WriteAreaFolder("RA/FILES/PROG", "   Programming: compilers, libraries, sources",
-                  {
-                      {"CC86.ZIP", "CC86.ZIP", 122880, 1997, 3, 14, "Small C compiler for 8086 machines"},
-                      {"ASMLIB.ZIP", "ASMLIB.ZIP", 34816, 1998, 4, 1, "Assembler routines: strings, files, screen"},
-                      {"PASCAL.ZIP", "PASCAL.ZIP", 56320, 2001, 9, 9, "Pascal tutorial in twelve lessons"},
-                  });
+  WriteAreaFolder(
+      "RA/FILES/GAMES", "-------- Games and Puzzles --------",
+      {
+          {"chess.zip", "CHESS.ZIP", 73216, 1996, 1, 20, "Chess with twelve levels of play"},
+          {"BLOCKFAL.ZIP", "BLOCKFAL.ZIP", 19456, 2000, 2, 29, "Falling blocks, the year-2000 edition"},
+          {"LANDER.ZIP", "lander.zip", 22528, 1992, 8, 8, "Lunar lander in CGA graphics"},
+          {"WORDHUNT.ZIP", "WORDHUNT.ZIP", 11264, 2002, 10, 5, "Word search puzzles for two"},
+      });
+  WriteAreaFolder(
+      "RA/FILES/PROG", "   Programming: compilers, libraries, sources",
+      {
+          {"CC86.ZIP", "CC86.ZIP", 122880, 1997, 3, 14, "Small C compiler for 8086 machines"},
+          {"ASMLIB.ZIP", "ASMLIB.ZIP", 34816, 1998, 4, 1, "Assembler routines: strings, files, screen"},
+          {"PASCAL.ZIP", "PASCAL.ZIP", 56320, 2001, 9, 9, "Pascal tutorial in twelve lessons"},
+      });
   // An area without a name: its directory stays, but no file list is made.
   WriteAreaFolder("RA/FILES/UPLOADS", "-- Uploads waiting for the sysop --",
                   {{"NEWGAME.ZIP", "NEWGAME.ZIP", 5120, 2003, 4, 4, "Not yet checked"}});
@@ -519,8 +526,7 @@ void WriteRaMessageAreas() {
        "Hollow Creek Sample BBS - programmers meet here after dark, nightly", 1},
       {"Retro Computing Echo", 2, 2, 0x00, 120, 60, 800, 10, 30, 150, 0x00,
        "Hollow Creek Sample BBS * retro echo", 1},
-      {"For Sale and Wanted: Old Hardware, Software", 7, 9, 0xF3, 14, 14, 50, 10, 10, 100, 0x00,
-       "", 0},
+      {"For Sale and Wanted: Old Hardware, Software", 7, 9, 0xF3, 14, 14, 50, 10, 10, 100, 0x00, "", 0},
   };
   std::vector<qlx::RaMessageAreaRecord> records;
   for (int n = 0; n < qlx::kRaMessageAreas; ++n) {
@@ -587,10 +593,11 @@ void WriteHudsonBase() {
        "Are we still on for Friday?\r"},
       {7, 4, 0x00, "06-15-93", "14:30", "All", "Iris Kemple", "Linked lists in C",
        "Here is how I keep a free list of nodes.\r" + long_text},
-      {8, 4, 0x00, "06-16-93", "08:15", "Iris Kemple", "Otto Reinhalt", "Re: Linked lists in C",
-       ""},
+      {8, 4, 0x00, "06-16-93", "08:15", "Iris Kemple", "Otto Reinhalt", "Re: Linked lists in C", ""},
       {9, 0, 0x00, "06-17-93", "12:00", "All", "Sysop", "Board zero", "Not a board.\r"},
-      {10, 5, 0x00, "07-20-95", "21:21", "All", "Katya Sorrel", "Gr\x81\xE1" "e from the retro crowd",
+      {10, 5, 0x00, "07-20-95", "21:21", "All", "Katya Sorrel",
+       "Gr\x81\xE1"
+       "e from the retro crowd",
        "Who still runs a machine with a 5\xAC\" drive?\r"},
       {11, 4, 0x00, "07-21-95", "25:61", "Katya Sorrel", "Jonas Webber", "Re: Linked lists in C",
        "Time field 25:61: the converter takes the time of its run.\r"},
@@ -598,8 +605,7 @@ void WriteHudsonBase() {
        "Month 13 and day 32 in the date field.\r"},
       {13, 1, 0x00, "01-03-00", "08:00", "All", "Greta Vanderlo", "Happy new year 2000",
        "The clocks rolled over and the board still runs.\r"},
-      {14, 201, 0x00, "02-02-96", "02:02", "All", "Hugo Brannik", "Board beyond 200",
-       "Not converted.\r"},
+      {14, 201, 0x00, "02-02-96", "02:02", "All", "Hugo Brannik", "Board beyond 200", "Not converted.\r"},
       {15, 2, 0x00, "02-03-96", "11:30", "All", "Sysop", "Maintenance on Sunday",
        "The board is down from 2 to 4 on Sunday night.\r"},
       {16, 1, 0x00, "02-04-96", "13:37", "Sysop", "Liam Ostrande", "Thanks",
