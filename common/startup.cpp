@@ -29,14 +29,18 @@ uint8_t NodeNumberFrom(std::string_view text) {
 // which names no configuration file.
 bool CutBackToSystemFolder(std::string_view name) { return SystemPath.starts_with(name); }
 
-void ReadSystemConfig() {
-  SystemPath = Cut255(dos::GetEnv("QLX"));
+void SetSystemPathAndNode(std::string_view system) {
+  SystemPath = Cut255(std::string(system));
   if (SystemPath.empty()) SystemPath = Cut255(dos::CurrentDirectory());
   SystemPath = AddBackslash(UpperText(SystemPath));
 
   NodeNumber = 1;
   std::string task = dos::GetEnv("TASK");
   if (!task.empty()) NodeNumber = NodeNumberFrom(task);
+}
+
+void ReadSystemConfig() {
+  SetSystemPathAndNode(dos::GetEnv("QLX"));
   std::string node_switch = FindSwitch("-N");
   if (!node_switch.empty()) NodeNumber = NodeNumberFrom(node_switch);
 

@@ -70,9 +70,7 @@ Installation FindInstallation() {
   Installation inst;
   std::string qlx = dos::GetEnv("QLX");
   if (qlx.empty()) qlx = dos::CurrentDirectory();
-  qlx::SystemPath = qlx::AddBackslash(qlx::UpperText(qlx::Cut255(qlx)));
-  std::string task = dos::GetEnv("TASK");
-  qlx::NodeNumber = task.empty() ? 1 : qlx::NodeNumberFrom(task);
+  qlx::SetSystemPathAndNode(qlx);
   inst.system = DescribeDirectory("system folder", qlx);
 
   inst.config_text = qlx::ConfigFileName("CONFIG");

@@ -52,11 +52,7 @@ bool ReadConfigRecord(const std::string& posix_path, ConfigRecord& config, std::
 
 bool FindInstallation(const std::optional<std::string>& directory, Installation& installation,
                       std::string& error) {
-  std::string system = directory ? *directory : dos::GetEnv("QLX");
-  if (system.empty()) system = dos::CurrentDirectory();
-  SystemPath = AddBackslash(UpperText(Cut255(system)));
-  std::string task = dos::GetEnv("TASK");
-  NodeNumber = task.empty() ? 1 : NodeNumberFrom(task);
+  SetSystemPathAndNode(directory ? *directory : dos::GetEnv("QLX"));
   installation.system_path = SystemPath;
 
   std::string name = ConfigFileName("CONFIG");
