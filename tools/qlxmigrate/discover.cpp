@@ -17,6 +17,7 @@
 #include "menus/menu.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/upcase.h"
 #include "tools/qlxmigrate/installation.h"
 #include "tools/qlxmigrate/plan.h"
 #include "tools/qlxmigrate/steps.h"
@@ -44,7 +45,7 @@ struct Tree {
   std::vector<fs::path> near_folders;               // the searched folders and two levels below
 };
 
-std::string Upper(std::string_view s) { return qlx::UpperText(s); }
+std::string Upper(std::string_view s) { return dos::UpCase(s); }
 
 // The path order: upper case, byte order, so that a plan comes out the same
 // whatever the file system's order.
