@@ -53,6 +53,13 @@ void Menus(Installation& q) {
 }
 std::vector<std::string> MenusArgs(const Installation& q) { return {q.tree.path("OLD")}; }
 
+// A program of each kind that writes: a user base, message areas, file
+// lists, menus.
+const RunSetup kWriters[] = {{"kolvaru", Users, UsersArgs},
+                             {"torsema", Messages, MessagesArgs},
+                             {"grintal", Master, MasterArgs},
+                             {"wentiko", Menus, MenusArgs}};
+
 void AllRecordsWhole(const Installation& q, const std::string& relative, size_t record_size) {
   if (q.tree.Exists(relative)) {
     EXPECT_EQ(q.tree.Size(relative) % record_size, 0u) << relative;
@@ -64,11 +71,7 @@ void AllRecordsWhole(const Installation& q, const std::string& relative, size_t 
 // its whole text.
 TEST(FullDisk, EndsWithError101AndLeavesWholeRecords) {
   if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit;
-  const RunSetup setups[] = {{"kolvaru", Users, UsersArgs},
-                             {"torsema", Messages, MessagesArgs},
-                             {"grintal", Master, MasterArgs},
-                             {"wentiko", Menus, MenusArgs}};
-  for (const RunSetup& s : setups) {
+  for (const RunSetup& s : kWriters) {
     SCOPED_TRACE(s.program);
     Installation q;
     s.prepare(q);
@@ -98,11 +101,7 @@ TEST(FullDisk, EndsWithError101AndLeavesWholeRecords) {
 // it room for CONFIG.QLX but not for a source and a target at once.
 TEST(OutOfHandles, EndsWithError4) {
   if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit;
-  const RunSetup setups[] = {{"kolvaru", Users, UsersArgs},
-                             {"torsema", Messages, MessagesArgs},
-                             {"grintal", Master, MasterArgs},
-                             {"wentiko", Menus, MenusArgs}};
-  for (const RunSetup& s : setups) {
+  for (const RunSetup& s : kWriters) {
     SCOPED_TRACE(s.program);
     Installation q;
     s.prepare(q);
