@@ -99,9 +99,11 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
   }
 
   FileListRecord record = NewFileListRecord();
-  dos::DirSearch search;
+  // Every name is looked up in the one directory, found in its listing.
+  dos::FolderSearch search(files_directory);
+  std::string line;
   while (!text_list.AtEnd()) {
-    std::string line = text_list.ReadLine(kLineLength);
+    text_list.ReadLine(line, kLineLength);
     count.Read();
     TextListEntry entry;
     if (!ReadTextListEntry(line, description_start, entry)) {
@@ -109,9 +111,8 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
       continue;
     }
 
-    std::string name(entry.name);
-    bool found = IsPlainName(name) &&
-                 search.First(std::string(files_directory) + name, dos::kReadOnly | dos::kArchive) == 0;
+    const std::string_view name = entry.name;
+    bool found = IsPlainName(name) && search.First(name, dos::kReadOnly | dos::kArchive) == 0;
     if (found) {
       const dos::SearchRec& file = search.Found();
       record.FileName.set_zero_filled(file.name);
