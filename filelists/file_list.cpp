@@ -1,5 +1,6 @@
 #include "filelists/file_list.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -56,10 +57,16 @@ bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextLis
   return true;
 }
 
-// A plain loop: find_first_of makes a call per character.
+// A table of the characters, as a name is tested per listed file:
+// find_first_of makes a call per character, a chain of compares three.
 bool IsPlainName(std::string_view name) {
+  static constexpr auto kLeadsOut = [] {
+    std::array<bool, 256> table{};
+    table['\\'] = table['/'] = table[':'] = true;
+    return table;
+  }();
   for (char c : name)
-    if (c == '\\' || c == '/' || c == ':') return false;
+    if (kLeadsOut[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <array>
 #include <cerrno>
 
 #include "platform/error.h"
@@ -84,12 +85,20 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
   return true;
 }
 
+// The characters that make a text more than one name of a folder: the
+// separators, the drive colon, the end of an ASCIIZ path, the wildcards.
+constexpr auto kNotInAName = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("\\/:*?\0", 6)) table[c] = true;
+  return table;
+}();
+
 // A name that a folder's listing can hold as it is: one component
 // without wildcards, and no name that a path resolves specially.
 bool IsListableName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name)
-    if (c == '\\' || c == '/' || c == ':' || c == '\0' || c == '*' || c == '?') return false;
+    if (kNotInAName[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 

@@ -291,8 +291,10 @@ const DirListing::Ref* DirListing::Find(std::string_view key) const {
   for (size_t i = HashUpper(key) & mask; hash_[i] != 0; i = (i + 1) & mask) {
     const Ref& r = refs_[hash_[i] - 1];
     std::string_view candidate = name(r);
-    if (candidate.size() != key.size() || CompareUpper(candidate, key) != 0) continue;
+    if (candidate.size() != key.size()) continue;
+    // Most names are listed as the directory spells them.
     if (candidate == key) return &r;
+    if (CompareUpper(candidate, key) != 0) continue;
     if (match == nullptr || candidate < name(*match)) match = &r;
   }
   return match;
