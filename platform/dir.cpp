@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <array>
 #include <cerrno>
 
 #include "platform/error.h"
@@ -82,23 +81,6 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
   }
   if (!DescribeFrom(st, name, mask, rec)) return false;
   rec.name = name;
-  return true;
-}
-
-// The characters that make a text more than one name of a folder: the
-// separators, the drive colon, the end of an ASCIIZ path, the wildcards.
-constexpr auto kNotInAName = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("\\/:*?\0", 6)) table[c] = true;
-  return table;
-}();
-
-// A name that a folder's listing can hold as it is: one component
-// without wildcards, and no name that a path resolves specially.
-bool IsListableName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name)
-    if (kNotInAName[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -263,11 +245,14 @@ bool SameFile(std::string_view a, std::string_view b) {
 }
 
 FolderSearch::FolderSearch(std::string_view folder) : folder_(folder) {
-  listed_ = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/');
+  own_component_ = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/');
 }
 
 int FolderSearch::First(std::string_view name, uint8_t attr_mask) {
-  if (listed_ && !dir_.empty() && epoch_ == fs::ResolvedDirectoriesEpoch() && IsListableName(name)) {
+  // No listing holds a name that a path would resolve otherwise (with a
+  // separator, a colon, an ASCIIZ end, or "." and ".."): only wildcards
+  // keep a name that the listing holds from meaning that entry alone.
+  if (own_component_ && !dir_.empty() && epoch_ == fs::ResolvedDirectoriesEpoch() && !HasWildcards(name)) {
     fs::KeptName kept;
     if (fs::FindKeptName(dir_, name, kept)) return FirstKept(name, kept, attr_mask);
   }

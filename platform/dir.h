@@ -135,10 +135,10 @@ class FolderSearch {
  private:
   int FirstKept(std::string_view name, const fs::KeptName& kept, uint8_t attr_mask);
   std::string folder_;
-  bool listed_ = false;   // the folder's text ends in a separator
-  std::string pattern_;   // folder_ + name, for the searches by path
-  std::string dir_;       // the directory the folder's text meant at the last search by path
-  uint64_t epoch_ = 0;    // of the resolved directories, at that search
+  bool own_component_ = false;  // a name after the folder's text is a component of its own
+  std::string pattern_;         // folder_ + name, for the searches by path
+  std::string dir_;             // the directory the folder's text meant at the last search by path
+  uint64_t epoch_ = 0;          // of the resolved directories, at that search
   DirSearch search_;
   bool from_search_ = true;  // the last answer is search_'s
   uint8_t mask_ = 0;
