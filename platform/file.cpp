@@ -66,7 +66,7 @@ int CheckSpecialFile(std::string_view path) {
   // One file's kind lists no folder for it.
   fs::Resolved r = fs::Resolve(path, fs::ResolveLast::kAsSpelledFirst);
   if (r.error != 0 || !r.has_name || !r.exists) return 0;
-  return r.is_special ? kAccessDenied : 0;  // the listing tells the entry's kind
+  return r.is_special ? kAccessDenied : 0;  // the listing (or the look) tells the entry's kind
 }
 
 File::File(size_t record_size) : record_size_(record_size) {}

@@ -70,15 +70,13 @@ const DirListing* Listing(const std::string& posix_dir, int& error, bool check =
 int KeptDirectory(const std::string& posix_dir);
 
 // A name that the listing kept for a directory holds, found there alone
-// (no look at the directory): the entry's name as the directory holds it,
-// its kind and the directory's kept descriptor, valid until the next call
-// into this layer. False when no listing of the directory is kept, when
-// it is kept without a descriptor, or when it lacks the name: then only a
-// lookup by path tells what the name means.
+// (no look at the directory): the entry's name as the directory holds it
+// and the directory's kept descriptor, valid until the next call into this
+// layer. False when no listing of the directory is kept, when it is kept
+// without a descriptor, or when it lacks the name: then only a lookup by
+// path tells what the name means.
 struct KeptName {
   std::string_view name;
-  bool is_dir = false;
-  bool is_special = false;
   int dir_fd = -1;
 };
 bool FindKeptName(const std::string& posix_dir, std::string_view name, KeptName& found);

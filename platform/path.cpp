@@ -312,7 +312,7 @@ bool FindKeptName(const std::string& dir, std::string_view name, KeptName& found
   const DirListing& list = kept->second.entries;
   const DirListing::Ref* r = list.Find(name);
   if (r == nullptr) return false;
-  found = KeptName{list.name(*r), r->is_dir, r->is_special, kept->second.fd.get()};
+  found = KeptName{list.name(*r), kept->second.fd.get()};
   return true;
 }
 
