@@ -152,6 +152,15 @@ int DirSearch::Advance() {
   return kNoMoreFiles;
 }
 
+FolderLook::FolderLook(std::string_view folder) {
+  std::string posix;
+  if (ResolvePath(folder, posix) == 0 && fs::Hold(posix) == 0) held_ = std::move(posix);
+}
+
+FolderLook::~FolderLook() {
+  if (!held_.empty()) fs::Release(held_);
+}
+
 int TryMakeDirectory(std::string_view path) {
   if (int injected = fault::Check("mkdir", path)) return injected;
   fs::Resolved r = fs::Resolve(path);
