@@ -1,6 +1,7 @@
 #include "menus/menu.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -46,17 +47,20 @@ constexpr std::array<char, 256> CodeLetters() {
 }
 constexpr std::array<char, 256> kCodeLetters = CodeLetters();
 
-// Whether any of eight bytes is a standard code: a byte equal to the code
-// is the one that the code's exclusive or makes 0.
-bool HoldsStandardCode(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHigh = 0x8080808080808080u;
+// How many of eight bytes, in their order in memory, come before the
+// first standard code among them (8 when none is one). A byte equal to a
+// code is the one that the code's exclusive or makes 0; the test of a zero
+// byte is exact for every byte of the word.
+size_t PlainBytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
   uint64_t zero_bytes = 0;
   for (const DisplayCode& code : kDisplayCodes) {
-    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(code.standard[0]));
-    zero_bytes |= (x - kOnes) & ~x & kHigh;
+    const uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(code.standard[0]));
+    zero_bytes |= ~(((x & kLow7) + kLow7) | x | kLow7);
   }
-  return zero_bytes != 0;
+  if (zero_bytes == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(zero_bytes) / 8;
+  return std::countl_zero(zero_bytes) / 8;
 }
 
 // Where the upper-case key stands in the line, in any case, from `from`.
@@ -101,16 +105,16 @@ void SetQuilexDisplayText(std::string_view standard, Text<90>& field) {
   const size_t size = standard.size();
   size_t i = 0, n = 0;
   while (i < size && n < kWidth) {
-    // Most of a text is plain: eight bytes at a time where they fit.
+    // The plain bytes before the next code go over eight at a time where
+    // they fit (those behind the code are written again after it).
     if (size - i >= 8 && n + 8 <= kWidth) {
       uint64_t word;
       std::memcpy(&word, in + i, 8);
-      if (!HoldsStandardCode(word)) {
-        std::memcpy(field.chars + n, in + i, 8);
-        i += 8;
-        n += 8;
-        continue;
-      }
+      std::memcpy(field.chars + n, in + i, 8);
+      const size_t plain = PlainBytes(word);
+      i += plain;
+      n += plain;
+      if (plain == 8) continue;
     }
     const char c = in[i++];
     const char letter = kCodeLetters[static_cast<unsigned char>(c)];
