@@ -38,7 +38,8 @@ constexpr char kCodeLead = 0x0B;
 constexpr std::array<char, 256> CodeLetters() {
   std::array<char, 256> letters{};
   for (const DisplayCode& code : kDisplayCodes) {
-    if (code.standard.size() != 1 || code.quilex.size() != 2 || code.quilex[0] != kCodeLead) throw "no such code";
+    if (code.standard.size() != 1 || code.quilex.size() != 2 || code.quilex[0] != kCodeLead)
+      throw "no such code";
     for (const DisplayCode& other : kDisplayCodes)
       if (code.quilex.find(other.standard[0]) != std::string_view::npos) throw "a code forms another";
     letters[static_cast<unsigned char>(code.standard[0])] = code.quilex[1];
@@ -59,8 +60,9 @@ size_t PlainBytes(uint64_t word) {
     zero_bytes |= ~(((x & kLow7) + kLow7) | x | kLow7);
   }
   if (zero_bytes == 0) return 8;
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(zero_bytes) / 8;
-  return std::countl_zero(zero_bytes) / 8;
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<size_t>(std::countr_zero(zero_bytes)) / 8;
+  return static_cast<size_t>(std::countl_zero(zero_bytes)) / 8;
 }
 
 // Where the upper-case key stands in the line, in any case, from `from`.

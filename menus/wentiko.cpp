@@ -37,8 +37,7 @@ void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir
   bool target_exists = false;
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next()) {
     RefuseSpecialSource(source_dir + search.FoundName());
-    dos::FileId target;
-    target_exists = target_exists || dos::IdentifyFile(menu_dir + search.FoundName(), target);
+    target_exists = target_exists || targets.MayHold(search.FoundName());
   }
   if (!target_exists) return;
   RunSources sources;

@@ -72,6 +72,11 @@ class FolderLook {
  public:
   explicit FolderLook(std::string_view folder);
   ~FolderLook();
+  // Whether the folder holds an entry of the name, in any letter case, as
+  // the look found it (with what this program made there since), without
+  // a path to resolve; true for a folder not held, of which nothing is
+  // known.
+  bool MayHold(std::string_view name) const;
   FolderLook(const FolderLook&) = delete;
   FolderLook& operator=(const FolderLook&) = delete;
 

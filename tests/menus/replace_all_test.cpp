@@ -71,7 +71,8 @@ TEST(SetQuilexDisplayText, IsTheThreeReplacementsCutToTheField) {
     SetQuilexDisplayText(text, field);
     const std::string expected = QuilexDisplayText(text).substr(0, 90);
     ASSERT_EQ(field.view(), expected) << "from " << text;
-    for (size_t i = expected.size(); i < sizeof field.chars; ++i) ASSERT_EQ(field.chars[i], 0) << "from " << text;
+    for (size_t i = expected.size(); i < sizeof field.chars; ++i)
+      ASSERT_EQ(field.chars[i], 0) << "from " << text;
   }
 }
 

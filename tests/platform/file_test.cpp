@@ -219,6 +219,8 @@ TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
     t.SetReadOnly("menus/KEPT.MNU");
     t.Write("menus/MINE.MNU", "theirs too");
     EXPECT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 2);
+    EXPECT_FALSE(look.MayHold("LATE.MNU"));
+    EXPECT_TRUE(look.MayHold("old.mnu"));
     EXPECT_EQ(w.TryCreate(P("MENUS/KEPT.MNU")), 5);
     EXPECT_EQ(t.Read("menus/KEPT.MNU"), "kept");
     w.Create(P("MENUS/MINE.MNU"));
@@ -229,12 +231,14 @@ TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
     w.Close();
     ASSERT_EQ(r.TryOpen(P("menus/new.mnu"), dos::OpenMode::kReadShared), 0);
     r.Close();
+    EXPECT_TRUE(look.MayHold("New.Mnu"));
   }
   ASSERT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 0);
   EXPECT_EQ(r.Size(), 6u);
   r.Close();
   // A folder that is not there holds nothing back.
   dos::FolderLook none(P("NONE\\"));
+  EXPECT_TRUE(none.MayHold("X.MNU"));
   t.Write("NONE/X.MNU", "x");
   EXPECT_EQ(r.TryOpen(P("NONE/X.MNU"), dos::OpenMode::kReadShared), 0);
 }
