@@ -80,14 +80,15 @@ int Main() {
   dos::DirSearch search;
   // The menu folder as it stands now for every menu that is created in it.
   dos::FolderLook targets(menu_dir);
+  // One source and one target, with their buffers, for every menu.
+  dos::RecordReader<StandardMenuRecord> source;
+  dos::RecordWriter<MenuRecord> target;
   Tally menus("menus", "menus");
   int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
   if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
   for (int error = first; error == 0; error = search.Next()) {
     const std::string& name = search.FoundName();
     Say("Processing... " + name);
-    dos::RecordReader<StandardMenuRecord> source;
-    dos::RecordWriter<MenuRecord> target;
     source.Open(source_dir + name, dos::OpenMode::kReadShared);
     target.Create(menu_dir + name);
 
