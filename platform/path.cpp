@@ -336,6 +336,7 @@ CachedListing* Kept(const std::string& dir, int& error, bool check) {
   fresh.inode = st.st_ino;
   fresh.racy = RacyAgainstNow(st.st_mtim);
   fresh.last_use = ++use_clock;
+  if (it != nullptr) fresh.holds = it->second.holds;  // read again while held: still held
   CachedListing& kept = cache[dir] = std::move(fresh);
   Trim(dir);
   return &kept;

@@ -232,6 +232,11 @@ TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
     ASSERT_EQ(r.TryOpen(P("menus/new.mnu"), dos::OpenMode::kReadShared), 0);
     r.Close();
     EXPECT_TRUE(look.MayHold("New.Mnu"));
+    // A search looks at the folder again, and the look goes on.
+    dos::DirSearch search;
+    ASSERT_EQ(search.First(P("MENUS/LATE.*"), dos::kAnyFile), 0);
+    t.Write("menus/LATER.MNU", "x");
+    EXPECT_EQ(r.TryOpen(P("MENUS/LATER.MNU"), dos::OpenMode::kReadShared), 2);
   }
   ASSERT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 0);
   EXPECT_EQ(r.Size(), 6u);
