@@ -58,6 +58,7 @@ class DirSearch {
   uint8_t mask_ = 0;
   mutable SearchRec found_;
   mutable bool described_ = true;
+  friend class FolderSearch;
 };
 
 // One look at a folder for a stretch of work that needs its names as they
@@ -135,5 +136,38 @@ std::string WithLinuxPath(std::string_view path, PathUse use = PathUse::kExistin
 // True when both paths name one existing file or directory (any spelling,
 // links followed).
 bool SameFile(std::string_view a, std::string_view b);
+
+namespace fs {
+struct KeptName;
+}
+
+// The names of one folder looked up one after another, as a file list's
+// files are. First(name, mask) answers as DirSearch::First(folder + name,
+// mask) does, name for name, and so does Found(). A name without wildcards
+// that the folder's kept listing holds is found in the listing and looked
+// at relative to the kept folder: neither its path text is made nor the
+// folder's text resolved again. Any other name (and the first) is searched
+// for by its path, which looks at the folder as such a search does.
+class FolderSearch {
+ public:
+  // `folder` as the path's text before the name: a directory text ending
+  // in a separator (any other text is only ever searched by path).
+  explicit FolderSearch(std::string_view folder);
+  int First(std::string_view name, uint8_t attr_mask);
+  const SearchRec& Found() const;
+
+ private:
+  int FirstKept(std::string_view name, const fs::KeptName& kept, uint8_t attr_mask);
+  std::string folder_;
+  bool own_component_ = false;  // a name after the folder's text is a component of its own
+  std::string pattern_;         // folder_ + name, for the searches by path
+  std::string dir_;             // the directory the folder's text meant at the last search by path
+  uint64_t epoch_ = 0;          // of the resolved directories, at that search
+  DirSearch search_;
+  bool from_search_ = true;  // the last answer is search_'s
+  uint8_t mask_ = 0;
+  mutable SearchRec found_;
+  mutable bool described_ = true;
+};
 
 }  // namespace dos

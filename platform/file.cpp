@@ -63,9 +63,10 @@ size_t LineRun(const unsigned char* p, size_t n) {
 }  // namespace
 
 int CheckSpecialFile(std::string_view path) {
-  fs::Resolved r = fs::Resolve(path);
+  // One file's kind lists no folder for it.
+  fs::Resolved r = fs::Resolve(path, fs::ResolveLast::kAsSpelledFirst);
   if (r.error != 0 || !r.has_name || !r.exists) return 0;
-  return r.is_special ? kAccessDenied : 0;  // the listing tells the entry's kind
+  return r.is_special ? kAccessDenied : 0;  // the listing (or the look) tells the entry's kind
 }
 
 File::File(size_t record_size) : record_size_(record_size) {}
@@ -498,8 +499,14 @@ bool TextFile::AtEnd() {
 }
 
 std::string TextFile::ReadLine(size_t max) {
-  if (int injected = fault::Check("read", Path())) RunTimeError(injected, "read", Path());
   std::string line;
+  ReadLine(line, max);
+  return line;
+}
+
+void TextFile::ReadLine(std::string& line, size_t max) {
+  if (int injected = fault::Check("read", Path())) RunTimeError(injected, "read", Path());
+  line.clear();
   for (;;) {
     int c = Peek();
     if (c < 0 || c == 0x1A) break;
@@ -520,7 +527,6 @@ std::string TextFile::ReadLine(size_t max) {
     }
     break;  // '\n'
   }
-  return line;
 }
 
 }  // namespace dos

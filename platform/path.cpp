@@ -295,8 +295,10 @@ const DirListing::Ref* DirListing::Find(std::string_view key) const {
   for (size_t i = HashUpper(key) & mask; hash_[i] != 0; i = (i + 1) & mask) {
     const Ref& r = refs_[hash_[i] - 1];
     std::string_view candidate = name(r);
-    if (candidate.size() != key.size() || CompareUpper(candidate, key) != 0) continue;
+    if (candidate.size() != key.size()) continue;
+    // Most names are listed as the directory spells them.
     if (candidate == key) return &r;
+    if (CompareUpper(candidate, key) != 0) continue;
     if (match == nullptr || candidate < name(*match)) match = &r;
   }
   return match;
@@ -305,6 +307,17 @@ const DirListing::Ref* DirListing::Find(std::string_view key) const {
 int KeptDirectory(const std::string& dir) {
   auto it = Cache().find(dir);
   return it == Cache().end() ? -1 : it->second.fd.get();
+}
+
+bool FindKeptName(const std::string& dir, std::string_view name, KeptName& found) {
+  auto* kept = FindKept(dir);
+  if (kept == nullptr || kept->second.fd.get() < 0) return false;
+  kept->second.last_use = ++use_clock;
+  const DirListing& list = kept->second.entries;
+  const DirListing::Ref* r = list.Find(name);
+  if (r == nullptr) return false;
+  found = KeptName{list.name(*r), kept->second.fd.get()};
+  return true;
 }
 
 namespace {
@@ -494,9 +507,35 @@ std::unordered_map<std::string, std::string>& ResolvedDirectories() {
   return cache;
 }
 
+// A text resolved before comes to mean another directory only by being
+// dropped first (and resolved afresh).
+uint64_t resolved_epoch = 0;
+
+void ForgetResolved(const std::string& dir_text) {
+  ResolvedDirectories().erase(dir_text);
+  ++resolved_epoch;
+}
+
+// The entry of `r.dir` named exactly `last`, looked at by its path: true
+// when there is one (links followed), with its kind and identity in `r`.
+bool LookAtSpelled(const std::string& last, Resolved& r) {
+  struct stat st;
+  if (stat(Join(r.dir, last).c_str(), &st) != 0) return false;
+  r.exists = true;
+  r.name = last;
+  r.is_dir = S_ISDIR(st.st_mode);
+  r.is_special = !r.is_dir && !S_ISREG(st.st_mode);
+  r.identified = true;
+  r.device = static_cast<uint64_t>(st.st_dev);
+  r.inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
 }  // namespace
 
-Resolved Resolve(std::string_view path) {
+uint64_t ResolvedDirectoriesEpoch() { return resolved_epoch; }
+
+Resolved Resolve(std::string_view path, ResolveLast look) {
   Resolved r;
   // DOS takes a path up to its first NUL, as its ASCIIZ form ends there.
   path = path.substr(0, path.find('\0'));
@@ -529,7 +568,7 @@ Resolved Resolve(std::string_view path) {
     if (last == "..") r.dir = Up(r.dir, RootOf(dir_text));
     struct stat st;
     if (stat(r.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      cache.erase(key);
+      ForgetResolved(key);
       r.error = kPathNotFound;
       return r;
     }
@@ -547,12 +586,15 @@ Resolved Resolve(std::string_view path) {
     r.error = kPathNotFound;
     return r;
   }
+  // A name found as spelled is what the listing would give: no listing
+  // drops an entry that can be looked at, and an exact match wins.
+  if (look == ResolveLast::kAsSpelledFirst && FindKept(r.dir) == nullptr && LookAtSpelled(last, r)) return r;
   int error;
   std::optional<Entry> match = Lookup(r.dir, last, error, &r.dir_fd);
   if (error != 0) {
     if (from_cache && error != kTooManyOpenFiles) {  // the directory moved since: resolve it afresh
-      cache.erase(key);
-      return Resolve(path);
+      ForgetResolved(key);
+      return Resolve(path, look);
     }
     r.error = error == kTooManyOpenFiles ? error : kPathNotFound;
     return r;
