@@ -1,6 +1,5 @@
 #include "common/routines.h"
 
-#include <cstring>
 #include <string>
 
 #include "common/config.h"
@@ -8,6 +7,7 @@
 #include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/lanes.h"
 #include "platform/system.h"
 #include "platform/upcase.h"
 
@@ -76,9 +76,12 @@ std::string FindSwitch(std::string_view upper_switch) {
 
 std::string_view TrimmedTrailing(std::string_view s) {
   size_t n = s.size();
-  // Fields padded with blanks end in long runs of them: eight at a time.
-  static constexpr char kEightBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  while (n >= 8 && std::memcmp(s.data() + n - 8, kEightBlanks, 8) == 0) n -= 8;
+  // Fields padded with blanks end in long runs of them: a word at a time,
+  // the last eight characters first.
+  for (; n >= 8; n -= 8) {
+    int blanks = dos::TopLanesEqual(dos::LoadLanes(s.data() + n - 8), ' ');
+    if (blanks < 8) return s.substr(0, n - static_cast<size_t>(blanks));
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/routines.h"
+#include "platform/lanes.h"
 #include "platform/number.h"
 #include "platform/system.h"
 #include "users/userbase.h"
@@ -14,13 +15,20 @@ namespace {
 
 std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseFieldNumber(CharsOf(digits)); }
 
-// The year field holds the last two digits only. Boards kept running after
-// 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
+// Two plain digits, nothing else: the year field's rule.
+std::optional<int32_t> TwoDigits(const Bytes<2>& digits) {
+  auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  if (!digit(digits[0]) || !digit(digits[1])) return std::nullopt;
+  return (digits[0] - '0') * 10 + (digits[1] - '0');
+}
+
+// The year field holds the last two digits only, read as the number "19"
+// and those two characters make (so a blank or a sign is no year). Boards
+// kept running after 1999 store 2005 as 05, so 80 to 99 are the 1900s and
+// 00 to 79 the 2000s.
 std::optional<int32_t> Year(const Bytes<2>& last_two_digits) {
-  const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]),
-                        static_cast<char>(last_two_digits[1])};
-  std::optional<int32_t> year = dos::ParseNumber(std::string_view(text, 4));
-  if (year && *year < 1980) *year += 100;
+  std::optional<int32_t> year = TwoDigits(last_two_digits);
+  if (year) *year += *year < 80 ? 2000 : 1900;
   return year;
 }
 
@@ -59,16 +67,16 @@ uint16_t WordOrZero(int32_t value) {
 
 RbbsName CheckRbbsUserName(const Bytes<31>& name) {
   if (name[0] == ' ') return RbbsName::kBlankStart;
-  // The whole field in one pass without a branch a byte (the names that
-  // pass are the many): blank and 0x41 to 0x7A are the name's characters.
-  static constexpr auto kNameCharacter = [] {
-    std::array<bool, 256> table{};
-    table[' '] = true;
-    for (int c = 0x41; c <= 0x7A; ++c) table[static_cast<size_t>(c)] = true;
-    return table;
-  }();
-  bool all = true;
-  for (unsigned char c : name) all &= kNameCharacter[c];
+  // Eight characters a test (the names that pass are the many): blank and
+  // 0x41 to 0x7A are the name's characters. The last word overlaps the
+  // third, which tests its bytes twice and none outside the field.
+  auto all_name_characters = [&name](size_t at) {
+    uint64_t w = dos::LoadLanes(name.data() + at);
+    return dos::AllLanes(dos::LanesInRange(w, 0x41, 0x7A) | dos::LanesEqual(w, ' '));
+  };
+  static_assert(sizeof name > 24 && sizeof name <= 32);
+  bool all = all_name_characters(0) && all_name_characters(8) && all_name_characters(16) &&
+             all_name_characters(sizeof name - 8);
   return all ? RbbsName::kUser : RbbsName::kOtherCharacter;
 }
 
