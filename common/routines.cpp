@@ -7,7 +7,6 @@
 #include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/file.h"
-#include "platform/lanes.h"
 #include "platform/system.h"
 #include "platform/upcase.h"
 
@@ -74,24 +73,6 @@ std::string FindSwitch(std::string_view upper_switch) {
   return {};
 }
 
-std::string_view TrimmedTrailing(std::string_view s) {
-  size_t n = s.size();
-  // Fields padded with blanks end in long runs of them: a word at a time,
-  // the last eight characters first.
-  for (; n >= 8; n -= 8) {
-    int blanks = dos::TopLanesEqual(dos::LoadLanes(s.data() + n - 8), ' ');
-    if (blanks < 8) return s.substr(0, n - static_cast<size_t>(blanks));
-  }
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
-std::string_view TrimmedLeading(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
 std::string TrimTrailing(std::string_view s) { return Cut255(std::string(TrimmedTrailing(s))); }
 std::string TrimLeading(std::string_view s) { return Cut255(std::string(TrimmedLeading(s))); }
 
@@ -129,12 +110,6 @@ uint16_t PackedToday() {
   dos::DateTime now = dos::Now();
   return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
                   static_cast<uint16_t>(now.day));
-}
-
-uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {
-  auto time = static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
-  auto date = static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
-  return (static_cast<uint32_t>(date) << 16) | time;
 }
 
 std::string FileListName(uint16_t area) {

@@ -25,13 +25,21 @@ inline uint64_t LoadLanes(const void* bytes) {
 }
 inline void StoreLanes(void* bytes, uint64_t w) { std::memcpy(bytes, &w, sizeof w); }
 
-// The lanes whose byte lies from `low` to `high`, both below 0x80. The
-// sums stay within each lane: seven bits plus at most 0x80.
+// The lanes whose byte lies from `low` to `high`, both below 0x80, in a
+// word known to hold no byte from 0x80 up (see AnyLaneFrom80): a lane's
+// sums then stay within it (seven bits plus at most 0x80). In other words
+// the result is meaningless.
+constexpr uint64_t AsciiLanesInRange(uint64_t w, uint8_t low, uint8_t high) {
+  const uint64_t at_least_low = w + kLaneOnes * (0x80u - low);
+  const uint64_t above_high = w + kLaneOnes * (0x7Fu - high);
+  return at_least_low & ~above_high & kLaneHighBits;
+}
+constexpr uint64_t AsciiLanesEqual(uint64_t w, uint8_t c) { return AsciiLanesInRange(w, c, c); }
+constexpr bool AnyLaneFrom80(uint64_t w) { return (w & kLaneHighBits) != 0; }
+
+// The same for any word: a byte from 0x80 up is in no range.
 constexpr uint64_t LanesInRange(uint64_t w, uint8_t low, uint8_t high) {
-  const uint64_t seven_bits = w & ~kLaneHighBits;
-  const uint64_t at_least_low = seven_bits + kLaneOnes * (0x80u - low);
-  const uint64_t above_high = seven_bits + kLaneOnes * (0x7Fu - high);
-  return at_least_low & ~above_high & ~w & kLaneHighBits;
+  return AsciiLanesInRange(w & ~kLaneHighBits, low, high) & ~w;
 }
 
 constexpr uint64_t LanesEqual(uint64_t w, uint8_t c) { return LanesInRange(w, c, c); }

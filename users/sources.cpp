@@ -38,6 +38,13 @@ int TimePart(std::optional<int32_t> value, int max) {
   return value && *value >= 0 && *value <= max ? *value : 0;
 }
 
+// The date of the run, taken from the clock once: every date replaced in a
+// run is the same day, also in a run that goes past midnight.
+const dos::DateTime& RunDay() {
+  static const dos::DateTime today = dos::Now();
+  return today;
+}
+
 // The last call as a DOS date-time; a date that is unusable is replaced by
 // today's, the time still counts.
 uint32_t LastCallTime(const RbbsUserRecord& rbbs) {
@@ -50,7 +57,7 @@ uint32_t LastCallTime(const RbbsUserRecord& rbbs) {
       year && month && day && *month >= 1 && *day >= 1 &&
       ValidDate(static_cast<uint16_t>(*year), static_cast<uint16_t>(*month), static_cast<uint16_t>(*day));
   if (!usable) {
-    dos::DateTime today = dos::Now();
+    const dos::DateTime& today = RunDay();
     year = today.year;
     month = today.month;
     day = today.day;
@@ -70,13 +77,13 @@ RbbsName CheckRbbsUserName(const Bytes<31>& name) {
   // Eight characters a test (the names that pass are the many): blank and
   // 0x41 to 0x7A are the name's characters. The last word overlaps the
   // third, which tests its bytes twice and none outside the field.
-  auto all_name_characters = [&name](size_t at) {
-    uint64_t w = dos::LoadLanes(name.data() + at);
-    return dos::AllLanes(dos::LanesInRange(w, 0x41, 0x7A) | dos::LanesEqual(w, ' '));
-  };
   static_assert(sizeof name > 24 && sizeof name <= 32);
-  bool all = all_name_characters(0) && all_name_characters(8) && all_name_characters(16) &&
-             all_name_characters(sizeof name - 8);
+  const uint64_t words[4] = {dos::LoadLanes(name.data()), dos::LoadLanes(name.data() + 8),
+                             dos::LoadLanes(name.data() + 16), dos::LoadLanes(name.data() + sizeof name - 8)};
+  if (dos::AnyLaneFrom80(words[0] | words[1] | words[2] | words[3])) return RbbsName::kOtherCharacter;
+  uint64_t passing = dos::kLaneHighBits;
+  for (uint64_t w : words) passing &= dos::AsciiLanesInRange(w, 0x41, 0x7A) | dos::AsciiLanesEqual(w, ' ');
+  const bool all = dos::AllLanes(passing);
   return all ? RbbsName::kUser : RbbsName::kOtherCharacter;
 }
 
