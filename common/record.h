@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,9 @@ struct LittleEndian {
   unsigned char bytes[N];
 
   constexpr operator T() const {
+    // On a little-endian machine the bytes are the value as it holds it:
+    // one load instead of a byte at a time.
+    if constexpr (std::endian::native == std::endian::little && sizeof(T) == N) return std::bit_cast<T>(bytes);
     std::make_unsigned_t<T> v = 0;
     for (size_t i = N; i-- > 0;) v = static_cast<std::make_unsigned_t<T>>((v << 8) | bytes[i]);
     return static_cast<T>(v);
