@@ -1,6 +1,7 @@
 #include "users/userbase.h"
 
 #include <array>
+#include <utility>
 
 #include "common/config.h"
 #include "common/routines.h"
@@ -35,12 +36,33 @@ static_assert(kCrc[0][0] == 0 && kCrc[0][1] == 0x77073096u && kCrc[0][255] == 0x
 
 uint32_t CrcByte(uint32_t r, unsigned char b) { return kCrc[0][(r ^ b) & 0xFF] ^ (r >> 8); }
 
-// Eight bytes, the first in the lowest lane.
-uint32_t CrcEight(uint32_t r, uint64_t bytes) {
+// The first kCount lanes of `bytes` (1 to 8), the first byte in the
+// lowest lane: lane i takes table kCount-1-i, and what the register holds
+// beyond them moves down by kCount bytes.
+template <size_t kCount>
+uint32_t CrcLanes(uint32_t r, uint64_t bytes) {
   const uint64_t w = bytes ^ r;
-  auto at = [w](int lane) { return static_cast<size_t>((w >> (8 * lane)) & 0xFF); };
-  return kCrc[7][at(0)] ^ kCrc[6][at(1)] ^ kCrc[5][at(2)] ^ kCrc[4][at(3)] ^ kCrc[3][at(4)] ^
-         kCrc[2][at(5)] ^ kCrc[1][at(6)] ^ kCrc[0][at(7)];
+  uint32_t next = kCount < 4 ? static_cast<uint32_t>(uint64_t{r} >> (8 * kCount)) : 0;
+  [&]<size_t... kLane>(std::index_sequence<kLane...>) {
+    ((next ^= kCrc[kCount - 1 - kLane][(w >> (8 * kLane)) & 0xFF]), ...);
+  }(std::make_index_sequence<kCount>{});
+  return next;
+}
+
+// The last 1 to 7 bytes of a name of eight or more: the top lanes of its
+// last eight.
+uint32_t CrcRest(uint32_t r, uint64_t last_eight, size_t rest) {
+  const uint64_t w = last_eight >> (8 * (8 - rest));
+  switch (rest) {
+    case 1: return CrcLanes<1>(r, w);
+    case 2: return CrcLanes<2>(r, w);
+    case 3: return CrcLanes<3>(r, w);
+    case 4: return CrcLanes<4>(r, w);
+    case 5: return CrcLanes<5>(r, w);
+    case 6: return CrcLanes<6>(r, w);
+    case 7: return CrcLanes<7>(r, w);
+    default: return r;
+  }
 }
 
 std::string UserBaseFile(std::string_view name) { return UserBasePath() + std::string(name); }
@@ -85,11 +107,15 @@ void UserBase::Create(bool with_last_comb) {
 
 uint32_t ComputeNameCrc(std::string_view name) {
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-  size_t n = name.size();
+  const size_t n = name.size();
   uint32_t r = 0xFFFFFFFFu;
-  for (; n >= 8; p += 8, n -= 8) r = CrcEight(r, dos::UpCaseLanes(dos::LoadLanes(p)));
-  for (; n > 0; ++p, --n) r = CrcByte(r, static_cast<unsigned char>(dos::UpCase(static_cast<char>(*p))));
-  return r;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) r = CrcByte(r, static_cast<unsigned char>(dos::UpCase(static_cast<char>(p[i]))));
+    return r;
+  }
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) r = CrcLanes<8>(r, dos::UpCaseLanes(dos::LoadLanes(p + i)));
+  return CrcRest(r, dos::UpCaseLanes(dos::LoadLanes(p + n - 8)), n - i);
 }
 
 void UserBase::Append(const UserRecord& user, UserExtRecord& ext) {
