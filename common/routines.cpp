@@ -94,13 +94,6 @@ std::string WithBackslash(std::string_view s) {
   return t;
 }
 
-bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
-  if (month < 1 || month > 12) return false;
-  if (day < 1 || day > DaysInMonth[month]) return false;
-  if (month == 2 && day == 29 && year % 4 != 0) return false;
-  return true;
-}
-
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day) {
   if (!ValidDate(year, month, day) || year < 1980 || year > 2107) return 0xFFFF;
   return static_cast<uint16_t>(((year - 1980) << 9) + ((month - 1) << 5) + (day - 1));

@@ -58,7 +58,12 @@ std::string RemoveBackslash(std::string_view s);
 // S with a backslash appended when it does not end in one; unlike
 // AddBackslash nothing is trimmed (a directory as a command line types it).
 std::string WithBackslash(std::string_view s);
-bool ValidDate(uint16_t year, uint16_t month, uint16_t day);
+inline bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
+  if (month < 1 || month > 12) return false;
+  if (day < 1 || day > DaysInMonth[month]) return false;
+  if (month == 2 && day == 29 && year % 4 != 0) return false;
+  return true;
+}
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day);
 // The packed date of the system's today: the date of the conversion run.
 uint16_t PackedToday();
