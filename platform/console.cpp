@@ -91,8 +91,9 @@ char* PutUtf8Bytes(char* out, const unsigned char* in, size_t count) {
 // more; returns the end of what was written. Console text is mostly plain
 // ASCII: it goes over eight bytes at a time, and a text of eight or more
 // that is plain throughout ends with the word of its last eight bytes
-// (which overlaps the word before), not byte by byte.
-char* PutUtf8(char* out, std::string_view cp437) {
+// (which overlaps the word before), not byte by byte. Inlined into the
+// progress line, which a converter writes per record.
+[[gnu::always_inline]] inline char* PutUtf8(char* out, std::string_view cp437) {
   const auto* in = reinterpret_cast<const unsigned char*>(cp437.data());
   size_t n = cp437.size();
   for (; n >= 8; in += 8, n -= 8) {
