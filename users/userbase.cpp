@@ -52,6 +52,7 @@ uint32_t CrcLanes(uint32_t r, uint64_t bytes) {
 // The last 1 to 7 bytes of a name of eight or more: the top lanes of its
 // last eight.
 uint32_t CrcRest(uint32_t r, uint64_t last_eight, size_t rest) {
+  if (rest == 0) return r;
   const uint64_t w = last_eight >> (8 * (8 - rest));
   switch (rest) {
     case 1: return CrcLanes<1>(r, w);
@@ -60,8 +61,7 @@ uint32_t CrcRest(uint32_t r, uint64_t last_eight, size_t rest) {
     case 4: return CrcLanes<4>(r, w);
     case 5: return CrcLanes<5>(r, w);
     case 6: return CrcLanes<6>(r, w);
-    case 7: return CrcLanes<7>(r, w);
-    default: return r;
+    default: return CrcLanes<7>(r, w);
   }
 }
 
