@@ -21,7 +21,8 @@ struct LittleEndian {
   // On a little-endian machine the bytes are the value as it holds it: one
   // load or store instead of a byte at a time.
   constexpr operator T() const {
-    if constexpr (std::endian::native == std::endian::little && sizeof(T) == N) return std::bit_cast<T>(bytes);
+    if constexpr (std::endian::native == std::endian::little && sizeof(T) == N)
+      return std::bit_cast<T>(bytes);
     std::make_unsigned_t<T> v = 0;
     for (size_t i = N; i-- > 0;) v = static_cast<std::make_unsigned_t<T>>((v << 8) | bytes[i]);
     return static_cast<T>(v);

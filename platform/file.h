@@ -144,7 +144,8 @@ class File {
 template <size_t kCount>
 void File::ReadRecordBytes(void* record) {
   const uint64_t offset = position_ - buffer_start_;
-  if (fd_ >= 0 && readable_ && !buffer_dirty_ && position_ >= buffer_start_ && offset + kCount <= buffer_fill_) {
+  if (fd_ >= 0 && readable_ && !buffer_dirty_ && position_ >= buffer_start_ &&
+      offset + kCount <= buffer_fill_) {
     if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
     std::memcpy(record, buffer_.get() + offset, kCount);
     position_ += kCount;

@@ -47,8 +47,6 @@ constexpr uint64_t LanesEqual(uint64_t w, uint8_t c) { return LanesInRange(w, c,
 constexpr bool AllLanes(uint64_t lanes) { return lanes == kLaneHighBits; }
 
 // The number of lanes from the top (the highest addresses) that are `c`.
-inline int TopLanesEqual(uint64_t w, uint8_t c) {
-  return std::countl_zero(w ^ (kLaneOnes * c)) / 8;
-}
+inline int TopLanesEqual(uint64_t w, uint8_t c) { return std::countl_zero(w ^ (kLaneOnes * c)) / 8; }
 
 }  // namespace dos

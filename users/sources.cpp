@@ -29,7 +29,8 @@ int FullYear(int last_two_digits) { return last_two_digits + (last_two_digits < 
 // 3-4 and 6-7 of the word at the month, year, hour and minute in the same
 // lanes of the word at the year. False for any other character there.
 bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
-  constexpr size_t kDate = offsetof(RbbsUserRecord, LastCallMonth), kTime = offsetof(RbbsUserRecord, LastCallYear);
+  constexpr size_t kDate = offsetof(RbbsUserRecord, LastCallMonth),
+                   kTime = offsetof(RbbsUserRecord, LastCallYear);
   static_assert(offsetof(RbbsUserRecord, LastCallDay) == kDate + 3 && kTime == kDate + 6);
   static_assert(offsetof(RbbsUserRecord, LastCallHour) == kTime + 3 &&
                 offsetof(RbbsUserRecord, LastCallMinute) == kTime + 6);
@@ -79,9 +80,9 @@ const dos::DateTime& RunDay() {
 uint32_t LastCallTime(const RbbsUserRecord& rbbs) {
   CallParts p;
   if (!PlainCallParts(rbbs, p)) p = CallPartsOfFields(rbbs);
-  const bool usable = p.year >= 0 && p.month >= 1 && p.day >= 1 &&
-                      ValidDate(static_cast<uint16_t>(p.year), static_cast<uint16_t>(p.month),
-                                static_cast<uint16_t>(p.day));
+  const bool usable =
+      p.year >= 0 && p.month >= 1 && p.day >= 1 &&
+      ValidDate(static_cast<uint16_t>(p.year), static_cast<uint16_t>(p.month), static_cast<uint16_t>(p.day));
   if (!usable) {
     const dos::DateTime& today = RunDay();
     p.year = today.year;

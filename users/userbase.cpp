@@ -45,7 +45,8 @@ uint32_t CrcLanes(uint32_t r, uint64_t bytes) {
   uint32_t next = kCount < 4 ? static_cast<uint32_t>(uint64_t{r} >> (8 * kCount)) : 0;
   [&]<size_t... kLane>(std::index_sequence<kLane...>) {
     ((next ^= kCrc[kCount - 1 - kLane][(w >> (8 * kLane)) & 0xFF]), ...);
-  }(std::make_index_sequence<kCount>{});
+  }
+  (std::make_index_sequence<kCount>{});
   return next;
 }
 
@@ -55,13 +56,20 @@ uint32_t CrcRest(uint32_t r, uint64_t last_eight, size_t rest) {
   if (rest == 0) return r;
   const uint64_t w = last_eight >> (8 * (8 - rest));
   switch (rest) {
-    case 1: return CrcLanes<1>(r, w);
-    case 2: return CrcLanes<2>(r, w);
-    case 3: return CrcLanes<3>(r, w);
-    case 4: return CrcLanes<4>(r, w);
-    case 5: return CrcLanes<5>(r, w);
-    case 6: return CrcLanes<6>(r, w);
-    default: return CrcLanes<7>(r, w);
+    case 1:
+      return CrcLanes<1>(r, w);
+    case 2:
+      return CrcLanes<2>(r, w);
+    case 3:
+      return CrcLanes<3>(r, w);
+    case 4:
+      return CrcLanes<4>(r, w);
+    case 5:
+      return CrcLanes<5>(r, w);
+    case 6:
+      return CrcLanes<6>(r, w);
+    default:
+      return CrcLanes<7>(r, w);
   }
 }
 
@@ -110,7 +118,8 @@ uint32_t ComputeNameCrc(std::string_view name) {
   const size_t n = name.size();
   uint32_t r = 0xFFFFFFFFu;
   if (n < 8) {
-    for (size_t i = 0; i < n; ++i) r = CrcByte(r, static_cast<unsigned char>(dos::UpCase(static_cast<char>(p[i]))));
+    for (size_t i = 0; i < n; ++i)
+      r = CrcByte(r, static_cast<unsigned char>(dos::UpCase(static_cast<char>(p[i]))));
     return r;
   }
   size_t i = 0;
