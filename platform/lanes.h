@@ -27,8 +27,8 @@ inline void StoreLanes(void* bytes, uint64_t w) { std::memcpy(bytes, &w, sizeof 
 
 // The lanes whose byte lies from `low` to `high`, both below 0x80, in a
 // word known to hold no byte from 0x80 up (see AnyLaneFrom80): a lane's
-// sums then stay within it (seven bits plus at most 0x80). In other words
-// the result is meaningless.
+// sums then stay within it (seven bits plus at most 0x80). For any other
+// word the result means nothing.
 constexpr uint64_t AsciiLanesInRange(uint64_t w, uint8_t low, uint8_t high) {
   const uint64_t at_least_low = w + kLaneOnes * (0x80u - low);
   const uint64_t above_high = w + kLaneOnes * (0x7Fu - high);
