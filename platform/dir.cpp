@@ -152,6 +152,22 @@ int DirSearch::Advance() {
   return kNoMoreFiles;
 }
 
+FolderLook::FolderLook(std::string_view folder) {
+  std::string posix;
+  if (ResolvePath(folder, posix) == 0 && fs::Hold(posix) == 0) held_ = std::move(posix);
+}
+
+FolderLook::~FolderLook() {
+  if (!held_.empty()) fs::Release(held_);
+}
+
+bool FolderLook::MayHold(std::string_view name) const {
+  if (held_.empty()) return true;
+  int error = 0;
+  const fs::DirListing* list = fs::Listing(held_, error, false);  // kept while held: no look
+  return list == nullptr || list->Find(name) != nullptr;
+}
+
 int TryMakeDirectory(std::string_view path) {
   if (int injected = fault::Check("mkdir", path)) return injected;
   fs::Resolved r = fs::Resolve(path);

@@ -60,6 +60,30 @@ class DirSearch {
   mutable bool described_ = true;
 };
 
+// One look at a folder for a stretch of work that needs its names as they
+// stand at one moment (a check of many names against it, or a run of files
+// created in it): while the look lasts, a name that the folder did not hold
+// at the look, nor got from this program since, is absent without the
+// folder being looked at again. So a folder is looked at once for the
+// stretch, not once a name; another program's new name in it is seen at
+// the first look after the stretch. A folder that cannot be listed is not
+// held: its names are looked for as always.
+class FolderLook {
+ public:
+  explicit FolderLook(std::string_view folder);
+  ~FolderLook();
+  // Whether the folder holds an entry of the name, in any letter case, as
+  // the look found it (with what this program made there since), without
+  // a path to resolve; true for a folder not held, of which nothing is
+  // known.
+  bool MayHold(std::string_view name) const;
+  FolderLook(const FolderLook&) = delete;
+  FolderLook& operator=(const FolderLook&) = delete;
+
+ private:
+  std::string held_;  // the POSIX folder held, empty when none is
+};
+
 // Creates a directory under the name as spelled; 0 or the DOS error.
 int TryMakeDirectory(std::string_view path);
 // The same, ending the run with the run-time error on failure.

@@ -72,6 +72,13 @@ int KeptDirectory(const std::string& posix_dir);
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
 
+// Looks at the directory once (reading it again if it changed) and holds
+// its listing: until as many Release calls, a name the listing lacks is
+// absent without another look, and the listing stays in the cache. 0 or
+// the DOS error of a directory that cannot be listed (then nothing is held).
+int Hold(const std::string& posix_dir);
+void Release(const std::string& posix_dir);
+
 struct Resolved {
   int error = 0;        // 0, 3 when a directory on the way is missing, 4 out of handles
   std::string dir;      // POSIX directory that holds the last component

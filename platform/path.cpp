@@ -50,6 +50,9 @@ struct CachedListing {
   // the same tick of the file system's clock would not move its time.
   bool racy = false;
   uint64_t last_use = 0;
+  // Held by FolderLook: a name the listing lacks counts as absent without
+  // a look at the directory, and what we add does not move `mtime` on.
+  int holds = 0;
 };
 
 // File times advance in ticks of the kernel's coarse clock (a few ms).
@@ -103,7 +106,8 @@ void Trim(const std::string& keep) {
   while (total > budget || cache.size() > kCachedListings) {
     auto oldest = cache.end();
     for (auto it = cache.begin(); it != cache.end(); ++it)
-      if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use))
+      if (it->first != keep && it->second.holds == 0 &&
+          (oldest == cache.end() || it->second.last_use < oldest->second.last_use))
         oldest = it;
     if (oldest == cache.end()) return;
     total -= oldest->second.entries.size();
@@ -332,6 +336,7 @@ CachedListing* Kept(const std::string& dir, int& error, bool check) {
   fresh.inode = st.st_ino;
   fresh.racy = RacyAgainstNow(st.st_mtim);
   fresh.last_use = ++use_clock;
+  if (it != nullptr) fresh.holds = it->second.holds;  // read again while held: still held
   CachedListing& kept = cache[dir] = std::move(fresh);
   Trim(dir);
   return &kept;
@@ -350,11 +355,28 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
   DirListing& list = it->second.entries;
   if (const DirListing::Ref* known = list.Find(name); known != nullptr && list.name(*known) == name) return;
   list.Add(name, is_dir);
+  // A held listing keeps the time of the look: the first look after the
+  // hold finds the directory changed and reads it again, so that what
+  // others did meanwhile is seen then.
+  if (it->second.holds > 0) return;
   // Our own change moved the directory's time; keep the listing valid.
   // (Our change does not make the listing racy: what another program adds
   // in the very same clock tick is the one thing it can miss.)
   struct stat st;
   if (fstat(it->second.fd.get(), &st) == 0) it->second.mtime = st.st_mtim;
+}
+
+int Hold(const std::string& dir) {
+  int error = 0;
+  CachedListing* kept = Kept(dir, error, true);
+  if (kept == nullptr) return error;
+  ++kept->holds;
+  return 0;
+}
+
+void Release(const std::string& dir) {
+  auto it = Cache().find(dir);
+  if (it != Cache().end() && it->second.holds > 0) --it->second.holds;
 }
 
 namespace {
@@ -377,6 +399,7 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
   if (kept != nullptr) {
     if (dir_fd != nullptr) *dir_fd = kept->fd.get();
     if (std::optional<Entry> match = Find(kept->entries, part)) return match;
+    if (kept->holds > 0) return std::nullopt;
     kept = Kept(dir, error, true);
     if (dir_fd != nullptr) *dir_fd = kept == nullptr ? -1 : kept->fd.get();
   }
