@@ -41,6 +41,7 @@ class DirListing {
   // Entry i in name order (the order is made on the first walk).
   std::string_view name(size_t i) const { return name(refs_[InOrder()[i]]); }
   bool is_dir(size_t i) const { return refs_[InOrder()[i]].is_dir; }
+  bool is_special(size_t i) const { return refs_[InOrder()[i]].is_special; }
 
   // The entry that a name means: an exact match wins, otherwise the first
   // in name order of those equal to it in capitals; null when none is.
@@ -130,6 +131,15 @@ enum class ResolveLast { kInListing, kAsSpelledFirst };
 
 // Resolves every component without regard to case, an exact match winning.
 Resolved Resolve(std::string_view dos_path, ResolveLast last = ResolveLast::kInListing);
+
+// The same for a name of its own (no separator, colon, NUL, "." or "..")
+// in the directory r.dir that `dir_text` (a text ending in a separator)
+// took a path to at the current ResolvedDirectoriesEpoch: what
+// Resolve(dir_text + name) gives then, without the text's resolution. The
+// other fields of r stay as that resolution left them. False, with the
+// text forgotten, when the directory cannot be looked into any more: then
+// only Resolve tells what the path means now.
+bool ResolveIn(std::string_view dir_text, std::string_view name, Resolved& r);
 
 // The DOS error for an errno of an open or create.
 int OpenError(int err);
