@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "common/routines.h"
 #include "platform/upcase.h"
@@ -59,12 +58,12 @@ uint64_t OtherThan(uint64_t word) {
   const uint64_t x = word ^ (dos::kLaneOnes * static_cast<unsigned char>(kCode));
   return ((x & kLow7) + kLow7) | x;
 }
-template <size_t... kCode>
-uint64_t CodeLanesOf(uint64_t word, std::index_sequence<kCode...>) {
-  return ~(OtherThan<kDisplayCodes[kCode].standard[0]>(word) & ...) & dos::kLaneHighBits;
-}
+// '@' and '`' differ in the 0x20 bit alone: one test of the lanes with
+// that bit set finds both.
+static_assert(std::size(kDisplayCodes) == 3 && kDisplayCodes[0].standard == "@" &&
+              kDisplayCodes[1].standard == "`" && kDisplayCodes[2].standard == "~");
 uint64_t CodeLanes(uint64_t word) {
-  return CodeLanesOf(word, std::make_index_sequence<std::size(kDisplayCodes)>());
+  return ~(OtherThan<'`'>(word | dos::kLaneOnes * 0x20) & OtherThan<'~'>(word)) & dos::kLaneHighBits;
 }
 
 // Where the upper-case key stands in the line, in any case, from `from`.
