@@ -135,9 +135,12 @@ int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   const fs::DirListing* list = fs::Listing(dir_, error);
   if (list == nullptr) return error;
   std::string upper_pattern = UpCase(last);
-  for (size_t i = 0; i < list->size(); ++i)
-    if (Matches(upper_pattern, list->name(i)))
-      names_.push_back(Candidate{std::string(list->name(i)), list->is_dir(i), list->is_special(i)});
+  for (uint32_t index : list->InOrder()) {
+    const fs::DirListing::Ref& entry = list->entry(index);
+    const std::string_view name = list->name(entry);
+    if (Matches(upper_pattern, name))
+      names_.push_back(Candidate{std::string(name), entry.is_dir, entry.is_special});
+  }
   return Advance();
 }
 

@@ -38,10 +38,10 @@ class DirListing {
   void Shrink();
 
   size_t size() const { return refs_.size(); }
-  // Entry i in name order (the order is made on the first walk).
-  std::string_view name(size_t i) const { return name(refs_[InOrder()[i]]); }
-  bool is_dir(size_t i) const { return refs_[InOrder()[i]].is_dir; }
-  bool is_special(size_t i) const { return refs_[InOrder()[i]].is_special; }
+  // The entries in name order (the order is made on the first walk), each
+  // by its place among all (see entry): valid until an entry is added.
+  const std::vector<uint32_t>& InOrder() const;
+  const Ref& entry(uint32_t index) const { return refs_[index]; }
 
   // The entry that a name means: an exact match wins, otherwise the first
   // in name order of those equal to it in capitals; null when none is.
@@ -49,7 +49,6 @@ class DirListing {
   std::string_view name(const Ref& r) const { return std::string_view(names_.data() + r.offset, r.length); }
 
  private:
-  const std::vector<uint32_t>& InOrder() const;
   void Index(uint32_t index) const;
   void Rehash() const;
 
