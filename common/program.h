@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace qlx {
@@ -31,6 +32,18 @@ void Say(std::string_view text);  // kBullet + text, with a line end
 // kBullet + text + the number's decimal text, with a line end: a progress
 // line per record without a text made for it.
 void Say(std::string_view text, int32_t number);
+
+// The same line said again and again with another number: the text is
+// transcoded for the console once, each line copies it and adds the digits.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::string_view text);
+  void Say(int32_t number);
+
+ private:
+  std::string line_;  // UTF-8: kBullet + text, then room for the digits
+  size_t text_size_;
+};
 
 // Each line with a line end.
 void SayLines(std::span<const std::string_view> lines);

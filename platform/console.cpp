@@ -172,6 +172,18 @@ void ConsoleWriteLine(std::string_view cp437) {
   if (OnTerminal()) ConsoleFlush();
 }
 
+void ConsoleWriteUtf8Line(std::string_view utf8) {
+  if (out_used + utf8.size() >= kOutLimit) ConsoleFlush();
+  if (utf8.size() >= kOutLimit) {
+    WriteAll(1, utf8.data(), utf8.size());
+  } else {
+    std::memcpy(out_buffer + out_used, utf8.data(), utf8.size());
+    out_used += utf8.size();
+  }
+  out_buffer[out_used++] = '\n';
+  if (OnTerminal()) ConsoleFlush();
+}
+
 void ConsoleFlush() {
   WriteAll(1, out_buffer, out_used);
   out_used = 0;

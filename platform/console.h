@@ -12,6 +12,9 @@ namespace dos {
 void ConsoleWrite(std::string_view cp437);
 void ConsoleWriteLine(std::string_view cp437 = {});
 void ConsoleFlush();
+// A line whose text is UTF-8 already (made by Cp437ToUtf8, say), written as
+// it stands, with a line end.
+void ConsoleWriteUtf8Line(std::string_view utf8);
 
 // Clears the screen when stdout is a terminal; otherwise does nothing.
 void ClearScreen();

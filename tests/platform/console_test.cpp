@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/console.h"
 
 namespace {
@@ -32,6 +34,28 @@ TEST(Console, TranscodesEveryByteAnywhereInALongText) {
       ASSERT_EQ(dos::Cp437ToUtf8(text), expected) << "byte " << b << " at " << at;
     }
   }
+}
+
+// A line given in UTF-8 takes its place among the transcoded text, however
+// full the buffer is and also when the line is longer than the buffer.
+TEST(Console, WritesUtf8LinesInTheirOrder) {
+  const std::string utf8 = dos::Cp437ToUtf8("\xFE Processing Message ") + "42";
+  const std::string long_line(200000, 'x');
+  testing::internal::CaptureStdout();
+  dos::ConsoleWrite("\xFE ");
+  dos::ConsoleWriteUtf8Line(utf8);
+  std::string expected = "\u25A0 " + utf8 + "\n";
+  for (int i = 0; i < 5000; ++i) {  // beyond the buffer's end, more than once
+    dos::ConsoleWriteUtf8Line(utf8);
+    dos::ConsoleWriteLine("\x81");
+    expected += utf8 + "\n\u00FC\n";
+  }
+  dos::ConsoleWrite("a");
+  dos::ConsoleWriteUtf8Line(long_line);
+  dos::ConsoleWriteUtf8Line("");
+  dos::ConsoleFlush();
+  expected += "a" + long_line + "\n\n";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 }  // namespace
