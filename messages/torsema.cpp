@@ -80,7 +80,7 @@ int Main() {
   hudson_headers.Open(source + "MSGHDR.BBS", dos::OpenMode::kReadShared);
   hudson_text.Open(source + "MSGTXT.BBS", dos::OpenMode::kReadShared);
 
-  HudsonHeaderRecord hudson;
+  HudsonHeaderRecord spare_header;
   HudsonTextBlock block;
   MessageHeaderRecord header = ZeroRecord<MessageHeaderRecord>();
   header.EntryDateTime = DosDateTime(run);
@@ -88,9 +88,11 @@ int Main() {
   uint16_t current_board = 0;
   enum : size_t { kDeleted, kBoardOutside };
   Tally messages("messages", "messages", {"deleted", "board outside 1-200"});
+  ProgressLine board_line("Message Board ");
+  ProgressLine message_line("Processing Message ");
 
   while (!hudson_headers.AtEnd()) {
-    hudson_headers.Read(hudson);
+    const HudsonHeaderRecord& hudson = hudson_headers.ReadInPlace(spare_header);
     messages.Read();
     if (HudsonMessage check = CheckHudsonMessage(hudson); check != HudsonMessage::kConverted) {
       messages.PassedOver(check == HudsonMessage::kDeleted ? kDeleted : kBoardOutside);
@@ -101,9 +103,9 @@ int Main() {
       if (current_board != 0) area.Close();
       area.Open(hudson.BoardNumber);
       current_board = hudson.BoardNumber;
-      Say("Message Board ", current_board);
+      board_line.Say(current_board);
     }
-    Say("Processing Message ", hudson.MessageNumber);
+    message_line.Say(hudson.MessageNumber);
     // The text goes across one block at a time, never held whole.
     AppendMessage(area, header,
                   [&](dos::ByteWriter& text) { CopyHudsonText(hudson, hudson_text, block, text); });
