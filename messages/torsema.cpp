@@ -1,7 +1,5 @@
 // Copies the messages of a Hudson message base into the Quilex message
 // areas of the same board numbers, appending to what the areas hold.
-#include <optional>
-#include <set>
 #include <string>
 
 #include "common/config.h"
@@ -17,7 +15,6 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
-#include "platform/upcase.h"
 
 namespace {
 
@@ -30,36 +27,27 @@ constexpr std::string_view kUsage[] = {
 
 constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
 
-// The upper-cased names of the board files in an area folder (AREA1 holds
-// boards 1-100, AREA2 101-200), found by one search of the folder; none
-// when the search could not tell, so that every name is looked up.
-std::optional<std::set<std::string>> BoardFilesIn(int folder) {
-  const std::string pattern = MessagePath() + "AREA" + NumberText(folder) + "\\MSG*.BBS";
+// Whether an area folder (AREA1 holds boards 1-100, AREA2 101-200) may
+// hold board files: false only when a search of it finds none.
+bool MayHoldBoardFiles(int folder) {
   dos::DirSearch search;
-  int error = search.First(pattern, dos::kAnyFile);
-  std::set<std::string> names;
-  for (; error == 0; error = search.Next()) names.insert(dos::UpCase(search.FoundName()));
-  if (error != dos::kFileNotFound && error != dos::kNoMoreFiles) return std::nullopt;
-  return names;
+  const int error = search.First(MessagePath() + "AREA" + NumberText(folder) + "\\MSG*.BBS", dos::kAnyFile);
+  return error != dos::kFileNotFound && error != dos::kNoMoreFiles;
 }
 
 // Messages may go to any board of 1 to 200, so none of their files that
 // are there may be the Hudson base the run reads. Only a file that is
-// there can be one: a board's names are looked up where its folder's
-// search found them (or could not tell), not all 400 one by one.
+// there can be one: the names of a folder that holds no board file at
+// all are not looked up one by one.
 void CheckBoardFiles(const std::string& source) {
   RunSources sources;
   sources.Add(source + "MSGHDR.BBS");
   sources.Add(source + "MSGTXT.BBS");
-  const std::optional<std::set<std::string>> present[] = {BoardFilesIn(1), BoardFilesIn(2)};
+  const bool may_hold[] = {MayHoldBoardFiles(1), MayHoldBoardFiles(2)};
   for (uint16_t board = 1; board <= kMessageAreaFiles; ++board) {
-    const std::optional<std::set<std::string>>& in_folder = present[(board - 1) / 100];
-    if (in_folder && in_folder->empty()) continue;
-    for (BoardFileKind kind : {BoardFileKind::kText, BoardFileKind::kHeader}) {
-      const std::string name = BoardFileName(board, kind);
-      if (!in_folder || in_folder->contains(dos::UpCase(name.substr(name.rfind('\\') + 1))))
-        sources.CheckTarget(name);
-    }
+    if (!may_hold[(board - 1) / 100]) continue;
+    sources.CheckTarget(BoardFileName(board, BoardFileKind::kText));
+    sources.CheckTarget(BoardFileName(board, BoardFileKind::kHeader));
   }
 }
 
