@@ -94,11 +94,7 @@ uint16_t MasterDirectoryDate(std::string_view date_field) {
 }
 
 void FillFileListRecord(const MasterDirectoryLine& line, FileListRecord& record) {
-  // Upper case a character at a time: the same before the cut to the
-  // field or after it.
-  record.FileName.set_zero_filled(TrimmedTrailing(line.name));
-  for (size_t i = 0; i < record.FileName.size(); ++i)
-    record.FileName.chars[i] = dos::UpCase(record.FileName.chars[i]);
+  record.FileName.set_zero_filled(dos::UpCase(TrimmedTrailing(line.name)));
   record.Description.set_zero_filled(TrimmedTrailing(Field(line.description, 3, 43)));
   record.FileSize = NumberOrZero(line.size);
   record.FileDate = MasterDirectoryDate(line.date);
