@@ -1,5 +1,6 @@
 #include "filelists/file_list.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -56,10 +57,16 @@ bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextLis
   return true;
 }
 
-// A plain loop: find_first_of makes a call per character.
+// A table of the characters, as a name is tested per listed file:
+// find_first_of makes a call per character, a chain of compares three.
 bool IsPlainName(std::string_view name) {
+  static constexpr auto kLeadsOut = [] {
+    std::array<bool, 256> table{};
+    table['\\'] = table['/'] = table[':'] = true;
+    return table;
+  }();
   for (char c : name)
-    if (c == '\\' || c == '/' || c == ':') return false;
+    if (kLeadsOut[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -99,9 +106,11 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
   }
 
   FileListRecord record = NewFileListRecord();
-  dos::DirSearch search;
+  // Every name is looked up in the one directory, found in its listing.
+  dos::FolderSearch search(files_directory);
+  std::string line;
   while (!text_list.AtEnd()) {
-    std::string line = text_list.ReadLine(kLineLength);
+    text_list.ReadLine(line, kLineLength);
     count.Read();
     TextListEntry entry;
     if (!ReadTextListEntry(line, description_start, entry)) {
@@ -109,9 +118,8 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
       continue;
     }
 
-    std::string name(entry.name);
-    bool found = IsPlainName(name) &&
-                 search.First(std::string(files_directory) + name, dos::kReadOnly | dos::kArchive) == 0;
+    const std::string_view name = entry.name;
+    bool found = IsPlainName(name) && search.First(name, dos::kReadOnly | dos::kArchive) == 0;
     if (found) {
       const dos::SearchRec& file = search.Found();
       record.FileName.set_zero_filled(file.name);

@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ForEachRecord<qlx::StandardMenuRecord>(data, size, [&](const qlx::StandardMenuRecord& standard) {
     qlx::ConvertMenuRecord(standard, kind, quilex);
     FUZZ_CHECK(fuzz::Sound(quilex.DisplayText, 90) && fuzz::Sound(quilex.ItemData, 90));
+    FUZZ_CHECK(quilex.DisplayText.view() ==
+               qlx::QuilexDisplayText(standard.DisplayText.view()).substr(0, 90));
     FUZZ_CHECK(quilex.Foreground <= 15 && quilex.Background <= 7);
     const char key = quilex.HotKey;
     FUZZ_CHECK(!(key >= 'a' && key <= 'z'));

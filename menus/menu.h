@@ -55,8 +55,13 @@ static_assert(kSignatureText.size() == 56 && kSignatureText.starts_with("Quilex 
 void ReplaceAll(std::string_view search, std::string_view replacement, std::string& line);
 
 // A standard display text with its display codes turned into the Quilex
-// ones, not yet cut to the width of the Quilex field.
+// ones, not yet cut to the width of the Quilex field: ReplaceAll with each
+// pair of codes in turn.
 std::string QuilexDisplayText(std::string_view standard);
+
+// The same text cut to the Quilex field and stored in it (every byte
+// behind it 0), made in one pass over the standard text.
+void SetQuilexDisplayText(std::string_view standard, Text<90>& field);
 
 enum class MenuRecordKind { kHeader, kItem };
 

@@ -26,11 +26,21 @@ constexpr std::string_view kUsage[] = {"\xFE Format : WENTIKO <OLDMNUPATH>"};
 
 // A standard menu may be a link to a Quilex menu of the run, one of its
 // own name or another: every menu is read before any is written, so that
-// none is converted when a target is one of them. A search that fails ends
-// its listing, as it does the conversion's.
+// none is converted when a target is one of them. Only a target that
+// exists can be a source: the menu folder is looked at once for the whole
+// check, and the menus are known by what they are on disk only when a
+// target is there. A special file among them ends the run in any case. A
+// search that fails ends its listing, as it does the conversion's.
 void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir) {
-  RunSources sources;
+  dos::FolderLook targets(menu_dir);
   dos::DirSearch search;
+  bool target_exists = false;
+  for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next()) {
+    RefuseSpecialSource(source_dir + search.FoundName());
+    target_exists = target_exists || targets.MayHold(search.FoundName());
+  }
+  if (!target_exists) return;
+  RunSources sources;
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
     sources.Add(source_dir + search.FoundName());
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next())
@@ -68,14 +78,17 @@ int Main() {
   MenuRecord quilex = ZeroRecord<MenuRecord>();  // its reserved fields stay 0
 
   dos::DirSearch search;
+  // The menu folder as it stands now for every menu that is created in it.
+  dos::FolderLook targets(menu_dir);
+  // One source and one target, with their buffers, for every menu.
+  dos::RecordReader<StandardMenuRecord> source;
+  dos::RecordWriter<MenuRecord> target;
   Tally menus("menus", "menus");
   int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
   if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
   for (int error = first; error == 0; error = search.Next()) {
     const std::string& name = search.FoundName();
     Say("Processing... " + name);
-    dos::RecordReader<StandardMenuRecord> source;
-    dos::RecordWriter<MenuRecord> target;
     source.Open(source_dir + name, dos::OpenMode::kReadShared);
     target.Create(menu_dir + name);
 

@@ -53,6 +53,22 @@ bool Matches(std::string_view upper_pattern, std::string_view upper_name) {
   return MatchPart(pb, nb) && MatchPart(pe, ne);
 }
 
+// The attributes, size and date of the entry `name` from its status into
+// rec (not its name); false when the mask keeps it out.
+bool DescribeFrom(const struct stat& st, std::string_view name, uint8_t mask, SearchRec& rec) {
+  uint8_t attr = 0;
+  if (!name.empty() && name[0] == '.') attr |= kHidden;
+  if (S_ISDIR(st.st_mode)) attr |= kDirectory;
+  else attr |= kArchive;
+  if ((st.st_mode & S_IWUSR) == 0) attr |= kReadOnly;
+  if ((attr & kHidden) && !(mask & kHidden)) return false;
+  if ((attr & kDirectory) && !(mask & kDirectory)) return false;
+  rec.attr = attr;
+  rec.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  rec.time = fs::DosTime(st.st_mtim);
+  return true;
+}
+
 // Fills rec from the entry; false when the mask keeps it out.
 bool Describe(const std::string& dir, const std::string& name, uint8_t mask, SearchRec& rec) {
   struct stat st;
@@ -63,17 +79,8 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
     std::string full = dir == "/" ? "/" + name : dir + "/" + name;
     if (stat(full.c_str(), &st) != 0) return false;
   }
-  uint8_t attr = 0;
-  if (!name.empty() && name[0] == '.') attr |= kHidden;
-  if (S_ISDIR(st.st_mode)) attr |= kDirectory;
-  else attr |= kArchive;
-  if ((st.st_mode & S_IWUSR) == 0) attr |= kReadOnly;
-  if ((attr & kHidden) && !(mask & kHidden)) return false;
-  if ((attr & kDirectory) && !(mask & kDirectory)) return false;
+  if (!DescribeFrom(st, name, mask, rec)) return false;
   rec.name = name;
-  rec.attr = attr;
-  rec.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
-  rec.time = fs::DosTime(st.st_mtim);
   return true;
 }
 
@@ -152,6 +159,22 @@ int DirSearch::Advance() {
   return kNoMoreFiles;
 }
 
+FolderLook::FolderLook(std::string_view folder) {
+  std::string posix;
+  if (ResolvePath(folder, posix) == 0 && fs::Hold(posix) == 0) held_ = std::move(posix);
+}
+
+FolderLook::~FolderLook() {
+  if (!held_.empty()) fs::Release(held_);
+}
+
+bool FolderLook::MayHold(std::string_view name) const {
+  if (held_.empty()) return true;
+  int error = 0;
+  const fs::DirListing* list = fs::Listing(held_, error, false);  // kept while held: no look
+  return list == nullptr || list->Find(name) != nullptr;
+}
+
 int TryMakeDirectory(std::string_view path) {
   if (int injected = fault::Check("mkdir", path)) return injected;
   fs::Resolved r = fs::Resolve(path);
@@ -178,9 +201,14 @@ int ResolvePath(std::string_view path, std::string& posix) {
 }
 
 bool IdentifyFile(std::string_view path, FileId& id) {
-  fs::Resolved r = fs::Resolve(path);
+  // One file's identity lists no folder for it.
+  fs::Resolved r = fs::Resolve(path, fs::ResolveLast::kAsSpelledFirst);
   // A name the folder does not hold needs no look at the disk.
   if (r.error != 0 || (r.has_name && !r.exists)) return false;
+  if (r.identified) {
+    id = FileId{r.device, r.inode};
+    return true;
+  }
   struct stat st;
   int found = r.has_name && r.dir_fd >= 0 ? fstatat(r.dir_fd, r.name.c_str(), &st, 0)
                                           : stat((r.has_name ? r.posix() : r.dir).c_str(), &st);
@@ -230,6 +258,62 @@ std::string WithLinuxPath(std::string_view path, PathUse use) {
 bool SameFile(std::string_view a, std::string_view b) {
   FileId ia, ib;
   return IdentifyFile(a, ia) && IdentifyFile(b, ib) && ia == ib;
+}
+
+FolderSearch::FolderSearch(std::string_view folder) : folder_(folder) {
+  own_component_ = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/');
+}
+
+int FolderSearch::First(std::string_view name, uint8_t attr_mask) {
+  // No listing holds a name that a path would resolve otherwise (with a
+  // separator, a colon, an ASCIIZ end, or "." and ".."): only wildcards
+  // keep a name that the listing holds from meaning that entry alone.
+  if (own_component_ && !dir_.empty() && epoch_ == fs::ResolvedDirectoriesEpoch() && !HasWildcards(name)) {
+    fs::KeptName kept;
+    if (fs::FindKeptName(dir_, name, kept)) return FirstKept(name, kept, attr_mask);
+  }
+  // Anything else as the search by path does it, which also learns (again)
+  // the directory that the folder's text means.
+  pattern_.assign(folder_);
+  pattern_.append(name);
+  search_.dir_.clear();
+  from_search_ = true;
+  const int error = search_.First(pattern_, attr_mask);
+  dir_ = search_.dir_;
+  epoch_ = fs::ResolvedDirectoriesEpoch();
+  return error;
+}
+
+// As DirSearch::Start answers for a name its folder holds.
+int FolderSearch::FirstKept(std::string_view name, const fs::KeptName& kept, uint8_t attr_mask) {
+  if constexpr (fault::kEnabled) {
+    pattern_.assign(folder_);
+    pattern_.append(name);
+    if (int injected = fault::Check("search", pattern_)) return injected;
+  }
+  from_search_ = false;
+  mask_ = attr_mask;
+  found_.name.assign(kept.name);
+  if ((mask_ & (kHidden | kDirectory)) == (kHidden | kDirectory)) {
+    found_.attr = 0;
+    found_.size = found_.time = 0;
+    described_ = false;
+    return 0;
+  }
+  described_ = true;
+  struct stat st;
+  // A link that leads nowhere is no file.
+  if (fstatat(kept.dir_fd, found_.name.c_str(), &st, 0) != 0) return kFileNotFound;
+  return DescribeFrom(st, found_.name, mask_, found_) ? 0 : kFileNotFound;
+}
+
+const SearchRec& FolderSearch::Found() const {
+  if (from_search_) return search_.Found();
+  if (!described_) {
+    Describe(dir_, found_.name, mask_, found_);
+    described_ = true;
+  }
+  return found_;
 }
 
 }  // namespace dos

@@ -58,6 +58,31 @@ class DirSearch {
   uint8_t mask_ = 0;
   mutable SearchRec found_;
   mutable bool described_ = true;
+  friend class FolderSearch;
+};
+
+// One look at a folder for a stretch of work that needs its names as they
+// stand at one moment (a check of many names against it, or a run of files
+// created in it): while the look lasts, a name that the folder did not hold
+// at the look, nor got from this program since, is absent without the
+// folder being looked at again. So a folder is looked at once for the
+// stretch, not once a name; another program's new name in it is seen at
+// the first look after the stretch. A folder that cannot be listed is not
+// held: its names are looked for as always.
+class FolderLook {
+ public:
+  explicit FolderLook(std::string_view folder);
+  ~FolderLook();
+  // Whether the folder holds an entry of the name, in any letter case, as
+  // the look found it (with what this program made there since), without
+  // a path to resolve; true for a folder not held, of which nothing is
+  // known.
+  bool MayHold(std::string_view name) const;
+  FolderLook(const FolderLook&) = delete;
+  FolderLook& operator=(const FolderLook&) = delete;
+
+ private:
+  std::string held_;  // the POSIX folder held, empty when none is
 };
 
 // Creates a directory under the name as spelled; 0 or the DOS error.
@@ -111,5 +136,38 @@ std::string WithLinuxPath(std::string_view path, PathUse use = PathUse::kExistin
 // True when both paths name one existing file or directory (any spelling,
 // links followed).
 bool SameFile(std::string_view a, std::string_view b);
+
+namespace fs {
+struct KeptName;
+}
+
+// The names of one folder looked up one after another, as a file list's
+// files are. First(name, mask) answers as DirSearch::First(folder + name,
+// mask) does, name for name, and so does Found(). A name without wildcards
+// that the folder's kept listing holds is found in the listing and looked
+// at relative to the kept folder: neither its path text is made nor the
+// folder's text resolved again. Any other name (and the first) is searched
+// for by its path, which looks at the folder as such a search does.
+class FolderSearch {
+ public:
+  // `folder` as the path's text before the name: a directory text ending
+  // in a separator (any other text is only ever searched by path).
+  explicit FolderSearch(std::string_view folder);
+  int First(std::string_view name, uint8_t attr_mask);
+  const SearchRec& Found() const;
+
+ private:
+  int FirstKept(std::string_view name, const fs::KeptName& kept, uint8_t attr_mask);
+  std::string folder_;
+  bool own_component_ = false;  // a name after the folder's text is a component of its own
+  std::string pattern_;         // folder_ + name, for the searches by path
+  std::string dir_;             // the directory the folder's text meant at the last search by path
+  uint64_t epoch_ = 0;          // of the resolved directories, at that search
+  DirSearch search_;
+  bool from_search_ = true;  // the last answer is search_'s
+  uint8_t mask_ = 0;
+  mutable SearchRec found_;
+  mutable bool described_ = true;
+};
 
 }  // namespace dos

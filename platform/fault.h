@@ -12,9 +12,13 @@
 namespace dos::fault {
 
 #ifdef QLX_FAULT_INJECTION
+inline constexpr bool kEnabled = true;
 // 0 to go on, or the DOS error the operation must fail with.
 int Check(std::string_view operation, std::string_view path);
 #else
+// Whether operations are counted: a path made only for Check need not be
+// made without.
+inline constexpr bool kEnabled = false;
 inline int Check(std::string_view, std::string_view) { return 0; }
 #endif
 

@@ -63,9 +63,10 @@ size_t LineRun(const unsigned char* p, size_t n) {
 }  // namespace
 
 int CheckSpecialFile(std::string_view path) {
-  fs::Resolved r = fs::Resolve(path);
+  // One file's kind lists no folder for it.
+  fs::Resolved r = fs::Resolve(path, fs::ResolveLast::kAsSpelledFirst);
   if (r.error != 0 || !r.has_name || !r.exists) return 0;
-  return r.is_special ? kAccessDenied : 0;  // the listing tells the entry's kind
+  return r.is_special ? kAccessDenied : 0;  // the listing (or the look) tells the entry's kind
 }
 
 File::File(size_t record_size) : record_size_(record_size) {}
@@ -104,23 +105,27 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
   // cannot hold the open; fstat below refuses it then (a regular file's
   // reads and writes pay no heed to the flag). A name that is absent to us
   // may still be a link that leads nowhere: creating through it would make
-  // a file wherever it points.
+  // a file wherever it points. Nor may it make a file we did not look at
+  // into a new one: it is created only where nothing of the name is.
   int flags = (read && write ? O_RDWR
                : write       ? O_WRONLY
                              : O_RDONLY) |
               O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) |
-              (create && !r.exists ? O_NOFOLLOW : 0);
+              (create && !r.exists ? O_NOFOLLOW | O_EXCL : 0);
   // Relative to the folder kept open since its listing: no walk of the path.
   int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666)
                          : ::open(r.posix().c_str(), flags, 0666);
   const int open_errno = errno;
   if (fd < 0 && create && !r.exists && IsLink(r)) return kAccessDenied;
   errno = open_errno;
-  if (fd < 0 && must_be_new && errno == EEXIST) {
+  if (fd < 0 && create && !r.exists && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
     // the same tick of the directory's time: later lookups must see it.
     fs::Added(r.dir, r.name, false);
-    return kFileExists;
+    if (must_be_new) return kFileExists;
+    // An old file of the name after all, replaced as one: under its lock,
+    // and not when it is read-only.
+    return OpenFd(path, create, access);
   }
   if (fd < 0) return fs::OpenError(errno);  // a FIFO without a reader: ENXIO, 5
   if (LockWholeFile(fd, write ? F_WRLCK : F_RDLCK) != 0) {
@@ -535,8 +540,14 @@ bool TextFile::AtEnd() {
 }
 
 std::string TextFile::ReadLine(size_t max) {
-  if (int injected = fault::Check("read", Path())) RunTimeError(injected, "read", Path());
   std::string line;
+  ReadLine(line, max);
+  return line;
+}
+
+void TextFile::ReadLine(std::string& line, size_t max) {
+  if (int injected = fault::Check("read", Path())) RunTimeError(injected, "read", Path());
+  line.clear();
   for (;;) {
     int c = Peek();
     if (c < 0 || c == 0x1A) break;
@@ -557,7 +568,6 @@ std::string TextFile::ReadLine(size_t max) {
     }
     break;  // '\n'
   }
-  return line;
 }
 
 }  // namespace dos

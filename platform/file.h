@@ -247,6 +247,8 @@ class TextFile : public File {
   void Open(std::string_view path);
   bool AtEnd();                            // end of file or 0x1A next
   std::string ReadLine(size_t max = 255);  // empty at the end
+  // The same into `line`, whose room is kept from line to line.
+  void ReadLine(std::string& line, size_t max = 255);
 
  private:
   int Peek();  // next byte, or -1 at the end of the file

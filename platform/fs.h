@@ -69,8 +69,32 @@ const DirListing* Listing(const std::string& posix_dir, int& error, bool check =
 // directory that was listed, wherever it moved since.
 int KeptDirectory(const std::string& posix_dir);
 
+// A name that the listing kept for a directory holds, found there alone
+// (no look at the directory): the entry's name as the directory holds it
+// and the directory's kept descriptor, valid until the next call into this
+// layer. False when no listing of the directory is kept, when it is kept
+// without a descriptor, or when it lacks the name: then only a lookup by
+// path tells what the name means.
+struct KeptName {
+  std::string_view name;
+  int dir_fd = -1;
+};
+bool FindKeptName(const std::string& posix_dir, std::string_view name, KeptName& found);
+
+// Moves on whenever a directory text resolved before may have come to
+// mean another directory: while it stays, Resolve takes a directory text
+// to the directory it took it to before.
+uint64_t ResolvedDirectoriesEpoch();
+
 // Records an entry that this program created, so later lookups see it.
 void Added(const std::string& posix_dir, const std::string& name, bool is_dir);
+
+// Looks at the directory once (reading it again if it changed) and holds
+// its listing: until as many Release calls, a name the listing lacks is
+// absent without another look, and the listing stays in the cache. 0 or
+// the DOS error of a directory that cannot be listed (then nothing is held).
+int Hold(const std::string& posix_dir);
+void Release(const std::string& posix_dir);
 
 struct Resolved {
   int error = 0;        // 0, 3 when a directory on the way is missing, 4 out of handles
@@ -90,11 +114,22 @@ struct Resolved {
   std::string missing;
   bool missing_is_file = false;
   char unmapped_drive = 0;
+  // The entry's identity, where the resolution looked at it by name
+  // (ResolveLast::kAsSpelledFirst).
+  bool identified = false;
+  uint64_t device = 0, inode = 0;
   std::string posix() const { return dir == "/" ? "/" + name : dir + "/" + name; }
 };
 
+// How the last component is looked for. kInListing finds it in its
+// directory's listing, which is read (and kept) for it. kAsSpelledFirst,
+// for a single look at one file, first looks at the name as spelled when
+// no listing of its directory is kept: an exact match wins anyway, so a
+// directory is then listed only for a name it lacks in that spelling.
+enum class ResolveLast { kInListing, kAsSpelledFirst };
+
 // Resolves every component without regard to case, an exact match winning.
-Resolved Resolve(std::string_view dos_path);
+Resolved Resolve(std::string_view dos_path, ResolveLast last = ResolveLast::kInListing);
 
 // The DOS error for an errno of an open or create.
 int OpenError(int err);

@@ -50,6 +50,9 @@ struct CachedListing {
   // the same tick of the file system's clock would not move its time.
   bool racy = false;
   uint64_t last_use = 0;
+  // Held by FolderLook: a name the listing lacks counts as absent without
+  // a look at the directory, and what we add does not move `mtime` on.
+  int holds = 0;
 };
 
 // File times advance in ticks of the kernel's coarse clock (a few ms).
@@ -103,7 +106,8 @@ void Trim(const std::string& keep) {
   while (total > budget || cache.size() > kCachedListings) {
     auto oldest = cache.end();
     for (auto it = cache.begin(); it != cache.end(); ++it)
-      if (it->first != keep && (oldest == cache.end() || it->second.last_use < oldest->second.last_use))
+      if (it->first != keep && it->second.holds == 0 &&
+          (oldest == cache.end() || it->second.last_use < oldest->second.last_use))
         oldest = it;
     if (oldest == cache.end()) return;
     total -= oldest->second.entries.size();
@@ -291,8 +295,10 @@ const DirListing::Ref* DirListing::Find(std::string_view key) const {
   for (size_t i = HashUpper(key) & mask; hash_[i] != 0; i = (i + 1) & mask) {
     const Ref& r = refs_[hash_[i] - 1];
     std::string_view candidate = name(r);
-    if (candidate.size() != key.size() || CompareUpper(candidate, key) != 0) continue;
+    if (candidate.size() != key.size()) continue;
+    // Most names are listed as the directory spells them.
     if (candidate == key) return &r;
+    if (CompareUpper(candidate, key) != 0) continue;
     if (match == nullptr || candidate < name(*match)) match = &r;
   }
   return match;
@@ -301,6 +307,17 @@ const DirListing::Ref* DirListing::Find(std::string_view key) const {
 int KeptDirectory(const std::string& dir) {
   auto it = Cache().find(dir);
   return it == Cache().end() ? -1 : it->second.fd.get();
+}
+
+bool FindKeptName(const std::string& dir, std::string_view name, KeptName& found) {
+  auto* kept = FindKept(dir);
+  if (kept == nullptr || kept->second.fd.get() < 0) return false;
+  kept->second.last_use = ++use_clock;
+  const DirListing& list = kept->second.entries;
+  const DirListing::Ref* r = list.Find(name);
+  if (r == nullptr) return false;
+  found = KeptName{list.name(*r), kept->second.fd.get()};
+  return true;
 }
 
 namespace {
@@ -332,6 +349,7 @@ CachedListing* Kept(const std::string& dir, int& error, bool check) {
   fresh.inode = st.st_ino;
   fresh.racy = RacyAgainstNow(st.st_mtim);
   fresh.last_use = ++use_clock;
+  if (it != nullptr) fresh.holds = it->second.holds;  // read again while held: still held
   CachedListing& kept = cache[dir] = std::move(fresh);
   Trim(dir);
   return &kept;
@@ -350,11 +368,28 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
   DirListing& list = it->second.entries;
   if (const DirListing::Ref* known = list.Find(name); known != nullptr && list.name(*known) == name) return;
   list.Add(name, is_dir);
+  // A held listing keeps the time of the look: the first look after the
+  // hold finds the directory changed and reads it again, so that what
+  // others did meanwhile is seen then.
+  if (it->second.holds > 0) return;
   // Our own change moved the directory's time; keep the listing valid.
   // (Our change does not make the listing racy: what another program adds
   // in the very same clock tick is the one thing it can miss.)
   struct stat st;
   if (fstat(it->second.fd.get(), &st) == 0) it->second.mtime = st.st_mtim;
+}
+
+int Hold(const std::string& dir) {
+  int error = 0;
+  CachedListing* kept = Kept(dir, error, true);
+  if (kept == nullptr) return error;
+  ++kept->holds;
+  return 0;
+}
+
+void Release(const std::string& dir) {
+  auto it = Cache().find(dir);
+  if (it != Cache().end() && it->second.holds > 0) --it->second.holds;
 }
 
 namespace {
@@ -377,6 +412,7 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
   if (kept != nullptr) {
     if (dir_fd != nullptr) *dir_fd = kept->fd.get();
     if (std::optional<Entry> match = Find(kept->entries, part)) return match;
+    if (kept->holds > 0) return std::nullopt;
     kept = Kept(dir, error, true);
     if (dir_fd != nullptr) *dir_fd = kept == nullptr ? -1 : kept->fd.get();
   }
@@ -471,9 +507,35 @@ std::unordered_map<std::string, std::string>& ResolvedDirectories() {
   return cache;
 }
 
+// A text resolved before comes to mean another directory only by being
+// dropped first (and resolved afresh).
+uint64_t resolved_epoch = 0;
+
+void ForgetResolved(const std::string& dir_text) {
+  ResolvedDirectories().erase(dir_text);
+  ++resolved_epoch;
+}
+
+// The entry of `r.dir` named exactly `last`, looked at by its path: true
+// when there is one (links followed), with its kind and identity in `r`.
+bool LookAtSpelled(const std::string& last, Resolved& r) {
+  struct stat st;
+  if (stat(Join(r.dir, last).c_str(), &st) != 0) return false;
+  r.exists = true;
+  r.name = last;
+  r.is_dir = S_ISDIR(st.st_mode);
+  r.is_special = !r.is_dir && !S_ISREG(st.st_mode);
+  r.identified = true;
+  r.device = static_cast<uint64_t>(st.st_dev);
+  r.inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
 }  // namespace
 
-Resolved Resolve(std::string_view path) {
+uint64_t ResolvedDirectoriesEpoch() { return resolved_epoch; }
+
+Resolved Resolve(std::string_view path, ResolveLast look) {
   Resolved r;
   // DOS takes a path up to its first NUL, as its ASCIIZ form ends there.
   path = path.substr(0, path.find('\0'));
@@ -506,7 +568,7 @@ Resolved Resolve(std::string_view path) {
     if (last == "..") r.dir = Up(r.dir, RootOf(dir_text));
     struct stat st;
     if (stat(r.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      cache.erase(key);
+      ForgetResolved(key);
       r.error = kPathNotFound;
       return r;
     }
@@ -524,12 +586,15 @@ Resolved Resolve(std::string_view path) {
     r.error = kPathNotFound;
     return r;
   }
+  // A name found as spelled is what the listing would give: no listing
+  // drops an entry that can be looked at, and an exact match wins.
+  if (look == ResolveLast::kAsSpelledFirst && FindKept(r.dir) == nullptr && LookAtSpelled(last, r)) return r;
   int error;
   std::optional<Entry> match = Lookup(r.dir, last, error, &r.dir_fd);
   if (error != 0) {
     if (from_cache && error != kTooManyOpenFiles) {  // the directory moved since: resolve it afresh
-      cache.erase(key);
-      return Resolve(path);
+      ForgetResolved(key);
+      return Resolve(path, look);
     }
     r.error = error == kTooManyOpenFiles ? error : kPathNotFound;
     return r;

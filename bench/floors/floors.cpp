@@ -410,26 +410,39 @@ int Hudson(int argc, char** argv) {
 }
 
 // ----------------------------------------------------------------- menus
-// The old folder listed once; each source's identity taken first; per menu
-// the source opened, read-locked,
-// its size taken, read, closed, and the target created, write-locked, its
-// size taken (an old file of the name is cut only under the lock),
-// written, closed; one progress line.
+// The names of a folder's entries other than folders, as they are spelled.
+std::vector<std::string> FileNames(int dir) {
+  std::vector<std::string> names;
+  DIR* d = fdopendir(dup(dir));
+  while (struct dirent* e = readdir(d))
+    if (e->d_type != DT_DIR) names.emplace_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+// Both folders listed once; each source's identity taken first when a
+// target of one of their names exists (only an existing target can be a
+// source); per menu the source opened, read-locked, its size taken, read,
+// closed, and the target created, write-locked, its size taken (an old
+// file of the name is cut only under the lock), written, closed; one
+// progress line.
 int Menus(int argc, char** argv) {
   if (argc != 3) return 2;
   int old_dir = OpenDir(argv[1]), menu_dir = OpenDir(argv[2]);
   std::vector<std::string> names;
-  DIR* d = fdopendir(dup(old_dir));
-  while (struct dirent* e = readdir(d)) {
-    std::string u = Upper(e->d_name);
-    if (u.size() > 4 && u.compare(u.size() - 4, 4, ".MNU") == 0 && e->d_type != DT_DIR)
-      names.emplace_back(e->d_name);
+  for (std::string& name : FileNames(old_dir)) {
+    std::string u = Upper(name);
+    if (u.size() > 4 && u.compare(u.size() - 4, 4, ".MNU") == 0) names.push_back(std::move(name));
   }
-  closedir(d);
+  std::unordered_set<std::string> targets;
+  for (const std::string& name : FileNames(menu_dir)) targets.insert(Upper(name));
+  bool target_exists = false;
+  for (const std::string& name : names) target_exists = target_exists || targets.count(Upper(name)) != 0;
   // Before anything is written, what each source is on disk: no target
-  // may be one of them (a target that does not exist is none).
+  // may be one of them.
   struct stat id;
-  for (const std::string& name : names) fstatat(old_dir, name.c_str(), &id, 0);
+  if (target_exists)
+    for (const std::string& name : names) fstatat(old_dir, name.c_str(), &id, 0);
   std::vector<char> bytes;
   for (const std::string& name : names) {
     console.Put("Processing... " + name + "\n");

@@ -1,5 +1,7 @@
 // The replacement routine that turns the standard display codes into the
-// Quilex ones.
+// Quilex ones, and the one pass that stands for it in the conversion.
+#include <cstring>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,25 @@ TEST(ReplaceAll, LineHoldsAtMost255Characters) {
         "Z";
   expected += "\x0B";
   EXPECT_EQ(line, expected);
+}
+
+// The one pass over a display text gives what the three replacements in
+// their order give, cut to the field: texts of every length, codes and
+// their neighbours anywhere (at a word's edge, at the field's last byte).
+TEST(SetQuilexDisplayText, IsTheThreeReplacementsCutToTheField) {
+  std::mt19937 rng(1994);
+  const std::string alphabet = "ab@`~\x0B\xFFZY ";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(rng() % 76, ' ');
+    for (char& c : text) c = alphabet[rng() % alphabet.size()];
+    Text<90> field;
+    std::memset(&field, 0xEE, sizeof field);
+    SetQuilexDisplayText(text, field);
+    const std::string expected = QuilexDisplayText(text).substr(0, 90);
+    ASSERT_EQ(field.view(), expected) << "from " << text;
+    for (size_t i = expected.size(); i < sizeof field.chars; ++i)
+      ASSERT_EQ(field.chars[i], 0) << "from " << text;
+  }
 }
 
 }  // namespace

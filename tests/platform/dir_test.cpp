@@ -1,7 +1,10 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "platform/dir.h"
@@ -141,6 +144,176 @@ TEST_F(DirSearchTest, EntriesOutsideTheDosViewAreNeverFound) {
   EXPECT_EQ(f.TryCreate(P("h/LOST.TXT")), 5);
   EXPECT_EQ(f.TryCreateNew(P("h/LOST.TXT")), 5);
   EXPECT_FALSE(t.Exists("gone"));
+}
+
+// What a search answers for one name: the error, and what it found.
+struct Answer {
+  int error = 0;
+  std::string name;
+  uint8_t attr = 0;
+  uint32_t size = 0, time = 0;
+  bool operator==(const Answer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+  return out << a.error << " " << a.name << " attr " << int{a.attr} << " size " << a.size << " time "
+             << a.time;
+}
+
+template <typename Search>
+Answer AnswerOf(const Search& s, int error, bool with_time) {
+  Answer a;
+  a.error = error;
+  if (error != 0) return a;
+  a.name = s.Found().name;
+  a.attr = s.Found().attr;
+  a.size = s.Found().size;
+  a.time = with_time ? s.Found().time : 0;
+  return a;
+}
+
+Answer ByPath(const std::string& folder, const std::string& name, uint8_t mask, bool with_time = true) {
+  dos::DirSearch s;
+  return AnswerOf(s, s.First(folder + name, mask), with_time);
+}
+
+Answer InFolder(dos::FolderSearch& s, const std::string& name, uint8_t mask, bool with_time = true) {
+  return AnswerOf(s, s.First(name, mask), with_time);
+}
+
+// A folder's names looked up one after another answer as searches by
+// their whole paths, name for name: the first by its path, the later ones
+// from the folder's kept listing, and anything a listing cannot answer
+// (wildcards, separators, an ASCIIZ end) by its path again.
+TEST_F(DirSearchTest, AFolderSearchAnswersAsTheSearchByPath) {
+  t.Write("d/*A.MNU", "wild");  // a pattern that is also a name: the first match is "!.MNU"
+  t.Write("d/!.MNU", "!");
+  t.Write("MAIN.MNU", "beside");  // beside the folder, not in it
+  const std::string names[] = {
+      "main.mnu", "MAIN.MNU", "Files.MNU", "READ.ME",   ".hidden.mnu", "SUB.MNU",
+      "none.txt", "*.MNU",    "z?D.MNU",   "*A.MNU",    "A.B.TXT",     "NOEXT",
+      ".",        "..",       "SUB.MNU\\", "sub.mnu/x", "C:MAIN.MNU",  std::string("READ.ME\0.X", 10)};
+  const uint8_t masks[] = {0, dos::kReadOnly | dos::kArchive, dos::kAnyFile, dos::kHidden | dos::kArchive};
+  for (const std::string& folder : {P("d/"), P("D\\"), P("d")}) {
+    dos::FolderSearch search(folder);
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& name : names)
+        for (uint8_t mask : masks)
+          EXPECT_EQ(InFolder(search, name, mask), ByPath(folder, name, mask))
+              << folder << " + " << name << ", mask " << int{mask};
+  }
+}
+
+// The same steps in two trees, a folder's names looked up through one
+// FolderSearch in the first and by their paths in the second: the same
+// answers also when the folder moves, comes back anew or changes behind
+// the program's back.
+TEST(FolderSearch, FollowsTheFolderAsTheSearchByPathDoes) {
+  harness::TempTree trees[2];
+  for (harness::TempTree& t : trees) {
+    t.Write("area/LIST.BBS", "1234");
+    t.Write("area/OTHER.BBS", "5678");
+    t.Write("area/.HIDDEN", "x");
+  }
+  using Change = std::function<void(harness::TempTree&)>;
+  auto move_away = [](const char* to) {
+    return
+        [to](harness::TempTree& t) { ASSERT_EQ(std::rename(t.path("area").c_str(), t.path(to).c_str()), 0); };
+  };
+  const struct {
+    Change change;
+    std::string name;
+  } steps[] = {
+      {nullptr, "list.bbs"},
+      {nullptr, ".hidden"},
+      {move_away("moved"), "OTHER.BBS"},  // listed: found in the folder that was listed
+      {nullptr, "NEW.BBS"},               // not listed: the path is looked at, and is gone
+      {nullptr, "other.bbs"},
+      {[](harness::TempTree& t) {
+         t.Write("area/OTHER.BBS", "xy");
+         t.Write("area/NEW.BBS", "abc");
+       },
+       "new.bbs"},  // a new folder under the old path, listed for the name it alone holds
+      {nullptr, "OTHER.BBS"},
+      {[](harness::TempTree& t) { ASSERT_EQ(unlink(t.path("area/OTHER.BBS").c_str()), 0); }, "OTHER.BBS"},
+      {[](harness::TempTree& t) {
+         dos::ByteWriter f;
+         f.Create(t.root() + "/AREA/ADDED.BBS");
+         f.Close();
+       },
+       "added.bbs"},
+      {nullptr, "*.BBS"},
+      {move_away("gone"), "LIST.BBS"},
+      {nullptr, "new.bbs"},
+  };
+  dos::FolderSearch search(trees[0].root() + "/AREA/");
+  for (const auto& step : steps) {
+    for (harness::TempTree& t : trees)
+      if (step.change) step.change(t);
+    for (uint8_t mask : {uint8_t{dos::kReadOnly | dos::kArchive}, uint8_t{dos::kAnyFile}})
+      EXPECT_EQ(InFolder(search, step.name, mask, false),
+                ByPath(trees[1].root() + "/AREA/", step.name, mask, false))
+          << step.name << ", mask " << int{mask};
+  }
+}
+
+// The folder's text means what the searches by path take it to mean,
+// also when one of them learns that it means another folder now: here the
+// area's listing stays kept (looked into all along) while its parent's is
+// dropped for the many folders looked into elsewhere, so that the parent is
+// read afresh, with the new folder, once the old one is found gone.
+TEST(FolderSearch, TakesTheFolderTextAsTheSearchesByPathTakeIt) {
+  harness::TempTree t, elsewhere;
+  t.Write("area/LIST.BBS", "old");
+  const uint8_t mask = dos::kReadOnly | dos::kArchive;
+  dos::FolderSearch search(t.root() + "/AREA/");
+  ASSERT_EQ(InFolder(search, "LIST.BBS", mask).size, 3u);
+  for (int i = 0; i < 40; ++i) {
+    elsewhere.MakeDir("f" + std::to_string(i));
+    Names(elsewhere.path("f" + std::to_string(i) + "/*.*"), dos::kAnyFile);
+    ASSERT_EQ(InFolder(search, "LIST.BBS", mask).size, 3u);
+  }
+  ASSERT_EQ(std::rename(t.path("area").c_str(), t.path("old").c_str()), 0);
+  t.Write("AREA/LIST.BBS", "new!!");
+  EXPECT_EQ(ByPath(t.root() + "/AREA/", "NEW.BBS", mask).error, 2);  // another search, by path
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(InFolder(search, "LIST.BBS", mask), ByPath(t.root() + "/AREA/", "LIST.BBS", mask));
+    EXPECT_EQ(InFolder(search, "LIST.BBS", mask).size, 5u);
+  }
+}
+
+// A file's identity and kind are those of the entry its path means,
+// whether its folder was listed before or not: an exact spelling wins, and
+// a link that leads nowhere is no file, so that another spelling's file is
+// meant.
+TEST(SameFile, IsTheEntryThePathMeansWithOrWithoutAListing) {
+  harness::TempTree t;
+  const struct {
+    const char* spelled;
+    const char* means;  // the entry, or null for none
+  } cases[] = {
+      {"readme", "readme"}, {"README", "README"}, {"ReadMe", "README"},  {"LOST.TXT", "lost.txt"},
+      {"PIPE", "PIPE"},     {"pipe", "PIPE"},     {"none.txt", nullptr},
+  };
+  int folder = 0;
+  for (bool listed : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string d = "d" + std::to_string(++folder) + "/";
+      for (const char* name : {"Readme", "README", "readme", "lost.txt"}) t.Write(d + name, name);
+      ASSERT_EQ(symlink(t.path("gone").c_str(), t.path(d + "LOST.TXT").c_str()), 0);
+      ASSERT_EQ(mkfifo(t.path(d + "PIPE").c_str(), 0666), 0);
+      if (listed) Names(t.path(d + "*.*"), dos::kAnyFile);
+      const std::string path = t.path(d + c.spelled);
+      dos::FileId id;
+      ASSERT_EQ(dos::IdentifyFile(path, id), c.means != nullptr) << path;
+      EXPECT_EQ(dos::CheckSpecialFile(path), std::string_view(c.means ? c.means : "") == "PIPE" ? 5 : 0)
+          << path;
+      if (c.means == nullptr) continue;
+      struct stat st;
+      ASSERT_EQ(stat(t.path(d + c.means).c_str(), &st), 0);
+      EXPECT_EQ(id.inode, static_cast<uint64_t>(st.st_ino)) << path << " means " << c.means;
+    }
+  }
 }
 
 }  // namespace

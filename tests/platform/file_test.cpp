@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -239,6 +240,52 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
   f.Close();
   // A name the listing does not hold makes the path be looked at again.
   EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS"), dos::OpenMode::kReadShared), 3);
+}
+
+// A folder look takes the folder once for a stretch of work: a name it
+// did not hold is absent while the look lasts, without a look per name,
+// and the program's own new files are in it. A create still never takes a
+// file that is there for a new one: one made behind the look's back under
+// the very name is an old file of the name, replaced as one (and not when
+// read-only). The first look after the stretch sees what others did.
+TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
+  t.Write("menus/OLD.MNU", "old");
+  dos::RecordReader<char> r;
+  dos::ByteWriter w;
+  {
+    dos::FolderLook look(P("MENUS\\"));
+    t.Write("menus/late.mnu", "theirs");
+    t.Write("menus/KEPT.MNU", "kept");
+    t.SetReadOnly("menus/KEPT.MNU");
+    t.Write("menus/MINE.MNU", "theirs too");
+    EXPECT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 2);
+    EXPECT_FALSE(look.MayHold("LATE.MNU"));
+    EXPECT_TRUE(look.MayHold("old.mnu"));
+    EXPECT_EQ(w.TryCreate(P("MENUS/KEPT.MNU")), 5);
+    EXPECT_EQ(t.Read("menus/KEPT.MNU"), "kept");
+    w.Create(P("MENUS/MINE.MNU"));
+    w.Write("mine", 4);
+    w.Close();
+    EXPECT_EQ(t.Read("menus/MINE.MNU"), "mine");
+    w.Create(P("MENUS/NEW.MNU"));
+    w.Close();
+    ASSERT_EQ(r.TryOpen(P("menus/new.mnu"), dos::OpenMode::kReadShared), 0);
+    r.Close();
+    EXPECT_TRUE(look.MayHold("New.Mnu"));
+    // A search looks at the folder again, and the look goes on.
+    dos::DirSearch search;
+    ASSERT_EQ(search.First(P("MENUS/LATE.*"), dos::kAnyFile), 0);
+    t.Write("menus/LATER.MNU", "x");
+    EXPECT_EQ(r.TryOpen(P("MENUS/LATER.MNU"), dos::OpenMode::kReadShared), 2);
+  }
+  ASSERT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 0);
+  EXPECT_EQ(r.Size(), 6u);
+  r.Close();
+  // A folder that is not there holds nothing back.
+  dos::FolderLook none(P("NONE\\"));
+  EXPECT_TRUE(none.MayHold("X.MNU"));
+  t.Write("NONE/X.MNU", "x");
+  EXPECT_EQ(r.TryOpen(P("NONE/X.MNU"), dos::OpenMode::kReadShared), 0);
 }
 
 // Open to read and write, exclusive: others are kept out as by a

@@ -264,6 +264,13 @@ std::vector<Case> Cases() {
        },
        below_root({"OLD"}), "QLX/MENUS/main.mnu",
        [](const Installation& q) { return q.config.menu_path + "MAIN.MNU"; }},
+      {"a Quilex menu a symbolic link to CONFIG.QLX", "wentiko",
+       [](Installation& q) {
+         q.tree.Write("OLD/MAIN.MNU", StandardMenu());
+         SymLink(q, "QLX/CONFIG.QLX", "QLX/MENUS/Main.Mnu");
+       },
+       below_root({"OLD"}), "QLX/CONFIG.QLX",
+       [](const Installation& q) { return q.config.menu_path + "MAIN.MNU"; }},
   };
 }
 
