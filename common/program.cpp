@@ -39,16 +39,12 @@ void Say(std::string_view text) {
 
 void Say(std::string_view text, int32_t number) { ProgressLine(text).Say(number); }
 
-ProgressLine::ProgressLine(std::string_view text)
-    : line_(dos::Cp437ToUtf8(std::string(kBullet) + std::string(text))), text_size_(line_.size()) {
-  line_.append(11, ' ');  // a 32-bit number's longest text
-}
+ProgressLine::ProgressLine(std::string_view text) : lines_(std::string(kBullet) + std::string(text)) {}
 
 void ProgressLine::Say(int32_t number) {
-  // Digits are the same in code page 437 and UTF-8.
-  char* digits = line_.data() + text_size_;
-  std::to_chars_result end = std::to_chars(digits, line_.data() + line_.size(), number);
-  dos::ConsoleWriteUtf8Line(std::string_view(line_.data(), static_cast<size_t>(end.ptr - line_.data())));
+  char digits[12];
+  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  lines_.Write(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
 }
 
 void SayLines(std::span<const std::string_view> lines) {

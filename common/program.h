@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace qlx {
 
 // What the frame tells of a program. The usage lines are those the program
@@ -34,15 +36,14 @@ void Say(std::string_view text);  // kBullet + text, with a line end
 void Say(std::string_view text, int32_t number);
 
 // The same line said again and again with another number: the text is
-// transcoded for the console once, each line copies it and adds the digits.
+// transcoded for the console once, each line adds the digits to it.
 class ProgressLine {
  public:
   explicit ProgressLine(std::string_view text);
   void Say(int32_t number);
 
  private:
-  std::string line_;  // UTF-8: kBullet + text, then room for the digits
-  size_t text_size_;
+  dos::ConsoleLines lines_;  // kBullet + text
 };
 
 // Each line with a line end.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,12 +18,20 @@ template <class T, size_t N>
 struct LittleEndian {
   unsigned char bytes[N];
 
+  // On a little-endian machine the bytes are the value as it holds it: one
+  // load or store instead of a byte at a time.
   constexpr operator T() const {
+    if constexpr (std::endian::native == std::endian::little && sizeof(T) == N)
+      return std::bit_cast<T>(bytes);
     std::make_unsigned_t<T> v = 0;
     for (size_t i = N; i-- > 0;) v = static_cast<std::make_unsigned_t<T>>((v << 8) | bytes[i]);
     return static_cast<T>(v);
   }
   constexpr LittleEndian& operator=(T value) {
+    if constexpr (std::endian::native == std::endian::little && sizeof(T) == N) {
+      *this = std::bit_cast<LittleEndian>(value);
+      return *this;
+    }
     auto v = static_cast<std::make_unsigned_t<T>>(value);
     for (size_t i = 0; i < N; ++i) {
       bytes[i] = static_cast<unsigned char>(v & 0xFF);

@@ -1,6 +1,5 @@
 #include "common/routines.h"
 
-#include <cstring>
 #include <string>
 
 #include "common/config.h"
@@ -74,21 +73,6 @@ std::string FindSwitch(std::string_view upper_switch) {
   return {};
 }
 
-std::string_view TrimmedTrailing(std::string_view s) {
-  size_t n = s.size();
-  // Fields padded with blanks end in long runs of them: eight at a time.
-  static constexpr char kEightBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  while (n >= 8 && std::memcmp(s.data() + n - 8, kEightBlanks, 8) == 0) n -= 8;
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
-std::string_view TrimmedLeading(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
 std::string TrimTrailing(std::string_view s) { return Cut255(std::string(TrimmedTrailing(s))); }
 std::string TrimLeading(std::string_view s) { return Cut255(std::string(TrimmedLeading(s))); }
 
@@ -110,13 +94,6 @@ std::string WithBackslash(std::string_view s) {
   return t;
 }
 
-bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
-  if (month < 1 || month > 12) return false;
-  if (day < 1 || day > DaysInMonth[month]) return false;
-  if (month == 2 && day == 29 && year % 4 != 0) return false;
-  return true;
-}
-
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day) {
   if (!ValidDate(year, month, day) || year < 1980 || year > 2107) return 0xFFFF;
   return static_cast<uint16_t>(((year - 1980) << 9) + ((month - 1) << 5) + (day - 1));
@@ -126,12 +103,6 @@ uint16_t PackedToday() {
   dos::DateTime now = dos::Now();
   return PackDate(static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
                   static_cast<uint16_t>(now.day));
-}
-
-uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {
-  auto time = static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
-  auto date = static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
-  return (static_cast<uint32_t>(date) << 16) | time;
 }
 
 std::string FileListName(uint16_t area) {

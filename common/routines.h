@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/lanes.h"
+
 namespace qlx {
 
 inline constexpr int DaysInMonth[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -33,15 +35,35 @@ std::string FindSwitch(std::string_view upper_switch);
 std::string TrimTrailing(std::string_view s);
 std::string TrimLeading(std::string_view s);
 // The same trimming as a view into s, for loops that copy the result into
-// a record field anyway.
-std::string_view TrimmedTrailing(std::string_view s);
-std::string_view TrimmedLeading(std::string_view s);
+// a record field anyway (inline: a record's fields are trimmed by the
+// record).
+inline std::string_view TrimmedTrailing(std::string_view s) {
+  size_t n = s.size();
+  // Fields padded with blanks end in long runs of them: a word at a time,
+  // the last eight characters first.
+  for (; n >= 8; n -= 8) {
+    int blanks = dos::TopLanesEqual(dos::LoadLanes(s.data() + n - 8), ' ');
+    if (blanks < 8) return s.substr(0, n - static_cast<size_t>(blanks));
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+inline std::string_view TrimmedLeading(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
 std::string AddBackslash(std::string_view s);
 std::string RemoveBackslash(std::string_view s);
 // S with a backslash appended when it does not end in one; unlike
 // AddBackslash nothing is trimmed (a directory as a command line types it).
 std::string WithBackslash(std::string_view s);
-bool ValidDate(uint16_t year, uint16_t month, uint16_t day);
+inline bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
+  if (month < 1 || month > 12) return false;
+  if (day < 1 || day > DaysInMonth[month]) return false;
+  if (month == 2 && day == 29 && year % 4 != 0) return false;
+  return true;
+}
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day);
 // The packed date of the system's today: the date of the conversion run.
 uint16_t PackedToday();
@@ -50,7 +72,11 @@ std::string FileListName(uint16_t area);
 // The DOS date-time of the parts, time word low and date word high:
 // hour*2048 + minute*32 + second/2, (year-1980)*512 + month*32 + day, each
 // in 16 bits. Callers keep the year within 1980 to 2107.
-uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second);
+inline uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {
+  auto time = static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
+  auto date = static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
+  return (static_cast<uint32_t>(date) << 16) | time;
+}
 
 // A text cut to the 255 characters that a counted text holds.
 std::string Cut255(std::string s);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/lanes.h"
 #include "platform/number.h"
 
 namespace dos {
@@ -74,14 +75,8 @@ bool OnTerminal() {
 }
 
 // Whether eight bytes are all printable ASCII (blank to tilde), which is
-// the same in UTF-8: no byte below 0x20, none from 0x7F up.
-bool AllPlainAscii(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  uint64_t below_blank = (w - kOnes * 0x20) & ~w & kHigh;
-  uint64_t delete_or_high = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F)) & kHigh;
-  return ((w & kHigh) | below_blank | delete_or_high) == 0;
-}
+// the same in UTF-8.
+bool AllPlainAscii(uint64_t w) { return AllLanes(LanesInRange(w, 0x20, 0x7E)); }
 
 char* PutUtf8Bytes(char* out, const unsigned char* in, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -94,18 +89,27 @@ char* PutUtf8Bytes(char* out, const unsigned char* in, size_t count) {
 
 // Transcodes into `out`, which has room for three bytes a byte and one
 // more; returns the end of what was written. Console text is mostly plain
-// ASCII: it goes over eight bytes at a time.
-char* PutUtf8(char* out, std::string_view cp437) {
+// ASCII: it goes over eight bytes at a time, and a text of eight or more
+// that is plain throughout ends with the word of its last eight bytes
+// (which overlaps the word before), not byte by byte. Inlined into the
+// progress line, which a converter writes per record.
+[[gnu::always_inline]] inline char* PutUtf8(char* out, std::string_view cp437) {
   const auto* in = reinterpret_cast<const unsigned char*>(cp437.data());
   size_t n = cp437.size();
   for (; n >= 8; in += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, in, 8);
+    uint64_t w = LoadLanes(in);
     if (AllPlainAscii(w)) {
-      std::memcpy(out, in, 8);
+      StoreLanes(out, w);
       out += 8;
     } else {
       out = PutUtf8Bytes(out, in, 8);
+    }
+  }
+  if (n > 0 && cp437.size() >= 8) {
+    uint64_t last = LoadLanes(in + n - 8);
+    if (AllPlainAscii(last)) {
+      StoreLanes(out + n - 8, last);
+      return out + n;
     }
   }
   return PutUtf8Bytes(out, in, n);
@@ -172,15 +176,31 @@ void ConsoleWriteLine(std::string_view cp437) {
   if (OnTerminal()) ConsoleFlush();
 }
 
-void ConsoleWriteUtf8Line(std::string_view utf8) {
-  if (out_used + utf8.size() >= kOutLimit) ConsoleFlush();
-  if (utf8.size() >= kOutLimit) {
-    WriteAll(1, utf8.data(), utf8.size());
-  } else {
-    std::memcpy(out_buffer + out_used, utf8.data(), utf8.size());
-    out_used += utf8.size();
+// A prefix of up to kPrefixCopy bytes is copied with one move of that
+// size, whatever its length: the buffer keeps room for it.
+constexpr size_t kPrefixCopy = 32;
+
+ConsoleLines::ConsoleLines(std::string_view cp437_prefix)
+    : cp437_prefix_(cp437_prefix), prefix_(Cp437ToUtf8(cp437_prefix)), prefix_length_(prefix_.size()) {
+  if (prefix_.size() < kPrefixCopy) prefix_.resize(kPrefixCopy, '\0');
+}
+
+void ConsoleLines::Write(std::string_view cp437) {
+  // What the line can take at most in the buffer (three bytes a
+  // character and the slot copied whole).
+  const size_t most = prefix_.size() + cp437.size() * 3 + 1;
+  if (most > kOutLimit) {
+    ConsoleWrite(cp437_prefix_);
+    ConsoleWriteLine(cp437);
+    return;
   }
-  out_buffer[out_used++] = '\n';
+  if (out_used + most > kOutLimit) ConsoleFlush();
+  char* out = out_buffer + out_used;
+  if (prefix_.size() == kPrefixCopy) std::memcpy(out, prefix_.data(), kPrefixCopy);
+  else std::memcpy(out, prefix_.data(), prefix_length_);
+  out = PutUtf8(out + prefix_length_, cp437);
+  *out++ = '\n';
+  out_used = static_cast<size_t>(out - out_buffer);
   if (OnTerminal()) ConsoleFlush();
 }
 

@@ -12,9 +12,21 @@ namespace dos {
 void ConsoleWrite(std::string_view cp437);
 void ConsoleWriteLine(std::string_view cp437 = {});
 void ConsoleFlush();
-// A line whose text is UTF-8 already (made by Cp437ToUtf8, say), written as
-// it stands, with a line end.
-void ConsoleWriteUtf8Line(std::string_view utf8);
+
+// Console lines that all start with the same text, a progress line per
+// record ("User... <name>"): the prefix is transcoded once, and each line
+// is the prefix's bytes, the text and the line end, made in the buffer in
+// one go. The same bytes as ConsoleWrite(prefix) and ConsoleWriteLine(text).
+class ConsoleLines {
+ public:
+  explicit ConsoleLines(std::string_view cp437_prefix);
+  void Write(std::string_view cp437);
+
+ private:
+  std::string cp437_prefix_;
+  std::string prefix_;  // UTF-8, kept with room for a copy of fixed size
+  size_t prefix_length_;
+};
 
 // Clears the screen when stdout is a terminal; otherwise does nothing.
 void ClearScreen();

@@ -18,7 +18,6 @@
 namespace dos {
 namespace {
 
-constexpr size_t kBufferSize = size_t{64} * 1024;
 constexpr size_t kJumpFill = size_t{4} * 1024;
 File* open_files = nullptr;
 

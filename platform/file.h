@@ -11,12 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "platform/error.h"
+#include "platform/fault.h"
 
 namespace dos {
 
@@ -89,6 +93,13 @@ class File {
   const unsigned char* ReadRecordsInPlace(size_t most, size_t& count, void* spare);
   size_t ReadAvailable(void* buffer, size_t count);  // 0 at the end
   void WriteBytes(const void* buffer, size_t count);
+  // The same for a record: one that the buffer holds, or has room for
+  // behind what it holds, moves without a call (a run of records is
+  // mostly that); any other goes through ReadBytes or WriteBytes.
+  template <size_t kCount>
+  void ReadRecordBytes(void* record);
+  template <size_t kCount>
+  void WriteRecordBytes(const void* record);
   void SeekRecord(uint64_t record);
   // Tells how many bytes the reading from here on will take, so that the
   // next fill reads no more than that (a message's blocks after a jump).
@@ -117,6 +128,7 @@ class File {
   void CopyOut(unsigned char* dst, size_t count);
   void Fill();
 
+  static constexpr size_t kBufferSize = size_t{64} * 1024;
   size_t record_size_;
   int fd_ = -1;
   std::string path_;
@@ -141,6 +153,35 @@ class File {
   File* next_open_ = nullptr;
 };
 
+template <size_t kCount>
+void File::ReadRecordBytes(void* record) {
+  const uint64_t offset = position_ - buffer_start_;
+  if (fd_ >= 0 && readable_ && !buffer_dirty_ && position_ >= buffer_start_ &&
+      offset + kCount <= buffer_fill_) {
+    if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
+    std::memcpy(record, buffer_.get() + offset, kCount);
+    position_ += kCount;
+    return;
+  }
+  ReadBytes(record, kCount);
+}
+
+// A buffer that holds writes holds the position within its run or at its
+// end (a seek elsewhere flushed it).
+template <size_t kCount>
+void File::WriteRecordBytes(const void* record) {
+  const uint64_t offset = position_ - buffer_start_;
+  if (fd_ >= 0 && buffer_dirty_ && offset + kCount <= kBufferSize) {
+    if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
+    std::memcpy(buffer_.get() + offset, record, kCount);
+    position_ += kCount;
+    if (buffer_fill_ < offset + kCount) buffer_fill_ = static_cast<size_t>(offset + kCount);
+    if (size_ < position_) size_ = position_;
+    return;
+  }
+  WriteBytes(record, kCount);
+}
+
 // A record is its bytes as the disk holds them: copied whole, packed.
 template <class Record>
 concept DiskRecord = std::is_trivially_copyable_v<Record> && alignof(Record) == 1;
@@ -159,7 +200,7 @@ class RecordReader : public File {
   void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) {
     OpenFile(path, Access::kRead, retry);
   }
-  void Read(Record& record) { ReadBytes(&record, sizeof record); }
+  void Read(Record& record) { ReadRecordBytes<sizeof record>(&record); }
   // The next records as Read gives them, up to `most` of them, without
   // copying them out of the buffer: those it holds whole, at least one
   // (that one in `spare` where the buffer's end cuts it). Valid until the
@@ -210,7 +251,7 @@ class RecordWriter : public FileWriter {
 
  public:
   RecordWriter() : FileWriter(sizeof(Record)) {}
-  void Write(const Record& record) { WriteBytes(&record, sizeof record); }
+  void Write(const Record& record) { WriteRecordBytes<sizeof record>(&record); }
   void Seek(uint64_t record) { SeekRecord(record); }
   // An existing file, read and write, deny all (DOS 0x12; others see the
   // same lock as for 0x11): one that is extended after a look at its last
@@ -218,7 +259,7 @@ class RecordWriter : public FileWriter {
   void OpenToExtend(std::string_view path, const Retry& retry = kOnce) {
     OpenFile(path, Access::kReadWrite, retry);
   }
-  void Read(Record& record) { ReadBytes(&record, sizeof record); }
+  void Read(Record& record) { ReadRecordBytes<sizeof record>(&record); }
   // Before this file's buffered records reach the disk, the bytes of
   // `first` do (a message text before the header that points at it).
   void FlushFirst(File& first) { File::FlushFirst(&first); }

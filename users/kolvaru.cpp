@@ -47,6 +47,7 @@ int Main() {
 
   RbbsUserRecord rbbs;
   int32_t users_written = 0;
+  dos::ConsoleLines progress("User... ");
   enum PassedOver : size_t { kBlankStart, kOtherCharacters };
   Tally users("records", "users", {"blank at start", "characters other than letters"});
   while (!source.AtEnd()) {
@@ -57,8 +58,7 @@ int Main() {
       continue;
     }
     UserFromRbbs(rbbs, user, ext);
-    dos::ConsoleWrite("User... ");
-    dos::ConsoleWriteLine(user.UserName.view());
+    progress.Write(user.UserName.view());
     ext.UserIndex = users_written++;
     user_base.Append(user, ext);
     users.Written();

@@ -1,10 +1,12 @@
 // One source record of another BBS program's user file into the Quilex
 // user record pair.
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "common/routines.h"
+#include "platform/lanes.h"
 #include "platform/number.h"
 #include "platform/system.h"
 #include "users/userbase.h"
@@ -12,42 +14,82 @@
 namespace qlx {
 namespace {
 
-std::optional<int32_t> Number(const Bytes<2>& digits) { return dos::ParseFieldNumber(CharsOf(digits)); }
+// The parts of a last call; -1 where a field holds no number (no part
+// below 0 is usable, so the two need no telling apart).
+struct CallParts {
+  int year, month, day, hour, minute;
+};
 
 // The year field holds the last two digits only. Boards kept running after
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
-std::optional<int32_t> Year(const Bytes<2>& last_two_digits) {
-  const char text[4] = {'1', '9', static_cast<char>(last_two_digits[0]),
-                        static_cast<char>(last_two_digits[1])};
-  std::optional<int32_t> year = dos::ParseNumber(std::string_view(text, 4));
-  if (year && *year < 1980) *year += 100;
-  return year;
+int FullYear(int last_two_digits) { return last_two_digits + (last_two_digits < 80 ? 2000 : 1900); }
+
+// The fields as a board writes them, mm-dd-yy and hh:mm all in plain
+// digits, read two words at once: month, day and year lie in lanes 0-1,
+// 3-4 and 6-7 of the word at the month, year, hour and minute in the same
+// lanes of the word at the year. False for any other character there.
+bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
+  constexpr size_t kDate = offsetof(RbbsUserRecord, LastCallMonth),
+                   kTime = offsetof(RbbsUserRecord, LastCallYear);
+  static_assert(offsetof(RbbsUserRecord, LastCallDay) == kDate + 3 && kTime == kDate + 6);
+  static_assert(offsetof(RbbsUserRecord, LastCallHour) == kTime + 3 &&
+                offsetof(RbbsUserRecord, LastCallMinute) == kTime + 6);
+  constexpr uint64_t kDigitLanes = 0xFFFF00FFFF00FFFFu;
+  const auto* record = reinterpret_cast<const unsigned char*>(&rbbs);
+  const uint64_t date = dos::LoadLanes(record + kDate), time = dos::LoadLanes(record + kTime);
+  const uint64_t digits = dos::LanesInRange(date, '0', '9') & dos::LanesInRange(time, '0', '9');
+  if ((digits & kDigitLanes) != (dos::kLaneHighBits & kDigitLanes)) return false;
+  // Lane i of a word's pairs is the number of its digits i and i+1: at
+  // most 99, so no lane spills into the next.
+  auto pairs = [](uint64_t w) {
+    const uint64_t values = (w & kDigitLanes) - (dos::kLaneOnes * '0' & kDigitLanes);
+    return values * 10 + (values >> 8);
+  };
+  auto lane = [](uint64_t w, int i) { return static_cast<int>((w >> (8 * i)) & 0xFF); };
+  const uint64_t date_pairs = pairs(date), time_pairs = pairs(time);
+  parts = {FullYear(lane(date_pairs, 6)), lane(date_pairs, 0), lane(date_pairs, 3), lane(time_pairs, 3),
+           lane(time_pairs, 6)};
+  return true;
+}
+
+// Any other fields, each by itself: the year in two plain digits (as the
+// number "19" and those two characters make: a blank or a sign is no
+// year), the other parts by the number rule.
+CallParts CallPartsOfFields(const RbbsUserRecord& rbbs) {
+  auto number = [](const Bytes<2>& digits) { return dos::ParseFieldNumber(CharsOf(digits)).value_or(-1); };
+  auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  const Bytes<2>& year = rbbs.LastCallYear;
+  return {digit(year[0]) && digit(year[1]) ? FullYear((year[0] - '0') * 10 + (year[1] - '0')) : -1,
+          number(rbbs.LastCallMonth), number(rbbs.LastCallDay), number(rbbs.LastCallHour),
+          number(rbbs.LastCallMinute)};
 }
 
 // An hour or minute that is no number or out of range counts as 0; so does
 // a negative one, which would spill into the neighbouring bits of the time.
-int TimePart(std::optional<int32_t> value, int max) {
-  return value && *value >= 0 && *value <= max ? *value : 0;
+int TimePart(int value, int max) { return value >= 0 && value <= max ? value : 0; }
+
+// The date of the run, taken from the clock once: every date replaced in a
+// run is the same day, also in a run that goes past midnight.
+const dos::DateTime& RunDay() {
+  static const dos::DateTime today = dos::Now();
+  return today;
 }
 
 // The last call as a DOS date-time; a date that is unusable is replaced by
 // today's, the time still counts.
 uint32_t LastCallTime(const RbbsUserRecord& rbbs) {
-  std::optional<int32_t> year = Year(rbbs.LastCallYear);
-  std::optional<int32_t> month = Number(rbbs.LastCallMonth);
-  std::optional<int32_t> day = Number(rbbs.LastCallDay);
-  int hour = TimePart(Number(rbbs.LastCallHour), 23);
-  int minute = TimePart(Number(rbbs.LastCallMinute), 59);
-  bool usable =
-      year && month && day && *month >= 1 && *day >= 1 &&
-      ValidDate(static_cast<uint16_t>(*year), static_cast<uint16_t>(*month), static_cast<uint16_t>(*day));
+  CallParts p;
+  if (!PlainCallParts(rbbs, p)) p = CallPartsOfFields(rbbs);
+  const bool usable =
+      p.year >= 0 && p.month >= 1 && p.day >= 1 &&
+      ValidDate(static_cast<uint16_t>(p.year), static_cast<uint16_t>(p.month), static_cast<uint16_t>(p.day));
   if (!usable) {
-    dos::DateTime today = dos::Now();
-    year = today.year;
-    month = today.month;
-    day = today.day;
+    const dos::DateTime& today = RunDay();
+    p.year = today.year;
+    p.month = today.month;
+    p.day = today.day;
   }
-  return PackDosDateTime(*year, *month, *day, hour, minute, 0);
+  return PackDosDateTime(p.year, p.month, p.day, TimePart(p.hour, 23), TimePart(p.minute, 59), 0);
 }
 
 // A counter that does not fit a word is dropped rather than cut or capped.
@@ -59,16 +101,16 @@ uint16_t WordOrZero(int32_t value) {
 
 RbbsName CheckRbbsUserName(const Bytes<31>& name) {
   if (name[0] == ' ') return RbbsName::kBlankStart;
-  // The whole field in one pass without a branch a byte (the names that
-  // pass are the many): blank and 0x41 to 0x7A are the name's characters.
-  static constexpr auto kNameCharacter = [] {
-    std::array<bool, 256> table{};
-    table[' '] = true;
-    for (int c = 0x41; c <= 0x7A; ++c) table[static_cast<size_t>(c)] = true;
-    return table;
-  }();
-  bool all = true;
-  for (unsigned char c : name) all &= kNameCharacter[c];
+  // Eight characters a test (the names that pass are the many): blank and
+  // 0x41 to 0x7A are the name's characters. The last word overlaps the
+  // third, which tests its bytes twice and none outside the field.
+  static_assert(sizeof name > 24 && sizeof name <= 32);
+  const uint64_t words[4] = {dos::LoadLanes(name.data()), dos::LoadLanes(name.data() + 8),
+                             dos::LoadLanes(name.data() + 16), dos::LoadLanes(name.data() + sizeof name - 8)};
+  if (dos::AnyLaneFrom80(words[0] | words[1] | words[2] | words[3])) return RbbsName::kOtherCharacter;
+  uint64_t passing = dos::kLaneHighBits;
+  for (uint64_t w : words) passing &= dos::AsciiLanesInRange(w, 0x41, 0x7A) | dos::AsciiLanesEqual(w, ' ');
+  const bool all = dos::AllLanes(passing);
   return all ? RbbsName::kUser : RbbsName::kOtherCharacter;
 }
 

@@ -43,13 +43,12 @@ int Main() {
 
   SpitfireUserRecord spitfire;
   int32_t records_read = 0;
+  dos::ConsoleLines progress(std::string(kBullet) + "Converting ");
   Tally users("records", "users");
   while (!source.AtEnd()) {
     source.Read(spitfire);
     users.Read();
-    dos::ConsoleWrite(kBullet);
-    dos::ConsoleWrite("Converting ");
-    dos::ConsoleWriteLine(spitfire.UserName.view());
+    progress.Write(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
     user_base.Append(user, ext);

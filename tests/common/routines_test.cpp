@@ -51,6 +51,20 @@ TEST(Routines, TextRoutines) {
   for (const Case& c : cases) EXPECT_EQ(c.routine(c.in), c.out) << c.name << '(' << c.in << ')';
 }
 
+// Trailing blanks go a word at a time from the end: a text of any length
+// with its last other character anywhere keeps exactly up to it.
+TEST(Routines, TrimmedTrailingCutsOnlyTheTrailingBlanks) {
+  for (size_t length = 0; length <= 40; ++length) {
+    EXPECT_EQ(TrimmedTrailing(std::string(length, ' ')), "") << length;
+    for (size_t last = 0; last < length; ++last) {
+      std::string text(length, ' ');
+      text[0] = 'a';
+      text[last] = '\xFF';
+      EXPECT_EQ(TrimmedTrailing(text), text.substr(0, last + 1)) << length << " " << last;
+    }
+  }
+}
+
 TEST(Routines, NumbersAndBits) {
   EXPECT_EQ(NumberText(0), "0");
   EXPECT_EQ(NumberText(-12), "-12");

@@ -21,41 +21,46 @@ TEST(Console, TranscodesCodePage437ToUtf8) {
   for (const Case& c : cases) EXPECT_EQ(dos::Cp437ToUtf8(c.cp437), c.utf8);
 }
 
-// Plain ASCII goes over eight bytes at a time: any byte, at any place of a
-// longer text, comes out as it does alone.
-TEST(Console, TranscodesEveryByteAnywhereInALongText) {
-  const std::string plain = "abcdefghijklmnopqrstuvw";
-  for (int b = 0; b < 256; ++b) {
-    const std::string alone = dos::Cp437ToUtf8(std::string(1, static_cast<char>(b)));
-    for (size_t at = 0; at < plain.size(); ++at) {
-      std::string text = plain;
-      text[at] = static_cast<char>(b);
-      std::string expected = plain.substr(0, at) + alone + plain.substr(at + 1);
-      ASSERT_EQ(dos::Cp437ToUtf8(text), expected) << "byte " << b << " at " << at;
+// Plain ASCII goes over eight bytes at a time, a text's last eight bytes
+// as one word that overlaps the word before: any byte, at any place of a
+// text of any length, comes out as it does alone.
+TEST(Console, TranscodesEveryByteAnywhereInATextOfAnyLength) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (size_t length = 1; length <= letters.size(); ++length) {
+    const std::string plain = letters.substr(0, length);
+    ASSERT_EQ(dos::Cp437ToUtf8(plain), plain);
+    for (int b = 0; b < 256; ++b) {
+      const std::string alone = dos::Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+      for (size_t at = 0; at < length; ++at) {
+        std::string text = plain;
+        text[at] = static_cast<char>(b);
+        std::string expected = plain.substr(0, at) + alone + plain.substr(at + 1);
+        ASSERT_EQ(dos::Cp437ToUtf8(text), expected) << "byte " << b << " at " << at << " of " << length;
+      }
     }
   }
 }
 
-// A line given in UTF-8 takes its place among the transcoded text, however
-// full the buffer is and also when the line is longer than the buffer.
-TEST(Console, WritesUtf8LinesInTheirOrder) {
-  const std::string utf8 = dos::Cp437ToUtf8("\xFE Processing Message ") + "42";
-  const std::string long_line(200000, 'x');
-  testing::internal::CaptureStdout();
-  dos::ConsoleWrite("\xFE ");
-  dos::ConsoleWriteUtf8Line(utf8);
-  std::string expected = "\u25A0 " + utf8 + "\n";
-  for (int i = 0; i < 5000; ++i) {  // beyond the buffer's end, more than once
-    dos::ConsoleWriteUtf8Line(utf8);
-    dos::ConsoleWriteLine("\x81");
-    expected += utf8 + "\n\u00FC\n";
+// A line of ConsoleLines is what writing its prefix and then the text as a
+// line gives, also for a text too long to be made in the buffer in one go.
+TEST(Console, ConsoleLinesWriteThePrefixAndTheTextAsALine) {
+  const std::string texts[] = {"", "Al", "Jos\x82 M\x81ller", std::string(40, 'x') + "\xFE",
+                               std::string(30000, '\xB3')};
+  const std::string prefixes[] = {"User... ", "\xFE Converting ", "", std::string(40, '\xC4')};
+  for (const std::string& prefix : prefixes) {
+    testing::internal::CaptureStdout();
+    dos::ConsoleLines lines(prefix);
+    for (const std::string& text : texts) lines.Write(text);
+    dos::ConsoleFlush();
+    const std::string by_lines = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    for (const std::string& text : texts) {
+      dos::ConsoleWrite(prefix);
+      dos::ConsoleWriteLine(text);
+    }
+    dos::ConsoleFlush();
+    EXPECT_EQ(by_lines, testing::internal::GetCapturedStdout()) << "prefix " << prefix;
   }
-  dos::ConsoleWrite("a");
-  dos::ConsoleWriteUtf8Line(long_line);
-  dos::ConsoleWriteUtf8Line("");
-  dos::ConsoleFlush();
-  expected += "a" + long_line + "\n\n";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 }  // namespace
