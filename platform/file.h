@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -124,7 +125,13 @@ class File {
   void OpenFile(std::string_view path, Access access, const Retry& retry);
   void OpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry);
 
-  void ReadBytes(void* buffer, size_t count);        // short: error 100
+  void ReadBytes(void* buffer, size_t count);  // short: error 100
+  // Up to `most` records from the position on, read as ReadBytes reads
+  // them but left where the buffer holds them: as many as it holds whole,
+  // at least one (copied into `spare`, a record's room, where the buffer's
+  // end cuts it); `count` says how many. Valid until the next operation on
+  // this file.
+  const unsigned char* ReadRecordsInPlace(size_t most, size_t& count, void* spare);
   size_t ReadAvailable(void* buffer, size_t count);  // 0 at the end
   void WriteBytes(const void* buffer, size_t count);
   // The same for a record: one that the buffer holds, or has room for
@@ -159,7 +166,12 @@ class File {
   bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();   // false when `flush_first_` could not write
   void FailWrite();
+  // WriteBytes beyond the buffered run's end or its room: kept apart, so
+  // that the common write makes no more than its copy.
+  [[gnu::noinline]] void WriteThroughBuffer(const void* data, size_t count);
   void FlushBeforeRead();
+  void CheckRead();
+  void CopyOut(unsigned char* dst, size_t count);
   void Fill();
 
   static constexpr size_t kBufferSize = size_t{64} * 1024;
@@ -238,6 +250,16 @@ class RecordReader : public File {
     OpenFile(folder, name, Access::kRead, retry);
   }
   void Read(Record& record) { ReadRecordBytes<sizeof record>(&record); }
+  // The next records as Read gives them, up to `most` of them, without
+  // copying them out of the buffer: those it holds whole, at least one
+  // (that one in `spare` where the buffer's end cuts it). Valid until the
+  // next operation on this file.
+  std::span<const Record> ReadInPlace(size_t most, Record& spare) {
+    size_t count = 0;
+    const unsigned char* records = ReadRecordsInPlace(most, count, &spare);
+    return {reinterpret_cast<const Record*>(records), count};
+  }
+  const Record& ReadInPlace(Record& spare) { return ReadInPlace(1, spare).front(); }
   void Seek(uint64_t record) { SeekRecord(record); }
   // The next `records` records will be read in a run after a Seek.
   void WillRead(uint64_t records) { File::WillRead(records * sizeof(Record)); }
