@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -59,6 +60,15 @@ size_t LineRun(const unsigned char* p, size_t n) {
   return n;
 }
 
+// The bytes that make a name more than a component of its folder: the
+// separators, a drive's colon, and the NUL that ends a path's text.
+constexpr std::array<unsigned char, 256> LeadsElsewhere() {
+  std::array<unsigned char, 256> table{};
+  table['\\'] = table['/'] = table[':'] = table['\0'] = 1;
+  return table;
+}
+constexpr std::array<unsigned char, 256> kLeadsElsewhere = LeadsElsewhere();
+
 }  // namespace
 
 int CheckSpecialFile(std::string_view path) {
@@ -99,7 +109,9 @@ const fs::Resolved& Folder::Resolve(std::string_view name) {
   // A name that a path would resolve otherwise (into another folder, or
   // the folder itself) goes by its path.
   bool own_name = own_component_ && !name.empty() && name != "." && name != "..";
-  for (char c : name) own_name = own_name && c != '\\' && c != '/' && c != ':' && c != '\0';
+  unsigned char leads_elsewhere = 0;
+  for (char c : name) leads_elsewhere |= kLeadsElsewhere[static_cast<unsigned char>(c)];
+  own_name = own_name && leads_elsewhere == 0;
   if (own_name && resolved_in_folder_ && epoch_ == fs::ResolvedDirectoriesEpoch() &&
       fs::ResolveIn(folder_, name, r))
     return r;

@@ -246,6 +246,9 @@ class RecordReader : public File {
   void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) {
     OpenFile(path, Access::kRead, retry);
   }
+  int TryOpen(Folder& folder, std::string_view name, OpenMode, const Retry& retry = kOnce) {
+    return TryOpenFile(folder, name, Access::kRead, retry);
+  }
   void Open(Folder& folder, std::string_view name, OpenMode, const Retry& retry = kOnce) {
     OpenFile(folder, name, Access::kRead, retry);
   }
@@ -271,6 +274,9 @@ class FileWriter : public File {
  public:
   int TryCreate(std::string_view path, const Retry& retry = kOnce) { return TryCreateFile(path, retry); }
   void Create(std::string_view path, const Retry& retry = kOnce);  // replaces an old file of the name
+  int TryCreate(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
+    return TryCreateFile(folder, name, retry);
+  }
   void Create(Folder& folder, std::string_view name, const Retry& retry = kOnce);
   int TryCreateNew(std::string_view path) { return TryCreateNewFile(path); }
   // An existing file, at its start.
