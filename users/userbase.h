@@ -169,7 +169,8 @@ inline bool IsRbbsUserName(const Bytes<31>& name) { return CheckRbbsUserName(nam
 
 // One source user into the buffers: the fields the source gives are set,
 // every other field keeps what the caller put there (UserIndex and NameCrc
-// are the caller's and UserBase::Append's).
+// are the caller's and UserBase::Append's). An RBBS record is one whose
+// name passed IsRbbsUserName.
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext);
 void UserFromSpitfire(const SpitfireUserRecord& spitfire, UserRecord& user, UserExtRecord& ext);
 
