@@ -21,11 +21,20 @@ class ConsoleLines {
  public:
   explicit ConsoleLines(std::string_view cp437_prefix);
   void Write(std::string_view cp437);
+  // The same for a text that the caller knows to be printable ASCII (blank
+  // to tilde, its own UTF-8), which is copied without a look at its bytes.
+  void WritePlain(std::string_view ascii);
 
  private:
+  // The line's room in the buffer, flushed first where it lacks it; null
+  // for a line longer than the buffer.
+  char* LineRoom(size_t most);
+  void EndLine(char* end);
+
   std::string cp437_prefix_;
   std::string prefix_;  // UTF-8, kept with room for a copy of fixed size
   size_t prefix_length_;
+  bool flush_each_line_;  // on a terminal
 };
 
 // Clears the screen when stdout is a terminal; otherwise does nothing.

@@ -58,7 +58,8 @@ int Main() {
       continue;
     }
     UserFromRbbs(rbbs, user, ext);
-    progress.Write(user.UserName.view());
+    // The name test let only printable ASCII through.
+    progress.WritePlain(user.UserName.view());
     ext.UserIndex = users_written++;
     user_base.Append(user, ext);
     users.Written();

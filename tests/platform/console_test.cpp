@@ -61,4 +61,20 @@ TEST(Console, ConsoleLinesWriteThePrefixAndTheTextAsALine) {
   }
 }
 
+// A plain line is the line Write makes of the same text, also one longer
+// than the buffer and one that comes when the buffer is nearly full.
+TEST(Console, ConsoleLinesWritePlainLikeWrite) {
+  const std::string texts[] = {"", "Al", "JOHN SMITH", std::string(30, 'z'), std::string(70000, 'q'),
+                               std::string(21000, '~'), " ~"};
+  auto lines_of = [&](bool plain) {
+    testing::internal::CaptureStdout();
+    dos::ConsoleLines lines("User... ");
+    for (int round = 0; round < 3; ++round)
+      for (const std::string& text : texts) plain ? lines.WritePlain(text) : lines.Write(text);
+    dos::ConsoleFlush();
+    return testing::internal::GetCapturedStdout();
+  };
+  EXPECT_EQ(lines_of(true), lines_of(false));
+}
+
 }  // namespace
