@@ -91,6 +91,10 @@ class File {
   // mostly that); any other goes through ReadBytes or WriteBytes.
   template <size_t kCount>
   void ReadRecordBytes(void* record);
+  // The next record's bytes where the buffer holds them whole, the
+  // position past them; else null, and nothing is read.
+  template <size_t kCount>
+  const unsigned char* BufferedRecordBytes();
   template <size_t kCount>
   void WriteRecordBytes(const void* record);
   void SeekRecord(uint64_t record);
@@ -142,13 +146,21 @@ class File {
 };
 
 template <size_t kCount>
-void File::ReadRecordBytes(void* record) {
+const unsigned char* File::BufferedRecordBytes() {
   const uint64_t offset = position_ - buffer_start_;
   if (fd_ >= 0 && readable_ && !buffer_dirty_ && position_ >= buffer_start_ &&
       offset + kCount <= buffer_fill_) {
     if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
-    std::memcpy(record, buffer_.get() + offset, kCount);
     position_ += kCount;
+    return buffer_.get() + offset;
+  }
+  return nullptr;
+}
+
+template <size_t kCount>
+void File::ReadRecordBytes(void* record) {
+  if (const unsigned char* bytes = BufferedRecordBytes<kCount>()) {
+    std::memcpy(record, bytes, kCount);
     return;
   }
   ReadBytes(record, kCount);
@@ -189,9 +201,21 @@ class RecordReader : public File {
     OpenFile(path, Access::kRead, retry);
   }
   void Read(Record& record) { ReadRecordBytes<sizeof record>(&record); }
+  // The next record, as Read gives it, but left where the buffer holds it
+  // (no copy, the run of records is mostly that): valid until the next
+  // read, seek or close.
+  const Record& ReadNext() {
+    if (const unsigned char* bytes = BufferedRecordBytes<sizeof(Record)>())
+      return *reinterpret_cast<const Record*>(bytes);
+    Read(spare_);
+    return spare_;
+  }
   void Seek(uint64_t record) { SeekRecord(record); }
   // The next `records` records will be read in a run after a Seek.
   void WillRead(uint64_t records) { File::WillRead(records * sizeof(Record)); }
+
+ private:
+  Record spare_;  // a record that the buffer did not hold whole
 };
 
 // What the writers share: their opening forms. A writer holds its file

@@ -45,13 +45,12 @@ int Main() {
   UserBase user_base;
   user_base.Create(true);
 
-  RbbsUserRecord rbbs;
   int32_t users_written = 0;
   dos::ConsoleLines progress("User... ");
   enum PassedOver : size_t { kBlankStart, kOtherCharacters };
   Tally users("records", "users", {"blank at start", "characters other than letters"});
   while (!source.AtEnd()) {
-    source.Read(rbbs);
+    const RbbsUserRecord& rbbs = source.ReadNext();
     users.Read();
     if (RbbsName name = CheckRbbsUserName(rbbs.Name); name != RbbsName::kUser) {
       users.PassedOver(name == RbbsName::kBlankStart ? kBlankStart : kOtherCharacters);

@@ -41,12 +41,11 @@ int Main() {
   UserExtRecord ext = NewUserExt(run_date);
   ext.Ext134 = run_date;
 
-  SpitfireUserRecord spitfire;
   int32_t records_read = 0;
   dos::ConsoleLines progress(std::string(kBullet) + "Converting ");
   Tally users("records", "users");
   while (!source.AtEnd()) {
-    source.Read(spitfire);
+    const SpitfireUserRecord& spitfire = source.ReadNext();
     users.Read();
     progress.Write(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);

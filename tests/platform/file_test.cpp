@@ -60,6 +60,27 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
               "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
+// Records left in the buffer are the records read, also those that
+// straddle a buffer's end (a size that does not divide 64 KiB), and the
+// part of one at the end is error 100 as for Read.
+TEST_F(FileTest, RecordsReadInPlaceAreTheRecordsRead) {
+  using Rec7 = std::array<char, 7>;
+  std::string bytes;
+  for (int i = 0; i < 7 * 10000; ++i) bytes += static_cast<char>('a' + i % 23);
+  bytes += "xyz";
+  t.Write("REC.DAT", bytes);
+  dos::RecordReader<Rec7> in;
+  in.Open(P("REC.DAT"), dos::OpenMode::kReadShared);
+  std::string read;
+  for (size_t i = 0; i < bytes.size() / 7; ++i) {
+    const Rec7& rec = in.ReadNext();
+    read.append(rec.data(), rec.size());
+  }
+  EXPECT_TRUE(read == bytes.substr(0, bytes.size() - 3));
+  EXPECT_FALSE(in.AtEnd());
+  EXPECT_EXIT(in.ReadNext(), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*REC.DAT");
+}
+
 TEST_F(FileTest, OpenErrors) {
   t.MakeDir("dir");
   dos::RecordReader<char> f;
