@@ -92,7 +92,7 @@ struct Text {
   // that a converter fills in every record; the field read is whole
   // whatever the count, so it must be at least a word.
   template <size_t kFrom>
-  void set_zero_filled(std::span<const unsigned char, kFrom> from, size_t count) {
+  [[gnu::always_inline]] void set_zero_filled(std::span<const unsigned char, kFrom> from, size_t count) {
     constexpr size_t kWords = kFrom < N ? kFrom : N;  // the characters a text can reach
     static_assert(kWords >= 8 && kWords <= kKeepMasks.size() / 2);
     const size_t n = count < kWords ? count : kWords;

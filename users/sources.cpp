@@ -33,14 +33,18 @@ bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
   static_assert(offsetof(RbbsUserRecord, LastCallHour) == kTime + 3 &&
                 offsetof(RbbsUserRecord, LastCallMinute) == kTime + 6);
   constexpr uint64_t kDigitLanes = 0xFFFF00FFFF00FFFFu;
+  constexpr uint64_t kHighHalves = dos::kLaneOnes * 0xF0 & kDigitLanes, kThrees = dos::kLaneOnes * 0x30 & kDigitLanes,
+                     kSixes = dos::kLaneOnes * 0x06 & kDigitLanes;
   const auto* record = reinterpret_cast<const unsigned char*>(&rbbs);
   const uint64_t date = dos::LoadLanes(record + kDate), time = dos::LoadLanes(record + kTime);
-  const uint64_t digits = dos::LanesInRange(date, '0', '9') & dos::LanesInRange(time, '0', '9');
-  if ((digits & kDigitLanes) != (dos::kLaneHighBits & kDigitLanes)) return false;
+  // A digit is 0x30 to 0x39: its high half is 3, also with 6 added (which
+  // spills into no other lane once the high half is 3).
+  auto all_digits = [&](uint64_t w) { return (w & kHighHalves) == kThrees && ((w + kSixes) & kHighHalves) == kThrees; };
+  if (!all_digits(date) || !all_digits(time)) return false;
   // Lane i of a word's pairs is the number of its digits i and i+1: at
   // most 99, so no lane spills into the next.
   auto pairs = [](uint64_t w) {
-    const uint64_t values = (w & kDigitLanes) - (dos::kLaneOnes * '0' & kDigitLanes);
+    const uint64_t values = w & (dos::kLaneOnes * 0x0F & kDigitLanes);
     return values * 10 + (values >> 8);
   };
   auto lane = [](uint64_t w, int i) { return static_cast<int>((w >> (8 * i)) & 0xFF); };
@@ -51,8 +55,9 @@ bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
 
 // Any other fields, each by itself: the year in two plain digits (as the
 // number "19" and those two characters make: a blank or a sign is no
-// year), the other parts by the number rule.
-CallParts CallPartsOfFields(const RbbsUserRecord& rbbs) {
+// year), the other parts by the number rule. Rare, and kept out of the
+// path of the many records.
+[[gnu::noinline]] CallParts CallPartsOfFields(const RbbsUserRecord& rbbs) {
   auto number = [](const Bytes<2>& digits) { return dos::ParseFieldNumber(CharsOf(digits)).value_or(-1); };
   auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') <= 9; };
   const Bytes<2>& year = rbbs.LastCallYear;
@@ -100,10 +105,11 @@ uint16_t RunDate() {
 // The last call's date packed; a date that is unusable is replaced by the
 // run's.
 uint16_t CallDate(const CallParts& p) {
-  const bool usable = p.year >= 0 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
-                      p.day <= kCallYears.days_in_month[p.year % 4][p.month];
+  const auto month = static_cast<unsigned>(p.month), day = static_cast<unsigned>(p.day);
+  const bool usable =
+      p.year >= 0 && month - 1 < 12 && day - 1 < kCallYears.days_in_month[p.year % 4][month];
   if (!usable) return RunDate();
-  return static_cast<uint16_t>(kCallYears.packed_year[p.year] + p.month * 32 + p.day);
+  return static_cast<uint16_t>(kCallYears.packed_year[p.year] + month * 32 + day);
 }
 
 // The time packed: an hour or minute that is no number or out of range
