@@ -223,6 +223,14 @@ void ConsoleLines::WritePlain(std::string_view ascii) {
   EndLine(out + ascii.size());
 }
 
+void ConsoleLines::WritePlain(std::span<const unsigned char, kPlainField> field, size_t length) {
+  const size_t kept = length < kPlainField ? length : kPlainField;
+  char* out = LineRoom(prefix_.size() + kPlainField + 1);
+  if (out == nullptr) return Write(std::string_view(reinterpret_cast<const char*>(field.data()), kept));
+  std::memcpy(out, field.data(), kPlainField);
+  EndLine(out + kept);
+}
+
 void ConsoleFlush() {
   WriteAll(1, out_buffer, out_used);
   out_used = 0;

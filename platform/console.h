@@ -1,7 +1,9 @@
 // The text console. Texts are code page 437 and reach stdout as UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,10 +26,15 @@ class ConsoleLines {
   // The same for a text that the caller knows to be printable ASCII (blank
   // to tilde, its own UTF-8), which is copied without a look at its bytes.
   void WritePlain(std::string_view ascii);
+  // The same for the first `length` (at most kPlainField) of the
+  // kPlainField characters of a record's field, all of which are read:
+  // one copy of fixed size.
+  static constexpr size_t kPlainField = 32;
+  void WritePlain(std::span<const unsigned char, kPlainField> field, size_t length);
 
  private:
-  // The line's room in the buffer, flushed first where it lacks it; null
-  // for a line longer than the buffer.
+  // The line's room in the buffer behind the prefix, flushed first where
+  // it lacks it; null for a line longer than the buffer.
   char* LineRoom(size_t most);
   void EndLine(char* end);
 

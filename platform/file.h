@@ -146,7 +146,7 @@ class File {
 };
 
 template <size_t kCount>
-const unsigned char* File::BufferedRecordBytes() {
+[[gnu::always_inline]] inline const unsigned char* File::BufferedRecordBytes() {
   const uint64_t offset = position_ - buffer_start_;
   if (fd_ >= 0 && readable_ && !buffer_dirty_ && position_ >= buffer_start_ &&
       offset + kCount <= buffer_fill_) {

@@ -1,4 +1,5 @@
 // KOLVARU: converts an RBBS-PC user file into a new Quilex user base.
+#include <span>
 #include <string>
 
 #include "common/config.h"
@@ -58,7 +59,7 @@ int Main() {
     }
     UserFromRbbs(rbbs, user, ext);
     // The name test let only printable ASCII through.
-    progress.WritePlain(user.UserName.view());
+    progress.WritePlain(std::span(user.UserName.chars).first<dos::ConsoleLines::kPlainField>(), user.UserName.size());
     ext.UserIndex = users_written++;
     user_base.Append(user, ext);
     users.Written();

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
@@ -66,15 +72,36 @@ TEST(Console, ConsoleLinesWriteThePrefixAndTheTextAsALine) {
 TEST(Console, ConsoleLinesWritePlainLikeWrite) {
   const std::string texts[] = {"", "Al", "JOHN SMITH", std::string(30, 'z'), std::string(70000, 'q'),
                                std::string(21000, '~'), " ~"};
-  auto lines_of = [&](bool plain) {
+  enum How { kWrite, kPlain, kPlainField };
+  auto lines_of = [&](How how) {
     testing::internal::CaptureStdout();
     dos::ConsoleLines lines("User... ");
-    for (int round = 0; round < 3; ++round)
-      for (const std::string& text : texts) plain ? lines.WritePlain(text) : lines.Write(text);
+    for (int round = 0; round < 3; ++round) {
+      for (const std::string& text : texts) {
+        if (how == kWrite) lines.Write(text);
+        if (how == kPlain) lines.WritePlain(text);
+        if (how == kPlainField) {
+          // What the field holds behind the text is never shown.
+          std::array<unsigned char, dos::ConsoleLines::kPlainField> field;
+          field.fill('#');
+          std::memcpy(field.data(), text.data(), std::min(text.size(), field.size()));
+          lines.WritePlain(std::span<const unsigned char, dos::ConsoleLines::kPlainField>(field), text.size());
+        }
+      }
+    }
     dos::ConsoleFlush();
     return testing::internal::GetCapturedStdout();
   };
-  EXPECT_EQ(lines_of(true), lines_of(false));
+  const std::string written = lines_of(kWrite);
+  EXPECT_EQ(lines_of(kPlain), written);
+  // A field's text is its first kPlainField characters at most.
+  testing::internal::CaptureStdout();
+  dos::ConsoleLines lines("User... ");
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& text : texts) lines.Write(text.substr(0, dos::ConsoleLines::kPlainField));
+  dos::ConsoleFlush();
+  const std::string cut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(lines_of(kPlainField), cut);
 }
 
 }  // namespace
