@@ -37,12 +37,14 @@ void Say(std::string_view text) {
   dos::ConsoleWriteLine(text);
 }
 
-void Say(std::string_view text, int32_t number) {
+void Say(std::string_view text, int32_t number) { ProgressLine(text).Say(number); }
+
+ProgressLine::ProgressLine(std::string_view text) : lines_(std::string(kBullet) + std::string(text)) {}
+
+void ProgressLine::Say(int32_t number) {
   char digits[12];
   std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-  dos::ConsoleWrite(kBullet);
-  dos::ConsoleWrite(text);
-  dos::ConsoleWriteLine(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
+  lines_.Write(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
 }
 
 void SayLines(std::span<const std::string_view> lines) {

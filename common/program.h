@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/console.h"
 
 namespace qlx {
 
@@ -31,6 +34,17 @@ void Say(std::string_view text);  // kBullet + text, with a line end
 // kBullet + text + the number's decimal text, with a line end: a progress
 // line per record without a text made for it.
 void Say(std::string_view text, int32_t number);
+
+// The same line said again and again with another number: the text is
+// transcoded for the console once, each line adds the digits to it.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::string_view text);
+  void Say(int32_t number);
+
+ private:
+  dos::ConsoleLines lines_;  // kBullet + text
+};
 
 // Each line with a line end.
 void SayLines(std::span<const std::string_view> lines);

@@ -51,12 +51,18 @@ void CheckFileLists(const std::string& master_name) {
 // Opens the list behind its last whole record, or creates it where none
 // stands; true when it is new. Another run may make the list at the same
 // moment: a list found there on creating is appended to, never created
-// over.
+// over. Nearly every line goes to a list that is there and free, which one
+// open finds; only when that fails does a search decide, as for a new list
+// (a list held by another program is then waited for).
 bool OpenFileList(dos::RecordWriter<FileListRecord>& list, const std::string& path) {
-  if (TargetExists(path)) {
-    list.Open(path, kBusy);
-  } else if (list.CreateNewOrOpen(path, kBusy)) {
-    return true;
+  const int error = list.TryOpen(path);
+  if (error == dos::kPathNotFound) dos::RunTimeError(error, "open", path);
+  if (error != 0) {
+    if (TargetExists(path)) {
+      list.Open(path, kBusy);
+    } else if (list.CreateNewOrOpen(path, kBusy)) {
+      return true;
+    }
   }
   StartBehindLastWholeRecord(list);
   return false;
@@ -86,17 +92,19 @@ int Main() {
     dos::TextFile master(kMasterBufferSize);
     master.Open(master_name);
     dos::RecordWriter<FileListRecord> list;
+    FileListTargets targets;
     // Lines of one category need not stand together, and another program
     // may use a file list meanwhile: each line opens and closes its own.
     while (!master.AtEnd()) {
-      MasterDirectoryLine line = SplitMasterDirectoryLine(master.ReadLine(kMasterLineLength));
+      const std::string text = master.ReadLine(kMasterLineLength);
+      MasterDirectoryLine line = SplitMasterDirectoryLine(text);
       lines.Read();
       if (IsBookkeepingLine(line)) {
         lines.PassedOver(kBookkeeping);
         continue;
       }
       FillFileListRecord(line, record);
-      CategoryTarget target = TargetFileList(line.category);
+      const CategoryTarget& target = targets.For(line.category);
       if (OpenFileList(list, target.path)) {
         Say("Creating " + target.path);
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");

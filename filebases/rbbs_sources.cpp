@@ -6,6 +6,7 @@
 #include "common/routines.h"
 #include "filebases/file_areas.h"
 #include "platform/number.h"
+#include "platform/upcase.h"
 
 namespace qlx {
 namespace {
@@ -31,6 +32,19 @@ std::string_view Field(std::string_view line, size_t first_column, size_t width)
 }
 
 int32_t NumberOrZero(std::string_view text) { return dos::ParseNumber(text).value_or(0); }
+// The same for the one or two characters of a date's part.
+int32_t FieldNumberOrZero(std::string_view text) { return dos::ParseFieldNumber(text).value_or(0); }
+
+bool IsPlainDigits(std::string_view two) {
+  return two.size() == 2 && two[0] >= '0' && two[0] <= '9' && two[1] >= '0' && two[1] <= '9';
+}
+
+// The area a category names, when it is an area number.
+std::optional<uint16_t> CategoryArea(std::string_view category) {
+  std::optional<int32_t> number = dos::ParseNumber(category);
+  if (number && *number >= 1 && *number <= kFileAreaCount) return static_cast<uint16_t>(*number);
+  return std::nullopt;
+}
 
 // The category code as part of a file name: a character that no DOS file
 // name holds (a separator, the drive colon, NUL) would lead the list out of
@@ -58,8 +72,8 @@ DirCatEntry CutDirCatLine(std::string_view line) {
 
 MasterDirectoryLine SplitMasterDirectoryLine(std::string_view line) {
   line = line.substr(0, kMasterLineLength);
-  return {std::string(Field(line, 1, 12)), std::string(Field(line, 13, 9)), std::string(Field(line, 22, 10)),
-          std::string(Field(line, 32, 45)), std::string(Field(line, 77, 3))};
+  return {Field(line, 1, 12), Field(line, 13, 9), Field(line, 22, 10), Field(line, 32, 45),
+          Field(line, 77, 3)};
 }
 
 bool IsBookkeepingLine(const MasterDirectoryLine& line) {
@@ -70,26 +84,37 @@ uint16_t MasterDirectoryDate(std::string_view date_field) {
   // Columns 22 and 23 lead the field; 26 and 29 hold the separators.
   constexpr size_t kFullField = 10;
   if (date_field.size() < kFullField) return 0xFFFF;
-  int32_t month = NumberOrZero(date_field.substr(2, 2));
-  int32_t day = NumberOrZero(date_field.substr(5, 2));
+  int32_t month = FieldNumberOrZero(date_field.substr(2, 2));
+  int32_t day = FieldNumberOrZero(date_field.substr(5, 2));
   // "19" in front keeps the year to two plain digits, as the list writes it.
-  int32_t year = NumberOrZero("19" + std::string(date_field.substr(8, 2)));
+  const std::string_view yy = date_field.substr(8, 2);
+  int32_t year = IsPlainDigits(yy) ? 1900 + FieldNumberOrZero(yy) : NumberOrZero("19" + std::string(yy));
   if (year != 0) year = year >= 1980 ? year : year + 100;
   return PackDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day));
 }
 
 void FillFileListRecord(const MasterDirectoryLine& line, FileListRecord& record) {
-  record.FileName.set_zero_filled(UpperText(TrimTrailing(line.name)));
-  record.Description.set_zero_filled(TrimTrailing(Field(line.description, 3, 43)));
+  record.FileName.set_zero_filled(dos::UpCase(TrimmedTrailing(line.name)));
+  record.Description.set_zero_filled(TrimmedTrailing(Field(line.description, 3, 43)));
   record.FileSize = NumberOrZero(line.size);
   record.FileDate = MasterDirectoryDate(line.date);
 }
 
 CategoryTarget TargetFileList(std::string_view category) {
-  std::optional<int32_t> number = dos::ParseNumber(category);
-  if (number && *number >= 1 && *number <= kFileAreaCount)
-    return {FileListName(static_cast<uint16_t>(*number)), true};
+  if (std::optional<uint16_t> area = CategoryArea(category)) return {FileListName(*area), true};
   return {FileBasePath() + "FILE" + AsNamePart(category) + ".QLX", false};
+}
+
+const CategoryTarget& FileListTargets::For(std::string_view category) {
+  std::optional<uint16_t> area = CategoryArea(category);
+  if (!area) {
+    other_ = TargetFileList(category);
+    return other_;
+  }
+  if (areas_.empty()) areas_.resize(kFileAreaCount + 1);
+  CategoryTarget& target = areas_[*area];
+  if (target.path.empty()) target = {FileListName(*area), true};
+  return target;
 }
 
 }  // namespace qlx

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filelists/file_list.h"
 
@@ -33,12 +34,13 @@ DirCatEntry CutDirCatLine(std::string_view line);
 inline constexpr size_t kMasterLineLength = 79;
 inline constexpr size_t kMasterBufferSize = 4096;
 
+// The fields are views into the line: it must outlive them.
 struct MasterDirectoryLine {
-  std::string name;         // columns  1-12
-  std::string size;         // columns 13-21, right-aligned digits
-  std::string date;         // columns 22-31, mm-dd-yy in 24-31
-  std::string description;  // columns 32-76, the text from column 34
-  std::string category;     // columns 77-79, taken as read
+  std::string_view name;         // columns  1-12
+  std::string_view size;         // columns 13-21, right-aligned digits
+  std::string_view date;         // columns 22-31, mm-dd-yy in 24-31
+  std::string_view description;  // columns 32-76, the text from column 34
+  std::string_view category;     // columns 77-79, taken as read
 };
 MasterDirectoryLine SplitMasterDirectoryLine(std::string_view line);
 
@@ -63,5 +65,18 @@ struct CategoryTarget {
   bool is_area = false;
 };
 CategoryTarget TargetFileList(std::string_view category);
+
+// TargetFileList for line after line: the areas' file list names are made
+// once each, when first named (a master directory names the same few
+// hundred lists again and again).
+class FileListTargets {
+ public:
+  // Valid until the next call.
+  const CategoryTarget& For(std::string_view category);
+
+ private:
+  std::vector<CategoryTarget> areas_;  // by area number; an empty path: not named yet
+  CategoryTarget other_;
+};
 
 }  // namespace qlx

@@ -1,6 +1,7 @@
 #include "messages/hudson.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "common/routines.h"
@@ -9,25 +10,36 @@
 namespace qlx {
 namespace {
 
-// The number in two characters of a field, taken by position whatever the
-// field's length says, as an unsigned 16-bit value: a negative number
-// counts as a large one.
-std::optional<uint16_t> PairAt(const unsigned char* chars, size_t position) {
-  std::string_view pair(reinterpret_cast<const char*>(chars) + position, 2);
-  std::optional<int32_t> n = dos::ParseFieldNumber(pair);
-  if (!n) return std::nullopt;
-  return static_cast<uint16_t>(*n);
+constexpr int kNoNumber = -1;
+
+// What the number rule makes of two characters that are not two plain
+// digits (blanks, a sign, "$" and hexadecimal), as an unsigned 16-bit
+// value, or kNoNumber.
+[[gnu::noinline]] int PairByTheNumberRule(const unsigned char* pair) {
+  std::optional<int32_t> n = dos::ParseNumber(std::string_view(reinterpret_cast<const char*>(pair), 2));
+  return n ? static_cast<uint16_t>(*n) : kNoNumber;
 }
 
-int InRangeOr(std::optional<uint16_t> value, int low, int high, int fallback) {
-  return value && *value >= low && *value <= high ? *value : fallback;
+// The number in two characters of a field, taken by position whatever the
+// field's length says, as an unsigned 16-bit value (a negative number
+// counts as a large one), or kNoNumber. Two plain digits, what a field
+// holds nearly always, are read here.
+int PairAt(const unsigned char* chars, size_t position) {
+  const unsigned tens = chars[position] - unsigned{'0'};
+  const unsigned ones = chars[position + 1] - unsigned{'0'};
+  if (tens <= 9 && ones <= 9) return static_cast<int>(tens * 10 + ones);
+  return PairByTheNumberRule(chars + position);
+}
+
+int InRangeOr(int value, int low, int high, int fallback) {
+  return value >= low && value <= high ? value : fallback;
 }
 
 // Hudson bases stayed in use long after 1999: a two-digit year below 80
 // lies in this century.
-int YearOr(std::optional<uint16_t> two_digits, int fallback) {
-  if (!two_digits) return fallback;
-  int year = *two_digits < 80 ? 2000 + *two_digits : 1900 + *two_digits;
+int YearOr(int two_digits, int fallback) {
+  if (two_digits == kNoNumber) return fallback;
+  int year = two_digits < 80 ? 2000 + two_digits : 1900 + two_digits;
   return year >= 1980 && year <= 2107 ? year : fallback;
 }
 
@@ -71,9 +83,10 @@ void CopyHudsonText(const HudsonHeaderRecord& h, dos::RecordReader<HudsonTextBlo
                     HudsonTextBlock& block, dos::ByteWriter& text) {
   blocks.Seek(h.FirstBlock);
   blocks.WillRead(h.BlockCount);
-  for (uint16_t i = 0; i < h.BlockCount; ++i) {
-    blocks.Read(block);
-    text.Write(block.Characters.chars, block.Characters.length);
+  for (size_t left = h.BlockCount; left > 0;) {
+    std::span<const HudsonTextBlock> run = blocks.ReadInPlace(left, block);
+    for (const HudsonTextBlock& read : run) text.Write(read.Characters.chars, read.Characters.length);
+    left -= run.size();
   }
 }
 

@@ -67,7 +67,8 @@ void HeaderFromHudson(const HudsonHeaderRecord& source, const dos::DateTime& run
                       MessageHeaderRecord& header);
 
 // Writes the message's text to `text`: the characters of its blocks of
-// MSGTXT.BBS, read one at a time into `block`, never held whole.
+// MSGTXT.BBS, one block at a time, never held whole; a block is read where
+// the read buffer holds it, into `block` where the buffer's end cuts it.
 void CopyHudsonText(const HudsonHeaderRecord& h, dos::RecordReader<HudsonTextBlock>& blocks,
                     HudsonTextBlock& block, dos::ByteWriter& text);
 

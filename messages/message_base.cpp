@@ -1,7 +1,10 @@
 #include "messages/message_base.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "common/config.h"
 #include "common/extending.h"
@@ -12,9 +15,20 @@
 namespace qlx {
 
 std::string BoardFileName(uint16_t area, BoardFileKind kind) {
-  const char* prefix = kind == BoardFileKind::kHeader ? "\\MSGH" : "\\MSGT";
-  return Cut255(MessagePath() + "AREA" + NumberText((area - 1) / 100 + 1) + prefix + ZeroPadNumber(area, 3) +
-                ".BBS");
+  // AREA<(area - 1) div 100 + 1>\MSGH<area, at least three digits>.BBS,
+  // made in place: a board change names two of these.
+  char tail[32];
+  char* end = tail + sizeof tail;
+  char* p = std::copy_n("AREA", 4, tail);
+  p = std::to_chars(p, end, (area - 1) / 100 + 1).ptr;
+  p = std::copy_n(kind == BoardFileKind::kHeader ? "\\MSGH" : "\\MSGT", 5, p);
+  if (area < 100) *p++ = '0';
+  if (area < 10) *p++ = '0';
+  p = std::to_chars(p, end, area).ptr;
+  p = std::copy_n(".BBS", 4, p);
+  std::string name = MessagePath();
+  name.append(tail, p);
+  return Cut255(std::move(name));
 }
 
 void CreateMessageAreaDirectories() {

@@ -11,6 +11,8 @@
 #include "messages/hudson.h"
 #include "messages/message_base.h"
 #include "platform/console.h"
+#include "platform/dir.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -25,13 +27,25 @@ constexpr std::string_view kUsage[] = {
 
 constexpr char kRightsNotice[] = "Copyright (C) The Quilex BBS Developers. All Rights Reserved.";
 
+// Whether an area folder (AREA1 holds boards 1-100, AREA2 101-200) may
+// hold board files: false only when a search of it finds none.
+bool MayHoldBoardFiles(int folder) {
+  dos::DirSearch search;
+  const int error = search.First(MessagePath() + "AREA" + NumberText(folder) + "\\MSG*.BBS", dos::kAnyFile);
+  return error != dos::kFileNotFound && error != dos::kNoMoreFiles;
+}
+
 // Messages may go to any board of 1 to 200, so none of their files that
-// are there may be the Hudson base the run reads.
+// are there may be the Hudson base the run reads. Only a file that is
+// there can be one: the names of a folder that holds no board file at
+// all are not looked up one by one.
 void CheckBoardFiles(const std::string& source) {
   RunSources sources;
   sources.Add(source + "MSGHDR.BBS");
   sources.Add(source + "MSGTXT.BBS");
+  const bool may_hold[] = {MayHoldBoardFiles(1), MayHoldBoardFiles(2)};
   for (uint16_t board = 1; board <= kMessageAreaFiles; ++board) {
+    if (!may_hold[(board - 1) / 100]) continue;
     sources.CheckTarget(BoardFileName(board, BoardFileKind::kText));
     sources.CheckTarget(BoardFileName(board, BoardFileKind::kHeader));
   }
@@ -80,7 +94,7 @@ int Main() {
   hudson_headers.Open(source + "MSGHDR.BBS", dos::OpenMode::kReadShared);
   hudson_text.Open(source + "MSGTXT.BBS", dos::OpenMode::kReadShared);
 
-  HudsonHeaderRecord hudson;
+  HudsonHeaderRecord spare_header;
   HudsonTextBlock block;
   MessageHeaderRecord header = ZeroRecord<MessageHeaderRecord>();
   header.EntryDateTime = DosDateTime(run);
@@ -88,9 +102,11 @@ int Main() {
   uint16_t current_board = 0;
   enum : size_t { kDeleted, kBoardOutside };
   Tally messages("messages", "messages", {"deleted", "board outside 1-200"});
+  ProgressLine board_line("Message Board ");
+  ProgressLine message_line("Processing Message ");
 
   while (!hudson_headers.AtEnd()) {
-    hudson_headers.Read(hudson);
+    const HudsonHeaderRecord& hudson = hudson_headers.ReadInPlace(spare_header);
     messages.Read();
     if (HudsonMessage check = CheckHudsonMessage(hudson); check != HudsonMessage::kConverted) {
       messages.PassedOver(check == HudsonMessage::kDeleted ? kDeleted : kBoardOutside);
@@ -101,9 +117,9 @@ int Main() {
       if (current_board != 0) area.Close();
       area.Open(hudson.BoardNumber);
       current_board = hudson.BoardNumber;
-      Say("Message Board ", current_board);
+      board_line.Say(current_board);
     }
-    Say("Processing Message ", hudson.MessageNumber);
+    message_line.Say(hudson.MessageNumber);
     // The text goes across one block at a time, never held whole.
     AppendMessage(area, header,
                   [&](dos::ByteWriter& text) { CopyHudsonText(hudson, hudson_text, block, text); });

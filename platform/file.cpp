@@ -280,15 +280,43 @@ void File::Fill() {
 
 // A file open for reading and writing reads what it wrote: pending bytes
 // go to the disk before a read looks there.
-void File::FlushBeforeRead() {
+inline void File::FlushBeforeRead() {
   if (buffer_dirty_ && !FlushWrites()) FailWrite();
 }
 
-void File::ReadBytes(void* out, size_t count) {
+inline void File::CheckRead() {
   if (fd_ < 0 || !readable_) RunTimeError(kAccessDenied, "read", path_);
   if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
   FlushBeforeRead();
-  auto* dst = static_cast<unsigned char*>(out);
+}
+
+void File::ReadBytes(void* out, size_t count) {
+  CheckRead();
+  CopyOut(static_cast<unsigned char*>(out), count);
+}
+
+const unsigned char* File::ReadRecordsInPlace(size_t most, size_t& count, void* spare) {
+  CheckRead();
+  count = 0;
+  if (most == 0) return nullptr;
+  // The buffer is filled where ReadBytes would fill it: the same reads.
+  if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
+    Fill();
+    if (buffer_fill_ == 0) RunTimeError(kReadPastEnd, "read", path_);
+  }
+  const size_t offset = static_cast<size_t>(position_ - buffer_start_);
+  const size_t whole = (buffer_fill_ - offset) / record_size_;
+  if (whole == 0) {
+    CopyOut(static_cast<unsigned char*>(spare), record_size_);
+    count = 1;
+    return static_cast<const unsigned char*>(spare);
+  }
+  count = std::min(whole, most);
+  position_ += count * record_size_;
+  return buffer_.get() + offset;
+}
+
+void File::CopyOut(unsigned char* dst, size_t count) {
   while (count > 0) {
     if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_fill_) {
       Fill();
@@ -392,6 +420,19 @@ void File::FailWrite() {
 void File::WriteBytes(const void* data, size_t count) {
   if (fd_ < 0) RunTimeError(kAccessDenied, "write", path_);
   if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
+  // Most writes add to the end of the buffered run, within its room.
+  if (buffer_dirty_ && position_ == buffer_start_ + buffer_fill_ && count != 0 &&
+      count <= kBufferSize - buffer_fill_) {
+    std::memcpy(buffer_.get() + buffer_fill_, data, count);
+    buffer_fill_ += count;
+    position_ += count;
+    size_ = std::max(size_, position_);
+    return;
+  }
+  WriteThroughBuffer(data, count);
+}
+
+void File::WriteThroughBuffer(const void* data, size_t count) {
   EnsureBuffer();
   if (!buffer_dirty_) {
     buffer_start_ = position_;

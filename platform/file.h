@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -83,7 +84,13 @@ class File {
   int TryCreateNewFile(std::string_view path);
   void OpenFile(std::string_view path, Access access, const Retry& retry);
 
-  void ReadBytes(void* buffer, size_t count);        // short: error 100
+  void ReadBytes(void* buffer, size_t count);  // short: error 100
+  // Up to `most` records from the position on, read as ReadBytes reads
+  // them but left where the buffer holds them: as many as it holds whole,
+  // at least one (copied into `spare`, a record's room, where the buffer's
+  // end cuts it); `count` says how many. Valid until the next operation on
+  // this file.
+  const unsigned char* ReadRecordsInPlace(size_t most, size_t& count, void* spare);
   size_t ReadAvailable(void* buffer, size_t count);  // 0 at the end
   void WriteBytes(const void* buffer, size_t count);
   // The same for a record: one that the buffer holds, or has room for
@@ -91,10 +98,6 @@ class File {
   // mostly that); any other goes through ReadBytes or WriteBytes.
   template <size_t kCount>
   void ReadRecordBytes(void* record);
-  // The next record's bytes where the buffer holds them whole, the
-  // position past them; else null, and nothing is read.
-  template <size_t kCount>
-  const unsigned char* BufferedRecordBytes();
   template <size_t kCount>
   void WriteRecordBytes(const void* record);
   void SeekRecord(uint64_t record);
@@ -117,7 +120,12 @@ class File {
   bool FlushFullBuffer();  // whole records only; false on a failed write
   bool FlushFirstFile();   // false when `flush_first_` could not write
   void FailWrite();
+  // WriteBytes beyond the buffered run's end or its room: kept apart, so
+  // that the common write makes no more than its copy.
+  [[gnu::noinline]] void WriteThroughBuffer(const void* data, size_t count);
   void FlushBeforeRead();
+  void CheckRead();
+  void CopyOut(unsigned char* dst, size_t count);
   void Fill();
 
   static constexpr size_t kBufferSize = size_t{64} * 1024;
@@ -146,21 +154,13 @@ class File {
 };
 
 template <size_t kCount>
-[[gnu::always_inline]] inline const unsigned char* File::BufferedRecordBytes() {
+void File::ReadRecordBytes(void* record) {
   const uint64_t offset = position_ - buffer_start_;
   if (fd_ >= 0 && readable_ && !buffer_dirty_ && position_ >= buffer_start_ &&
       offset + kCount <= buffer_fill_) {
     if (int injected = fault::Check("read", path_)) RunTimeError(injected, "read", path_);
+    std::memcpy(record, buffer_.get() + offset, kCount);
     position_ += kCount;
-    return buffer_.get() + offset;
-  }
-  return nullptr;
-}
-
-template <size_t kCount>
-void File::ReadRecordBytes(void* record) {
-  if (const unsigned char* bytes = BufferedRecordBytes<kCount>()) {
-    std::memcpy(record, bytes, kCount);
     return;
   }
   ReadBytes(record, kCount);
@@ -201,21 +201,19 @@ class RecordReader : public File {
     OpenFile(path, Access::kRead, retry);
   }
   void Read(Record& record) { ReadRecordBytes<sizeof record>(&record); }
-  // The next record, as Read gives it, but left where the buffer holds it
-  // (no copy, the run of records is mostly that): valid until the next
-  // read, seek or close.
-  const Record& ReadNext() {
-    if (const unsigned char* bytes = BufferedRecordBytes<sizeof(Record)>())
-      return *reinterpret_cast<const Record*>(bytes);
-    Read(spare_);
-    return spare_;
+  // The next records as Read gives them, up to `most` of them, without
+  // copying them out of the buffer: those it holds whole, at least one
+  // (that one in `spare` where the buffer's end cuts it). Valid until the
+  // next operation on this file.
+  std::span<const Record> ReadInPlace(size_t most, Record& spare) {
+    size_t count = 0;
+    const unsigned char* records = ReadRecordsInPlace(most, count, &spare);
+    return {reinterpret_cast<const Record*>(records), count};
   }
+  const Record& ReadInPlace(Record& spare) { return ReadInPlace(1, spare).front(); }
   void Seek(uint64_t record) { SeekRecord(record); }
   // The next `records` records will be read in a run after a Seek.
   void WillRead(uint64_t records) { File::WillRead(records * sizeof(Record)); }
-
- private:
-  Record spare_;  // a record that the buffer did not hold whole
 };
 
 // What the writers share: their opening forms. A writer holds its file

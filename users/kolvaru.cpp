@@ -50,12 +50,11 @@ int Main() {
   dos::ConsoleLines progress("User... ");
   enum PassedOver : size_t { kBlankStart, kOtherCharacters };
   Tally users("records", "users", {"blank at start", "characters other than letters"});
-  while (!source.AtEnd()) {
-    const RbbsUserRecord& rbbs = source.ReadNext();
+  ForEachSourceRecord(source, [&](const RbbsUserRecord& rbbs) {
     users.Read();
     if (RbbsName name = CheckRbbsUserName(rbbs.Name); name != RbbsName::kUser) {
       users.PassedOver(name == RbbsName::kBlankStart ? kBlankStart : kOtherCharacters);
-      continue;
+      return;
     }
     UserFromRbbs(rbbs, user, ext);
     // The name test let only printable ASCII through.
@@ -63,7 +62,7 @@ int Main() {
     ext.UserIndex = users_written++;
     user_base.Append(user, ext);
     users.Written();
-  }
+  });
 
   source.Close();
   user_base.Close();

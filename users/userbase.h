@@ -3,7 +3,9 @@
 // and the user files of the other BBS programs that are converted into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -159,6 +161,16 @@ class UserBase {
   dos::RecordWriter<UserRecord> users_;
   dos::RecordWriter<UserExtRecord> users_ext_;
 };
+
+// Every record of a source from where it stands to its end, in order, each
+// where the reader's buffer holds it (a run at a time, not copied out); a
+// part of a record at the end is error 100 once the whole ones are done.
+template <class Record, class Each>
+void ForEachSourceRecord(dos::RecordReader<Record>& source, Each&& each) {
+  Record spare;
+  while (!source.AtEnd())
+    for (const Record& record : source.ReadInPlace(std::numeric_limits<size_t>::max(), spare)) each(record);
+}
 
 // RBBS leaves unused and deleted records with names that no caller could
 // have typed; only names of letters (and the six characters between Z and

@@ -44,15 +44,14 @@ int Main() {
   int32_t records_read = 0;
   dos::ConsoleLines progress(std::string(kBullet) + "Converting ");
   Tally users("records", "users");
-  while (!source.AtEnd()) {
-    const SpitfireUserRecord& spitfire = source.ReadNext();
+  ForEachSourceRecord(source, [&](const SpitfireUserRecord& spitfire) {
     users.Read();
     progress.Write(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
     user_base.Append(user, ext);
     users.Written();
-  }
+  });
 
   user_base.Close();
   source.Close();

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "platform/dir.h"
@@ -60,25 +61,43 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
               "Runtime error 100 at read .*rec.dat \\(.*/REC.DAT\\)\\.");
 }
 
-// Records left in the buffer are the records read, also those that
-// straddle a buffer's end (a size that does not divide 64 KiB), and the
-// part of one at the end is error 100 as for Read.
-TEST_F(FileTest, RecordsReadInPlaceAreTheRecordsRead) {
+// Records read in place are those Read gives, in runs of at most what was
+// asked and of what the buffer holds whole; the one that a fill's end cuts
+// comes in the spare record. Seven-byte records cut every fill.
+TEST_F(FileTest, ReadingInPlaceGivesWhatReadGives) {
   using Rec7 = std::array<char, 7>;
+  constexpr size_t kRecords = 30000;  // 210,000 bytes: several fills
   std::string bytes;
-  for (int i = 0; i < 7 * 10000; ++i) bytes += static_cast<char>('a' + i % 23);
-  bytes += "xyz";
+  for (size_t i = 0; i < kRecords; ++i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%07zu", i);
+    bytes.append(text, 7);
+  }
   t.Write("REC.DAT", bytes);
+  auto record = [&](size_t i) { return bytes.substr(i * 7, 7); };
+
   dos::RecordReader<Rec7> in;
   in.Open(P("REC.DAT"), dos::OpenMode::kReadShared);
-  std::string read;
-  for (size_t i = 0; i < bytes.size() / 7; ++i) {
-    const Rec7& rec = in.ReadNext();
-    read.append(rec.data(), rec.size());
+  Rec7 spare{};
+  size_t next = 0, spared = 0;
+  const size_t asks[] = {1, 5, 1000, 3, 70000};
+  for (size_t turn = 0; next < kRecords; ++turn) {
+    if (turn == 7) {  // a jump: the fill starts small again
+      next = 12345;
+      in.Seek(next);
+    }
+    const size_t most = asks[turn % std::size(asks)];
+    std::span<const Rec7> run = in.ReadInPlace(most, spare);
+    ASSERT_GE(run.size(), 1u);
+    ASSERT_LE(run.size(), std::min(most, kRecords - next));
+    if (run.data() == &spare) ++spared;
+    for (const Rec7& r : run) ASSERT_EQ(std::string(r.data(), 7), record(next++)) << "turn " << turn;
   }
-  EXPECT_TRUE(read == bytes.substr(0, bytes.size() - 3));
-  EXPECT_FALSE(in.AtEnd());
-  EXPECT_EXIT(in.ReadNext(), ::testing::ExitedWithCode(100), "Runtime error 100 at read .*REC.DAT");
+  EXPECT_GT(spared, 0u);
+  EXPECT_TRUE(in.AtEnd());
+  in.Seek(kRecords - 1);
+  EXPECT_EQ(std::string(in.ReadInPlace(spare).data(), 7), record(kRecords - 1));
+  EXPECT_EXIT(in.ReadInPlace(spare), ::testing::ExitedWithCode(100), "Runtime error 100 at read ");
 }
 
 TEST_F(FileTest, OpenErrors) {

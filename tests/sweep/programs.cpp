@@ -320,6 +320,9 @@ Program Torsema() {
       {"search", "~/HUDSON/MSGHDR.BBS", Refusal("Could Not Find MSGHDR.BBS\n", 1)},
       {"search", "~/HUDSON/MSGTXT.BBS", Refusal("Could Not Find MSGTXT.BBS\n", 1)},
       {"search", "~/QLX/MSGS/AREA?/MSGH*.BBS", RunTimeError()},  // never taken as missing
+      // Whether an area folder holds board files at all, before any is
+      // written: a search that fails has each board's names looked up.
+      {"search", "~/QLX/MSGS/AREA?/MSG*.BBS", Same()},
   });
   p.targets = {{"QLX/MSGS/AREA?/MSGH*.BBS", kHeader, {{37, 4}}, {}},  // EntryDateTime: the run's time
                {"QLX/MSGS/AREA?/MSGT*.BBS", 1, {}, {}}};

@@ -76,7 +76,8 @@ void AddMasterLists(const std::string& master, std::vector<Target>& targets) {
   if (text.TryOpen(master) != 0) return;
   std::set<std::string> seen;
   while (!text.AtEnd()) {
-    qlx::MasterDirectoryLine line = qlx::SplitMasterDirectoryLine(text.ReadLine(qlx::kMasterLineLength));
+    const std::string read = text.ReadLine(qlx::kMasterLineLength);
+    qlx::MasterDirectoryLine line = qlx::SplitMasterDirectoryLine(read);
     if (qlx::IsBookkeepingLine(line)) continue;
     std::string path = qlx::TargetFileList(line.category).path;
     if (seen.insert(path).second) targets.push_back(Extended(path));
