@@ -58,7 +58,8 @@ int Main() {
     }
     UserFromRbbs(rbbs, user, ext);
     // The name test let only printable ASCII through.
-    progress.WritePlain(std::span(user.UserName.chars).first<dos::ConsoleLines::kPlainField>(), user.UserName.size());
+    progress.WritePlain(std::span(user.UserName.chars).first<dos::ConsoleLines::kPlainField>(),
+                        user.UserName.size());
     ext.UserIndex = users_written++;
     user_base.Append(user, ext);
     users.Written();

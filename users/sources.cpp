@@ -33,13 +33,16 @@ bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
   static_assert(offsetof(RbbsUserRecord, LastCallHour) == kTime + 3 &&
                 offsetof(RbbsUserRecord, LastCallMinute) == kTime + 6);
   constexpr uint64_t kDigitLanes = 0xFFFF00FFFF00FFFFu;
-  constexpr uint64_t kHighHalves = dos::kLaneOnes * 0xF0 & kDigitLanes, kThrees = dos::kLaneOnes * 0x30 & kDigitLanes,
+  constexpr uint64_t kHighHalves = dos::kLaneOnes * 0xF0 & kDigitLanes,
+                     kThrees = dos::kLaneOnes * 0x30 & kDigitLanes,
                      kSixes = dos::kLaneOnes * 0x06 & kDigitLanes;
   const auto* record = reinterpret_cast<const unsigned char*>(&rbbs);
   const uint64_t date = dos::LoadLanes(record + kDate), time = dos::LoadLanes(record + kTime);
   // A digit is 0x30 to 0x39: its high half is 3, also with 6 added (which
   // spills into no other lane once the high half is 3).
-  auto all_digits = [&](uint64_t w) { return (w & kHighHalves) == kThrees && ((w + kSixes) & kHighHalves) == kThrees; };
+  auto all_digits = [&](uint64_t w) {
+    return (w & kHighHalves) == kThrees && ((w + kSixes) & kHighHalves) == kThrees;
+  };
   if (!all_digits(date) || !all_digits(time)) return false;
   // Lane i of a word's pairs is the number of its digits i and i+1: at
   // most 99, so no lane spills into the next.
@@ -49,7 +52,8 @@ bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
   };
   auto lane = [](uint64_t w, int i) { return static_cast<int>((w >> (8 * i)) & 0xFF); };
   const uint64_t date_pairs = pairs(date), time_pairs = pairs(time);
-  parts = {lane(date_pairs, 6), lane(date_pairs, 0), lane(date_pairs, 3), lane(time_pairs, 3), lane(time_pairs, 6)};
+  parts = {lane(date_pairs, 6), lane(date_pairs, 0), lane(date_pairs, 3), lane(time_pairs, 3),
+           lane(time_pairs, 6)};
   return true;
 }
 
@@ -84,7 +88,8 @@ constexpr CallYears MakeCallYears() {
   for (int yy = 0; yy < 100; ++yy) years.packed_year[yy] = static_cast<uint16_t>((FullYear(yy) - 1980) * 512);
   for (int rest = 0; rest < 4; ++rest)
     for (int month = 1; month <= 12; ++month)
-      years.days_in_month[rest][month] = static_cast<uint8_t>(month == 2 && rest != 0 ? 28 : DaysInMonth[month]);
+      years.days_in_month[rest][month] =
+          static_cast<uint8_t>(month == 2 && rest != 0 ? 28 : DaysInMonth[month]);
   return years;
 }
 constexpr CallYears kCallYears = MakeCallYears();
@@ -106,8 +111,7 @@ uint16_t RunDate() {
 // run's.
 uint16_t CallDate(const CallParts& p) {
   const auto month = static_cast<unsigned>(p.month), day = static_cast<unsigned>(p.day);
-  const bool usable =
-      p.year >= 0 && month - 1 < 12 && day - 1 < kCallYears.days_in_month[p.year % 4][month];
+  const bool usable = p.year >= 0 && month - 1 < 12 && day - 1 < kCallYears.days_in_month[p.year % 4][month];
   if (!usable) return RunDate();
   return static_cast<uint16_t>(kCallYears.packed_year[p.year] + month * 32 + day);
 }

@@ -144,10 +144,11 @@ TEST(Record, TextSetByWordsIsTheZeroFilledText) {
       auto expected = text, got = text;
       std::memset(&expected, 0x5A, sizeof expected);
       std::memset(&got, 0x5A, sizeof got);
-      expected.set_zero_filled(std::string_view(reinterpret_cast<const char*>(from.data()),
-                                                std::min(count, from.size())));
+      expected.set_zero_filled(
+          std::string_view(reinterpret_cast<const char*>(from.data()), std::min(count, from.size())));
       got.set_zero_filled(from, count);
-      ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << sizeof got << " " << from.size() << " " << count;
+      ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+          << sizeof got << " " << from.size() << " " << count;
     }
   };
   const std::span<const unsigned char, 30> all(source);

@@ -72,8 +72,8 @@ TEST(Console, ConsoleLinesWriteThePrefixAndTheTextAsALine) {
 // A plain line is the line Write makes of the same text, also one longer
 // than the buffer and one that comes when the buffer is nearly full.
 TEST(Console, ConsoleLinesWritePlainLikeWrite) {
-  const std::string texts[] = {"", "Al", "JOHN SMITH", std::string(30, 'z'), std::string(70000, 'q'),
-                               std::string(21000, '~'), " ~"};
+  const std::string texts[] = {
+      "", "Al", "JOHN SMITH", std::string(30, 'z'), std::string(70000, 'q'), std::string(21000, '~'), " ~"};
   enum How { kWrite, kPlain, kPlainField };
   auto lines_of = [&](How how) {
     testing::internal::CaptureStdout();
@@ -87,7 +87,8 @@ TEST(Console, ConsoleLinesWritePlainLikeWrite) {
           std::array<unsigned char, dos::ConsoleLines::kPlainField> field;
           field.fill('#');
           std::memcpy(field.data(), text.data(), std::min(text.size(), field.size()));
-          lines.WritePlain(std::span<const unsigned char, dos::ConsoleLines::kPlainField>(field), text.size());
+          lines.WritePlain(std::span<const unsigned char, dos::ConsoleLines::kPlainField>(field),
+                           text.size());
         }
       }
     }
