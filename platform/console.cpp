@@ -216,13 +216,6 @@ void ConsoleLines::Write(std::string_view cp437) {
   EndLine(PutUtf8(out, cp437));
 }
 
-void ConsoleLines::WritePlain(std::string_view ascii) {
-  char* out = LineRoom(prefix_.size() + ascii.size() + 1);
-  if (out == nullptr) return Write(ascii);
-  std::memcpy(out, ascii.data(), ascii.size());
-  EndLine(out + ascii.size());
-}
-
 void ConsoleLines::WritePlain(std::span<const unsigned char, kPlainField> field, size_t length) {
   const size_t kept = length < kPlainField ? length : kPlainField;
   char* out = LineRoom(prefix_.size() + kPlainField + 1);

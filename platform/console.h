@@ -24,11 +24,9 @@ class ConsoleLines {
   explicit ConsoleLines(std::string_view cp437_prefix);
   void Write(std::string_view cp437);
   // The same for a text that the caller knows to be printable ASCII (blank
-  // to tilde, its own UTF-8), which is copied without a look at its bytes.
-  void WritePlain(std::string_view ascii);
-  // The same for the first `length` (at most kPlainField) of the
-  // kPlainField characters of a record's field, all of which are read:
-  // one copy of fixed size.
+  // to tilde, its own UTF-8), which is copied without a look at its bytes:
+  // the first `length` (at most kPlainField) of the kPlainField characters
+  // of a record's field, all of which are read (one copy of fixed size).
   static constexpr size_t kPlainField = 32;
   void WritePlain(std::span<const unsigned char, kPlainField> field, size_t length);
 

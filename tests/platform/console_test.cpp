@@ -69,42 +69,33 @@ TEST(Console, ConsoleLinesWriteThePrefixAndTheTextAsALine) {
   }
 }
 
-// A plain line is the line Write makes of the same text, also one longer
-// than the buffer and one that comes when the buffer is nearly full.
-TEST(Console, ConsoleLinesWritePlainLikeWrite) {
+// A field's plain line is the line Write makes of its text (the first
+// kPlainField characters at most), whatever the field holds behind the
+// text, also where the buffer is flushed between lines.
+TEST(Console, ConsoleLinesWritePlainFieldsLikeWrite) {
+  constexpr size_t kField = dos::ConsoleLines::kPlainField;
   const std::string texts[] = {
-      "", "Al", "JOHN SMITH", std::string(30, 'z'), std::string(70000, 'q'), std::string(21000, '~'), " ~"};
-  enum How { kWrite, kPlain, kPlainField };
-  auto lines_of = [&](How how) {
+      "", "Al", "JOHN SMITH", std::string(30, 'z'), std::string(kField, '~'), std::string(40, 'q')};
+  auto lines_of = [&](bool plain) {
     testing::internal::CaptureStdout();
     dos::ConsoleLines lines("User... ");
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 500; ++round) {
       for (const std::string& text : texts) {
-        if (how == kWrite) lines.Write(text);
-        if (how == kPlain) lines.WritePlain(text);
-        if (how == kPlainField) {
-          // What the field holds behind the text is never shown.
-          std::array<unsigned char, dos::ConsoleLines::kPlainField> field;
-          field.fill('#');
-          std::memcpy(field.data(), text.data(), std::min(text.size(), field.size()));
-          lines.WritePlain(std::span<const unsigned char, dos::ConsoleLines::kPlainField>(field),
-                           text.size());
+        if (!plain) {
+          lines.Write(text.substr(0, kField));
+          continue;
         }
+        std::array<unsigned char, kField> field;
+        field.fill('#');
+        std::memcpy(field.data(), text.data(), std::min(text.size(), field.size()));
+        lines.WritePlain(std::span<const unsigned char, kField>(field), text.size());
       }
     }
     dos::ConsoleFlush();
     return testing::internal::GetCapturedStdout();
   };
-  const std::string written = lines_of(kWrite);
-  EXPECT_EQ(lines_of(kPlain), written);
-  // A field's text is its first kPlainField characters at most.
-  testing::internal::CaptureStdout();
-  dos::ConsoleLines lines("User... ");
-  for (int round = 0; round < 3; ++round)
-    for (const std::string& text : texts) lines.Write(text.substr(0, dos::ConsoleLines::kPlainField));
-  dos::ConsoleFlush();
-  const std::string cut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(lines_of(kPlainField), cut);
+  const std::string written = lines_of(false);
+  EXPECT_TRUE(lines_of(true) == written);
 }
 
 }  // namespace
