@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "filebases/remote_access.h"
+#include "menus/menu.h"
 #include "messages/hudson.h"
 #include "messages/message_base.h"
 
@@ -455,6 +456,8 @@ int Menus(int argc, char** argv) {
     bytes.resize(static_cast<size_t>(st.st_size));
     if (pread(source, bytes.data(), bytes.size(), 0) < 0) Die(name);
     close(source);
+    // As many Quilex records as the menu has standard ones: the larger layout.
+    bytes.resize(bytes.size() / sizeof(qlx::StandardMenuRecord) * sizeof(qlx::MenuRecord));
     if (write(target, bytes.data(), bytes.size()) < 0) Die(name);
     close(target);
   }
