@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,11 +39,29 @@ void CreateMessageAreaDirectories() {
   }
 }
 
+namespace {
+
+// The area folder of a board file's name: the text before its name.
+std::string_view AreaFolder(std::string_view board_file) {
+  return board_file.substr(0, board_file.rfind('\\') + 1);
+}
+
+}  // namespace
+
 BoardFiles::BoardFiles() { header_.FlushFirst(text_); }
 
 void BoardFiles::Open(uint16_t area) {
   const std::string header_name = BoardFileName(area, BoardFileKind::kHeader);
   const std::string text_name = BoardFileName(area, BoardFileKind::kText);
+  // A pair the run knows is opened without a look at its folder. For any
+  // other the folder is looked at once, for both names and both creations:
+  // while it is held, a name it lacked is absent without another look.
+  // Another program's board file is not lost to that: a create of a name we
+  // do not know is exclusive, and a file made meanwhile under the very name
+  // is taken as an old one. One it makes in another letter case while the
+  // folder is held may stand beside ours.
+  std::optional<dos::FolderLook> look;
+  if (!dos::KnownInKeptListing(header_name)) look.emplace(AreaFolder(header_name));
   // Only a search that finds no such file makes the pair new.
   if (TargetExists(header_name)) {
     // A missing text file ends the run here, before the area is touched.

@@ -175,6 +175,16 @@ bool FolderLook::MayHold(std::string_view name) const {
   return list == nullptr || list->Find(name) != nullptr;
 }
 
+bool KnownInKeptListing(std::string_view path) {
+  size_t cut = path.size();
+  while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/') --cut;
+  if (cut == 0 || cut == path.size()) return false;
+  std::string folder;
+  if (ResolvePath(path.substr(0, cut), folder) != 0) return false;
+  fs::KeptName found;
+  return fs::FindKeptName(folder, path.substr(cut), found);
+}
+
 int TryMakeDirectory(std::string_view path) {
   if (int injected = fault::Check("mkdir", path)) return injected;
   fs::Resolved r = fs::Resolve(path);

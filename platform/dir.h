@@ -67,8 +67,10 @@ class DirSearch {
 // at the look, nor got from this program since, is absent without the
 // folder being looked at again. So a folder is looked at once for the
 // stretch, not once a name; another program's new name in it is seen at
-// the first look after the stretch. A folder that cannot be listed is not
-// held: its names are looked for as always.
+// the first look after the stretch, unless this program made a file there
+// after it (the stretch's end takes the folder's time after our own
+// creations). A folder that cannot be listed is not held: its names are
+// looked for as always.
 class FolderLook {
  public:
   explicit FolderLook(std::string_view folder);
@@ -84,6 +86,12 @@ class FolderLook {
  private:
   std::string held_;  // the POSIX folder held, empty when none is
 };
+
+// Whether the kept listing of the path's folder holds the path's name (in
+// any letter case): what the run has found or made there, answered from the
+// listing alone, without a look at the folder. False when no listing of the
+// folder is kept or it lacks the name; then only a look tells.
+bool KnownInKeptListing(std::string_view path);
 
 // Creates a directory under the name as spelled; 0 or the DOS error.
 int TryMakeDirectory(std::string_view path);
