@@ -56,10 +56,12 @@ void BoardFiles::Open(uint16_t area) {
   // A pair the run knows is opened without a look at its folder. For any
   // other the folder is looked at once, for both names and both creations:
   // while it is held, a name it lacked is absent without another look.
-  // Another program's board file is not lost to that: a create of a name we
-  // do not know is exclusive, and a file made meanwhile under the very name
-  // is taken as an old one. One it makes in another letter case while the
-  // folder is held may stand beside ours.
+  // Another program's board file is never taken for a new one: a create
+  // of a name we do not know is exclusive, and a file made meanwhile under
+  // the very name is an old file of the name, replaced as one under its
+  // lock, as it was when the search before the creates missed it. One it
+  // makes in another letter case while the folder is held may stand beside
+  // ours, as a menu may.
   std::optional<dos::FolderLook> look;
   if (!dos::KnownInKeptListing(header_name)) look.emplace(AreaFolder(header_name));
   // Only a search that finds no such file makes the pair new.
