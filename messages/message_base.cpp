@@ -41,9 +41,12 @@ void CreateMessageAreaDirectories() {
 
 namespace {
 
-// The area folder of a board file's name: the text before its name.
+// A board file's name: its area folder, and its own name within it.
 std::string_view AreaFolder(std::string_view board_file) {
   return board_file.substr(0, board_file.rfind('\\') + 1);
+}
+std::string_view BoardFileTail(std::string_view board_file) {
+  return board_file.substr(board_file.rfind('\\') + 1);
 }
 
 }  // namespace
@@ -63,9 +66,11 @@ void BoardFiles::Open(uint16_t area) {
   // makes in another letter case while the folder is held may stand beside
   // ours, as a menu may.
   std::optional<dos::FolderLook> look;
-  if (!dos::KnownInKeptListing(header_name)) look.emplace(AreaFolder(header_name));
-  // Only a search that finds no such file makes the pair new.
-  if (TargetExists(header_name)) {
+  const bool opened_before = area < opened_.size() && opened_[area];
+  if (!opened_before) look.emplace(AreaFolder(header_name), BoardFileTail(header_name));
+  // Only a search that finds no such file makes the pair new (a name the
+  // held folder lacks is not there to find).
+  if ((!look || look->MayHold(BoardFileTail(header_name))) && TargetExists(header_name)) {
     // A missing text file ends the run here, before the area is touched.
     text_.Open(text_name);
     // Read as well: the last headers tell whether their text is there.
@@ -77,6 +82,7 @@ void BoardFiles::Open(uint16_t area) {
     text_.Create(text_name);
     header_.Create(header_name);
   }
+  if (area < opened_.size()) opened_[area] = true;
 }
 
 // Headers are taken from the end while their text is not all in the text

@@ -164,6 +164,13 @@ FolderLook::FolderLook(std::string_view folder) {
   if (ResolvePath(folder, posix) == 0 && fs::Hold(posix) == 0) held_ = std::move(posix);
 }
 
+FolderLook::FolderLook(std::string_view folder, std::string_view name) {
+  std::string posix;
+  if (ResolvePath(folder, posix) != 0) return;
+  fs::KeptName known;
+  if (!fs::FindKeptName(posix, name, known) && fs::Hold(posix) == 0) held_ = std::move(posix);
+}
+
 FolderLook::~FolderLook() {
   if (!held_.empty()) fs::Release(held_);
 }
@@ -173,16 +180,6 @@ bool FolderLook::MayHold(std::string_view name) const {
   int error = 0;
   const fs::DirListing* list = fs::Listing(held_, error, false);  // kept while held: no look
   return list == nullptr || list->Find(name) != nullptr;
-}
-
-bool KnownInKeptListing(std::string_view path) {
-  size_t cut = path.size();
-  while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/') --cut;
-  if (cut == 0 || cut == path.size()) return false;
-  std::string folder;
-  if (ResolvePath(path.substr(0, cut), folder) != 0) return false;
-  fs::KeptName found;
-  return fs::FindKeptName(folder, path.substr(cut), found);
 }
 
 int TryMakeDirectory(std::string_view path) {

@@ -74,6 +74,10 @@ class DirSearch {
 class FolderLook {
  public:
   explicit FolderLook(std::string_view folder);
+  // For a stretch that opens or makes the file `name` there: a folder whose
+  // kept listing holds the name already (the run found or made it) is
+  // neither looked at nor held, as the name needs no look.
+  FolderLook(std::string_view folder, std::string_view name);
   ~FolderLook();
   // Whether the folder holds an entry of the name, in any letter case, as
   // the look found it (with what this program made there since), without
@@ -86,12 +90,6 @@ class FolderLook {
  private:
   std::string held_;  // the POSIX folder held, empty when none is
 };
-
-// Whether the kept listing of the path's folder holds the path's name (in
-// any letter case): what the run has found or made there, answered from the
-// listing alone, without a look at the folder. False when no listing of the
-// folder is kept or it lacks the name; then only a look tells.
-bool KnownInKeptListing(std::string_view path);
 
 // Creates a directory under the name as spelled; 0 or the DOS error.
 int TryMakeDirectory(std::string_view path);
