@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace qlx {
 
@@ -50,6 +52,14 @@ using DWord = LittleEndian<uint32_t, 4>;   // unsigned 32 bits (DOS date-time)
 template <size_t N>
 using Bytes = std::array<unsigned char, N>;
 
+// The masks of the words of a text copied word by word: 64 bytes 0xFF,
+// then 64 bytes 0.
+inline constexpr auto kKeepMasks = [] {
+  std::array<unsigned char, 128> row{};
+  for (size_t i = 0; i < row.size() / 2; ++i) row[i] = 0xFF;
+  return row;
+}();
+
 // A counted text of at most N characters: a length byte, then N bytes.
 template <size_t N>
 struct Text {
@@ -75,6 +85,32 @@ struct Text {
     set(s);
   }
   size_t size() const { return length <= N ? length : N; }
+
+  // As set_zero_filled() with the first `count` bytes of `from`, eight
+  // bytes a step: every character is written, the words masked where the
+  // text ends and zeros behind, without a call or a branch. For the fields
+  // that a converter fills in every record; the field read is whole
+  // whatever the count, so it must be at least a word.
+  template <size_t kFrom>
+  [[gnu::always_inline]] void set_zero_filled(std::span<const unsigned char, kFrom> from, size_t count) {
+    constexpr size_t kWords = kFrom < N ? kFrom : N;  // the characters a text can reach
+    static_assert(kWords >= 8 && kWords <= kKeepMasks.size() / 2);
+    const size_t n = count < kWords ? count : kWords;
+    length = static_cast<unsigned char>(n);
+    // Byte i of the mask row from here is 0xFF for i below n, 0 from n on.
+    const unsigned char* keep = kKeepMasks.data() + kKeepMasks.size() / 2 - n;
+    auto put_word = [&](size_t at) {
+      uint64_t w, mask;
+      std::memcpy(&w, from.data() + at, sizeof w);
+      std::memcpy(&mask, keep + at, sizeof mask);
+      w &= mask;
+      std::memcpy(chars + at, &w, sizeof w);
+    };
+    [&]<size_t... kWord>(std::index_sequence<kWord...>) { (put_word(8 * kWord), ...); }
+    (std::make_index_sequence<kWords / 8>{});
+    if constexpr (kWords % 8 != 0) put_word(kWords - 8);  // overlaps the word before
+    if constexpr (kWords < N) std::memset(chars + kWords, 0, N - kWords);
+  }
 };
 
 // The characters of a fixed-width character field (not a counted text).

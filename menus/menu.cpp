@@ -1,5 +1,6 @@
 #include "menus/menu.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -48,21 +49,21 @@ constexpr std::array<char, 256> CodeLetters() {
 }
 constexpr std::array<char, 256> kCodeLetters = CodeLetters();
 
-// How many of eight bytes, in their order in memory, come before the
-// first standard code among them (8 when none is one). A byte equal to a
-// code is the one that the code's exclusive or makes 0; the test of a zero
-// byte is exact for every byte of the word.
-size_t PlainBytes(uint64_t word) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  uint64_t zero_bytes = 0;
-  for (const DisplayCode& code : kDisplayCodes) {
-    const uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(code.standard[0]));
-    zero_bytes |= ~(((x & kLow7) + kLow7) | x | kLow7);
-  }
-  if (zero_bytes == 0) return 8;
-  if constexpr (std::endian::native == std::endian::little)
-    return static_cast<size_t>(std::countr_zero(zero_bytes)) / 8;
-  return static_cast<size_t>(std::countl_zero(zero_bytes)) / 8;
+// The lanes of eight text bytes that hold a standard code. A lane that
+// differs from a code has bits left after the exclusive or: its low seven
+// bits plus 0x7F carry into its high bit, or the high bit is set itself.
+template <char kCode>
+uint64_t OtherThan(uint64_t word) {
+  constexpr uint64_t kLow7 = ~dos::kLaneHighBits;
+  const uint64_t x = word ^ (dos::kLaneOnes * static_cast<unsigned char>(kCode));
+  return ((x & kLow7) + kLow7) | x;
+}
+// '@' and '`' differ in the 0x20 bit alone: one test of the lanes with
+// that bit set finds both.
+static_assert(std::size(kDisplayCodes) == 3 && kDisplayCodes[0].standard == "@" &&
+              kDisplayCodes[1].standard == "`" && kDisplayCodes[2].standard == "~");
+uint64_t CodeLanes(uint64_t word) {
+  return ~(OtherThan<'`'>(word | dos::kLaneOnes * 0x20) & OtherThan<'~'>(word)) & dos::kLaneHighBits;
 }
 
 // Where the upper-case key stands in the line, in any case, from `from`.
@@ -101,41 +102,45 @@ std::string QuilexDisplayText(std::string_view standard) {
   return text;
 }
 
-void SetQuilexDisplayText(std::string_view standard, Text<90>& field) {
+void SetQuilexDisplayText(const Text<75>& standard, Text<90>& field) {
+  constexpr size_t kChars = sizeof standard.chars;
   constexpr size_t kWidth = sizeof field.chars;
-  const char* in = standard.data();
+  // The text with room behind it to read whole words, and the Quilex text
+  // with room for every code of a full field and a word's store behind:
+  // whatever lies behind a text is 0, which is no code and the field's
+  // padding.
+  unsigned char in[1 + kChars + 8];
+  unsigned char out[2 * kChars + 16] = {};
+  std::memcpy(in, &standard, sizeof standard);
   const size_t size = standard.size();
-  size_t i = 0, n = 0;
-  while (i < size && n < kWidth) {
-    // The plain bytes before the next code go over eight at a time where
-    // they fit (those behind the code are written again after it).
-    if (size - i >= 8 && n + 8 <= kWidth) {
-      uint64_t word;
-      std::memcpy(&word, in + i, 8);
-      std::memcpy(field.chars + n, in + i, 8);
-      const size_t plain = PlainBytes(word);
-      i += plain;
-      n += plain;
-      if (plain == 8) continue;
+  dos::StoreLanes(in + 1 + size, 0);
+  // Each word goes over whole, where the codes before it have moved it;
+  // each code in it becomes its two bytes, and what follows it in the
+  // word goes over again one byte further on. Most words hold no code.
+  size_t shift = 0;
+  for (size_t i = 0; i < size; i += 8) {
+    const uint64_t word = dos::LoadLanes(in + 1 + i);
+    unsigned char* at = out + i + shift;
+    dos::StoreLanes(at, word);
+    for (uint64_t codes = CodeLanes(word); codes != 0; codes &= codes - 1) {
+      const size_t lane = static_cast<size_t>(std::countr_zero(codes)) / 8;
+      dos::StoreLanes(at + lane + 2, word >> (8 * lane) >> 8);
+      at[lane + 1] = static_cast<unsigned char>(kCodeLetters[in[1 + i + lane]]);
+      at[lane] = kCodeLead;
+      ++at;
+      ++shift;
     }
-    const char c = in[i++];
-    const char letter = kCodeLetters[static_cast<unsigned char>(c)];
-    if (letter == 0) {
-      field.chars[n++] = static_cast<unsigned char>(c);
-      continue;
-    }
-    field.chars[n++] = kCodeLead;
-    if (n < kWidth) field.chars[n++] = static_cast<unsigned char>(letter);  // else cut after its lead
   }
-  field.length = static_cast<unsigned char>(n);
-  std::memset(field.chars + n, 0, kWidth - n);
+  // Cut to the field, a last code that does not fit after its lead.
+  field.length = static_cast<unsigned char>(std::min(size + shift, kWidth));
+  std::memcpy(field.chars, out, kWidth);
 }
 
 void ConvertMenuRecord(const StandardMenuRecord& source, MenuRecordKind kind, MenuRecord& target) {
   target.ItemType = source.ItemType;
   target.Security = source.Security;
   target.Flags = source.Flags;
-  SetQuilexDisplayText(source.DisplayText.view(), target.DisplayText);
+  SetQuilexDisplayText(source.DisplayText, target.DisplayText);
   target.HotKey = dos::UpCase(source.HotKey);
   target.ItemData.set_zero_filled(kind == MenuRecordKind::kHeader ? kSignatureText : source.ItemData.view());
   target.Foreground = source.Foreground & 0x0F;

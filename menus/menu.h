@@ -61,7 +61,7 @@ std::string QuilexDisplayText(std::string_view standard);
 
 // The same text cut to the Quilex field and stored in it (every byte
 // behind it 0), made in one pass over the standard text.
-void SetQuilexDisplayText(std::string_view standard, Text<90>& field);
+void SetQuilexDisplayText(const Text<75>& standard, Text<90>& field);
 
 enum class MenuRecordKind { kHeader, kItem };
 

@@ -29,14 +29,15 @@ constexpr std::string_view kUsage[] = {"\xFE Format : WENTIKO <OLDMNUPATH>"};
 // none is converted when a target is one of them. Only a target that
 // exists can be a source: the menu folder is looked at once for the whole
 // check, and the menus are known by what they are on disk only when a
-// target is there. A special file among them ends the run in any case. A
-// search that fails ends its listing, as it does the conversion's.
+// target is there. A special file among them ends the run in any case
+// (the search's listing tells which is one). A search that fails ends its
+// listing, as it does the conversion's.
 void CheckMenuTargets(const std::string& source_dir, const std::string& menu_dir) {
   dos::FolderLook targets(menu_dir);
   dos::DirSearch search;
   bool target_exists = false;
   for (int error = search.First(source_dir + "*.MNU", kMenuSearchMask); error == 0; error = search.Next()) {
-    RefuseSpecialSource(source_dir + search.FoundName());
+    if (search.FoundIsSpecial()) RefuseSpecialSource(source_dir + search.FoundName());
     target_exists = target_exists || targets.MayHold(search.FoundName());
   }
   if (!target_exists) return;
@@ -80,17 +81,21 @@ int Main() {
   dos::DirSearch search;
   // The menu folder as it stands now for every menu that is created in it.
   dos::FolderLook targets(menu_dir);
+  // Each menu opened by its name in both folders, not by a path resolved
+  // afresh.
+  dos::Folder source_folder(source_dir), target_folder(menu_dir);
   // One source and one target, with their buffers, for every menu.
   dos::RecordReader<StandardMenuRecord> source;
   dos::RecordWriter<MenuRecord> target;
+  dos::ConsoleLines progress(std::string(kBullet) + "Processing... ");
   Tally menus("menus", "menus");
   int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
   if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
   for (int error = first; error == 0; error = search.Next()) {
     const std::string& name = search.FoundName();
-    Say("Processing... " + name);
-    source.Open(source_dir + name, dos::OpenMode::kReadShared);
-    target.Create(menu_dir + name);
+    progress.Write(name);
+    source.Open(source_folder, name, dos::OpenMode::kReadShared);
+    target.Create(target_folder, name);
 
     menus.Read();
     source.Read(standard);

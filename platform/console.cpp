@@ -181,27 +181,47 @@ void ConsoleWriteLine(std::string_view cp437) {
 constexpr size_t kPrefixCopy = 32;
 
 ConsoleLines::ConsoleLines(std::string_view cp437_prefix)
-    : cp437_prefix_(cp437_prefix), prefix_(Cp437ToUtf8(cp437_prefix)), prefix_length_(prefix_.size()) {
+    : cp437_prefix_(cp437_prefix),
+      prefix_(Cp437ToUtf8(cp437_prefix)),
+      prefix_length_(prefix_.size()),
+      flush_each_line_(OnTerminal()) {
   if (prefix_.size() < kPrefixCopy) prefix_.resize(kPrefixCopy, '\0');
+}
+
+// Both inlined into the lines, which a converter writes per record.
+[[gnu::always_inline]] inline char* ConsoleLines::LineRoom(size_t most) {
+  if (most > kOutLimit) return nullptr;
+  if (out_used + most > kOutLimit) ConsoleFlush();
+  char* out = out_buffer + out_used;
+  if (prefix_.size() == kPrefixCopy) std::memcpy(out, prefix_.data(), kPrefixCopy);
+  else std::memcpy(out, prefix_.data(), prefix_length_);
+  return out + prefix_length_;
+}
+
+[[gnu::always_inline]] inline void ConsoleLines::EndLine(char* end) {
+  *end++ = '\n';
+  out_used = static_cast<size_t>(end - out_buffer);
+  if (flush_each_line_) ConsoleFlush();
 }
 
 void ConsoleLines::Write(std::string_view cp437) {
   // What the line can take at most in the buffer (three bytes a
   // character and the slot copied whole).
-  const size_t most = prefix_.size() + cp437.size() * 3 + 1;
-  if (most > kOutLimit) {
+  char* out = LineRoom(prefix_.size() + cp437.size() * 3 + 1);
+  if (out == nullptr) {
     ConsoleWrite(cp437_prefix_);
     ConsoleWriteLine(cp437);
     return;
   }
-  if (out_used + most > kOutLimit) ConsoleFlush();
-  char* out = out_buffer + out_used;
-  if (prefix_.size() == kPrefixCopy) std::memcpy(out, prefix_.data(), kPrefixCopy);
-  else std::memcpy(out, prefix_.data(), prefix_length_);
-  out = PutUtf8(out + prefix_length_, cp437);
-  *out++ = '\n';
-  out_used = static_cast<size_t>(out - out_buffer);
-  if (OnTerminal()) ConsoleFlush();
+  EndLine(PutUtf8(out, cp437));
+}
+
+void ConsoleLines::WritePlain(std::span<const unsigned char, kPlainField> field, size_t length) {
+  const size_t kept = length < kPlainField ? length : kPlainField;
+  char* out = LineRoom(prefix_.size() + kPlainField + 1);
+  if (out == nullptr) return Write(std::string_view(reinterpret_cast<const char*>(field.data()), kept));
+  std::memcpy(out, field.data(), kPlainField);
+  EndLine(out + kept);
 }
 
 void ConsoleFlush() {

@@ -1,7 +1,9 @@
 // The text console. Texts are code page 437 and reach stdout as UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,11 +23,23 @@ class ConsoleLines {
  public:
   explicit ConsoleLines(std::string_view cp437_prefix);
   void Write(std::string_view cp437);
+  // The same for a text that the caller knows to be printable ASCII (blank
+  // to tilde, its own UTF-8), which is copied without a look at its bytes:
+  // the first `length` (at most kPlainField) of the kPlainField characters
+  // of a record's field, all of which are read (one copy of fixed size).
+  static constexpr size_t kPlainField = 32;
+  void WritePlain(std::span<const unsigned char, kPlainField> field, size_t length);
 
  private:
+  // The line's room in the buffer behind the prefix, flushed first where
+  // it lacks it; null for a line longer than the buffer.
+  char* LineRoom(size_t most);
+  void EndLine(char* end);
+
   std::string cp437_prefix_;
   std::string prefix_;  // UTF-8, kept with room for a copy of fixed size
   size_t prefix_length_;
+  bool flush_each_line_;  // on a terminal
 };
 
 // Clears the screen when stdout is a terminal; otherwise does nothing.

@@ -18,8 +18,8 @@ bool HasWildcards(std::string_view s) {
   return false;
 }
 
-// One part (name or extension) against its pattern: * takes the rest of the
-// part, ? one character or none at the part's end.
+// One part (name or extension) against its pattern in capitals: * takes
+// the rest of the part, ? one character or none at the part's end.
 bool MatchPart(std::string_view pattern, std::string_view name) {
   size_t i = 0;
   for (char p : pattern) {
@@ -28,7 +28,7 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
       if (i < name.size()) ++i;
       continue;
     }
-    if (i >= name.size() || p != name[i]) return false;
+    if (i >= name.size() || p != UpCase(name[i])) return false;
     ++i;
   }
   return i == name.size();
@@ -45,11 +45,12 @@ void SplitAtLastDot(std::string_view s, std::string_view& base, std::string_view
   }
 }
 
-bool Matches(std::string_view upper_pattern, std::string_view upper_name) {
+// A name in any case against a pattern in capitals.
+bool Matches(std::string_view upper_pattern, std::string_view name) {
   if (upper_pattern == "*.*") return true;
   std::string_view pb, pe, nb, ne;
   SplitAtLastDot(upper_pattern, pb, pe);
-  SplitAtLastDot(upper_name, nb, ne);
+  SplitAtLastDot(name, nb, ne);
   return MatchPart(pb, nb) && MatchPart(pe, ne);
 }
 
@@ -88,7 +89,7 @@ bool Describe(const std::string& dir, const std::string& name, uint8_t mask, Sea
 
 bool NameMatches(std::string_view pattern, std::string_view name) {
   if (name.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) return false;
-  return Matches(UpCase(pattern), UpCase(name));
+  return Matches(UpCase(pattern), name);
 }
 
 const SearchRec& DirSearch::Found() const {
@@ -120,6 +121,7 @@ int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   std::string last = r.name;
   if (!HasWildcards(last)) {
     if (!r.exists) return kFileNotFound;
+    found_special_ = r.is_special;
     // A mask that lets every kind of entry through needs no look at the
     // entry to answer; its size and date are read only when asked for.
     if ((mask_ & (kHidden | kDirectory)) == (kHidden | kDirectory)) {
@@ -133,9 +135,12 @@ int DirSearch::Start(std::string_view pattern, uint8_t attr_mask) {
   const fs::DirListing* list = fs::Listing(dir_, error);
   if (list == nullptr) return error;
   std::string upper_pattern = UpCase(last);
-  for (size_t i = 0; i < list->size(); ++i)
-    if (Matches(upper_pattern, UpCase(list->name(i))))
-      names_.push_back(Candidate{std::string(list->name(i)), list->is_dir(i)});
+  for (uint32_t index : list->InOrder()) {
+    const fs::DirListing::Ref& entry = list->entry(index);
+    const std::string_view name = list->name(entry);
+    if (Matches(upper_pattern, name))
+      names_.push_back(Candidate{std::string(name), entry.is_dir, entry.is_special});
+  }
   return Advance();
 }
 
@@ -153,6 +158,7 @@ int DirSearch::Advance() {
     if (c.name[0] == '.' && !(mask_ & kHidden)) continue;
     if (c.is_dir && !(mask_ & kDirectory)) continue;
     found_ = SearchRec{std::move(c.name)};
+    found_special_ = c.is_special;
     described_ = false;
     return 0;
   }

@@ -44,6 +44,10 @@ class DirSearch {
   // The found entry's name alone: its size, date and attributes are read
   // only by Found().
   const std::string& FoundName() const { return found_.name; }
+  // Whether the found entry is a special file (a FIFO, a device, a socket)
+  // as the folder's listing tells, which CheckSpecialFile of its path
+  // finds in the same listing.
+  bool FoundIsSpecial() const { return found_special_; }
 
  private:
   int Start(std::string_view pattern, uint8_t attr_mask);
@@ -52,12 +56,14 @@ class DirSearch {
   struct Candidate {
     std::string name;
     bool is_dir;
+    bool is_special;
   };
   std::vector<Candidate> names_;
   size_t next_ = 0;
   uint8_t mask_ = 0;
   mutable SearchRec found_;
   mutable bool described_ = true;
+  bool found_special_ = false;
   friend class FolderSearch;
 };
 

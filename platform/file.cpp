@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -59,6 +60,15 @@ size_t LineRun(const unsigned char* p, size_t n) {
   return n;
 }
 
+// The bytes that make a name more than a component of its folder: the
+// separators, a drive's colon, and the NUL that ends a path's text.
+constexpr std::array<unsigned char, 256> LeadsElsewhere() {
+  std::array<unsigned char, 256> table{};
+  table['\\'] = table['/'] = table[':'] = table['\0'] = 1;
+  return table;
+}
+constexpr std::array<unsigned char, 256> kLeadsElsewhere = LeadsElsewhere();
+
 }  // namespace
 
 int CheckSpecialFile(std::string_view path) {
@@ -80,7 +90,38 @@ File::~File() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
 }
 
-int File::OpenFd(std::string_view path, bool create, Access access, bool must_be_new) {
+Folder::Folder(std::string_view folder) : folder_(folder), resolved_(std::make_unique<fs::Resolved>()) {
+  // A NUL ends a path's text, and with it the folder's.
+  own_component_ = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/') &&
+                   folder_.find('\0') == std::string::npos;
+}
+
+Folder::~Folder() = default;
+
+const std::string& Folder::PathOf(std::string_view name) {
+  path_.assign(folder_);
+  path_.append(name);
+  return path_;
+}
+
+const fs::Resolved& Folder::Resolve(std::string_view name) {
+  fs::Resolved& r = *resolved_;
+  // A name that a path would resolve otherwise (into another folder, or
+  // the folder itself) goes by its path.
+  bool own_name = own_component_ && !name.empty() && name != "." && name != "..";
+  unsigned char leads_elsewhere = 0;
+  for (char c : name) leads_elsewhere |= kLeadsElsewhere[static_cast<unsigned char>(c)];
+  own_name = own_name && leads_elsewhere == 0;
+  if (own_name && resolved_in_folder_ && epoch_ == fs::ResolvedDirectoriesEpoch() &&
+      fs::ResolveIn(folder_, name, r))
+    return r;
+  r = fs::Resolve(path_);
+  resolved_in_folder_ = own_name && r.error == 0;
+  epoch_ = fs::ResolvedDirectoriesEpoch();
+  return r;
+}
+
+int File::StartOpen(std::string_view path, bool create) {
   if (fd_ >= 0) Close();
   locked_out_ = false;
   if (int injected = fault::Check(create ? "create" : "open", path)) {
@@ -89,7 +130,22 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
     locked_out_ = injected == kAccessDenied;
     return injected;
   }
-  fs::Resolved r = fs::Resolve(path);
+  return 0;
+}
+
+int File::OpenFd(std::string_view path, bool create, Access access, bool must_be_new) {
+  if (int injected = StartOpen(path, create)) return injected;
+  return OpenResolved(path, fs::Resolve(path), create, access, must_be_new);
+}
+
+int File::OpenFdIn(Folder& folder, std::string_view name, bool create, Access access) {
+  const std::string& path = folder.PathOf(name);
+  if (int injected = StartOpen(path, create)) return injected;
+  return OpenResolved(path, folder.Resolve(name), create, access, false);
+}
+
+int File::OpenResolved(std::string_view path, const fs::Resolved& r, bool create, Access access,
+                       bool must_be_new) {
   if (r.error != 0) return r.error;
   if (!r.has_name || r.is_dir) return kAccessDenied;
   if (!create && !r.exists) return kFileNotFound;
@@ -174,8 +230,10 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
   }
   if (create && !r.exists) fs::Added(r.dir, r.name, false);
   fd_ = fd;
-  path_ = std::string(path);
-  linux_path_ = r.posix();
+  path_.assign(path);
+  linux_path_.assign(r.dir);
+  if (r.dir != "/") linux_path_ += '/';
+  linux_path_ += r.name;
   readable_ = read;
   writable_ = write;
   position_ = 0;
@@ -224,12 +282,28 @@ int File::TryCreateFile(std::string_view path, const Retry& retry) {
 
 int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, Access::kWrite, true); }
 
+int File::TryOpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry) {
+  return Retrying(folder.PathOf(name), retry, [&] { return OpenFdIn(folder, name, false, access); });
+}
+
+int File::TryCreateFile(Folder& folder, std::string_view name, const Retry& retry) {
+  return Retrying(folder.PathOf(name), retry, [&] { return OpenFdIn(folder, name, true, Access::kWrite); });
+}
+
 void File::OpenFile(std::string_view path, Access access, const Retry& retry) {
   if (int error = TryOpenFile(path, access, retry)) RunTimeError(error, "open", path);
 }
 
+void File::OpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry) {
+  if (int error = TryOpenFile(folder, name, access, retry)) RunTimeError(error, "open", folder.PathOf(name));
+}
+
 void FileWriter::Create(std::string_view path, const Retry& retry) {
   if (int error = TryCreate(path, retry)) RunTimeError(error, "create", path);
+}
+
+void FileWriter::Create(Folder& folder, std::string_view name, const Retry& retry) {
+  if (int error = TryCreateFile(folder, name, retry)) RunTimeError(error, "create", folder.PathOf(name));
 }
 
 bool FileWriter::CreateNewOrOpen(std::string_view path, const Retry& retry) {

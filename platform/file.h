@@ -24,6 +24,10 @@
 
 namespace dos {
 
+namespace fs {
+struct Resolved;
+}
+
 // How a program reading a file lets others at it. Both read modes share
 // the file with other readers and keep writers out; writers deny all.
 enum class OpenMode {
@@ -47,6 +51,39 @@ struct Retry {
 };
 inline constexpr int kWithoutLimit = 0;
 inline constexpr Retry kOnce{};
+
+// A folder whose files are opened one after another by name (a run's
+// sources, or its targets). Opening `name` in it is opening the path of
+// the folder's text and the name, with every lock, refusal, error and
+// message of an open by that path; but a name of its own (no separator,
+// colon or NUL, not "." or "..") is looked up in the folder's kept listing
+// and opened relative to the kept folder, without a path to resolve. The
+// folder's text is resolved by the first open, and again only once another
+// lookup found that it may mean another folder now.
+class Folder {
+ public:
+  // `folder` as the path's text before the name: a directory text ending
+  // in a separator (any other text is only ever opened by its whole path).
+  explicit Folder(std::string_view folder);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // The path that opening `name` opens, as the program spells it.
+  const std::string& PathOf(std::string_view name);
+
+ private:
+  friend class File;
+  // What PathOf(name), the path made last, names.
+  const fs::Resolved& Resolve(std::string_view name);
+
+  std::string folder_;
+  bool own_component_ = false;  // a name after the folder's text is a component of its own
+  std::string path_;
+  std::unique_ptr<fs::Resolved> resolved_;  // by the last open, its directory that of the folder's text
+  bool resolved_in_folder_ = false;         // resolved_ is a name's in the folder
+  uint64_t epoch_ = 0;                      // of the resolved directories, at that resolution
+};
 
 // What every file kind shares: the open with its lock, the buffer, the
 // position, and the errors. Reads and writes are buffered; a failed write
@@ -78,11 +115,15 @@ class File {
   enum class Access { kRead, kWrite, kReadWrite };
   int TryOpenFile(std::string_view path, Access access, const Retry& retry);
   int TryCreateFile(std::string_view path, const Retry& retry);
+  // The same for a name in a folder.
+  int TryOpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry);
+  int TryCreateFile(Folder& folder, std::string_view name, const Retry& retry);
   // Creates the file only where none of the name exists (in any letter
   // case), never touching one that does: kFileExists then, also when
   // another program made it in the meantime and got to it first.
   int TryCreateNewFile(std::string_view path);
   void OpenFile(std::string_view path, Access access, const Retry& retry);
+  void OpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry);
 
   void ReadBytes(void* buffer, size_t count);  // short: error 100
   // Up to `most` records from the position on, read as ReadBytes reads
@@ -114,6 +155,11 @@ class File {
 
  private:
   int OpenFd(std::string_view path, bool create, Access access, bool must_be_new = false);
+  int OpenFdIn(Folder& folder, std::string_view name, bool create, Access access);
+  // Before an open: 0, or the error injected into it.
+  int StartOpen(std::string_view path, bool create);
+  int OpenResolved(std::string_view path, const fs::Resolved& r, bool create, Access access,
+                   bool must_be_new);
   template <class Attempt>
   int Retrying(std::string_view path, const Retry& retry, Attempt&& attempt);
   bool FlushWrites();      // false on a failed write
@@ -200,6 +246,12 @@ class RecordReader : public File {
   void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) {
     OpenFile(path, Access::kRead, retry);
   }
+  int TryOpen(Folder& folder, std::string_view name, OpenMode, const Retry& retry = kOnce) {
+    return TryOpenFile(folder, name, Access::kRead, retry);
+  }
+  void Open(Folder& folder, std::string_view name, OpenMode, const Retry& retry = kOnce) {
+    OpenFile(folder, name, Access::kRead, retry);
+  }
   void Read(Record& record) { ReadRecordBytes<sizeof record>(&record); }
   // The next records as Read gives them, up to `most` of them, without
   // copying them out of the buffer: those it holds whole, at least one
@@ -222,6 +274,10 @@ class FileWriter : public File {
  public:
   int TryCreate(std::string_view path, const Retry& retry = kOnce) { return TryCreateFile(path, retry); }
   void Create(std::string_view path, const Retry& retry = kOnce);  // replaces an old file of the name
+  int TryCreate(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
+    return TryCreateFile(folder, name, retry);
+  }
+  void Create(Folder& folder, std::string_view name, const Retry& retry = kOnce);
   int TryCreateNew(std::string_view path) { return TryCreateNewFile(path); }
   // An existing file, at its start.
   int TryOpen(std::string_view path, const Retry& retry = kOnce) {

@@ -38,9 +38,10 @@ class DirListing {
   void Shrink();
 
   size_t size() const { return refs_.size(); }
-  // Entry i in name order (the order is made on the first walk).
-  std::string_view name(size_t i) const { return name(refs_[InOrder()[i]]); }
-  bool is_dir(size_t i) const { return refs_[InOrder()[i]].is_dir; }
+  // The entries in name order (the order is made on the first walk), each
+  // by its place among all (see entry): valid until an entry is added.
+  const std::vector<uint32_t>& InOrder() const;
+  const Ref& entry(uint32_t index) const { return refs_[index]; }
 
   // The entry that a name means: an exact match wins, otherwise the first
   // in name order of those equal to it in capitals; null when none is.
@@ -48,7 +49,6 @@ class DirListing {
   std::string_view name(const Ref& r) const { return std::string_view(names_.data() + r.offset, r.length); }
 
  private:
-  const std::vector<uint32_t>& InOrder() const;
   void Index(uint32_t index) const;
   void Rehash() const;
 
@@ -130,6 +130,15 @@ enum class ResolveLast { kInListing, kAsSpelledFirst };
 
 // Resolves every component without regard to case, an exact match winning.
 Resolved Resolve(std::string_view dos_path, ResolveLast last = ResolveLast::kInListing);
+
+// The same for a name of its own (no separator, colon, NUL, "." or "..")
+// in the directory r.dir that `dir_text` (a text ending in a separator)
+// took a path to at the current ResolvedDirectoriesEpoch: what
+// Resolve(dir_text + name) gives then, without the text's resolution. The
+// other fields of r stay as that resolution left them. False, with the
+// text forgotten, when the directory cannot be looked into any more: then
+// only Resolve tells what the path means now.
+bool ResolveIn(std::string_view dir_text, std::string_view name, Resolved& r);
 
 // The DOS error for an errno of an open or create.
 int OpenError(int err);

@@ -75,16 +75,22 @@ std::unordered_map<std::string, CachedListing>& Cache() {
 
 uint64_t use_clock = 0;
 
-// The listing last looked up: a run asks for the same folder file after
-// file, and its path compares for less than it hashes. Dropped with any
-// listing the cache drops.
-std::pair<const std::string, CachedListing>* last_kept = nullptr;
+// The two listings last looked up: a run asks for the same folder file
+// after file, or for two in turn (its sources' and its targets'), and a
+// path compares for less than it hashes. Dropped with any listing the
+// cache drops.
+std::pair<const std::string, CachedListing>* last_kept[2] = {};
 
 std::pair<const std::string, CachedListing>* FindKept(const std::string& dir) {
-  if (last_kept != nullptr && last_kept->first == dir) return last_kept;
+  if (last_kept[0] != nullptr && last_kept[0]->first == dir) return last_kept[0];
+  if (last_kept[1] != nullptr && last_kept[1]->first == dir) {
+    std::swap(last_kept[0], last_kept[1]);
+    return last_kept[0];
+  }
   auto it = Cache().find(dir);
   if (it == Cache().end()) return nullptr;
-  return last_kept = &*it;
+  last_kept[1] = last_kept[0];
+  return last_kept[0] = &*it;
 }
 
 // Listings of directories no longer looked into are dropped, the least
@@ -113,7 +119,7 @@ void Trim(const std::string& keep) {
         oldest = it;
     if (oldest == cache.end()) return;
     total -= oldest->second.entries.size();
-    last_kept = nullptr;
+    last_kept[0] = last_kept[1] = nullptr;
     cache.erase(oldest);
   }
 }
@@ -255,12 +261,28 @@ void DirListing::Shrink() {
   names_.shrink_to_fit();
 }
 
+namespace {
+
+// A name's first eight capitals as a number that orders as they do (a
+// shorter name before a longer one it begins: no name holds a NUL).
+uint64_t OrderKey(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < name.size() ? UpperByte(name[i]) : 0);
+  return key;
+}
+
+}  // namespace
+
 const std::vector<uint32_t>& DirListing::InOrder() const {
   if (order_.size() != refs_.size()) {
+    // The keys decide most comparisons without a look at the names.
+    std::vector<uint64_t> keys(refs_.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = OrderKey(name(refs_[i]));
     order_.resize(refs_.size());
     for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    std::sort(order_.begin(), order_.end(),
-              [&](uint32_t a, uint32_t b) { return Before{*this}(refs_[a], refs_[b]); });
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+      return keys[a] != keys[b] ? keys[a] < keys[b] : Before{*this}(refs_[a], refs_[b]);
+    });
   }
   return order_;
 }
@@ -365,8 +387,8 @@ const DirListing* Listing(const std::string& dir, int& error, bool check) {
 }
 
 void Added(const std::string& dir, const std::string& name, bool is_dir) {
-  auto it = Cache().find(dir);
-  if (it == Cache().end()) return;
+  auto* it = FindKept(dir);
+  if (it == nullptr) return;
   DirListing& list = it->second.entries;
   if (const DirListing::Ref* known = list.Find(name); known != nullptr && list.name(*known) == name) return;
   list.Add(name, is_dir);
@@ -408,7 +430,7 @@ void Release(const std::string& dir) {
 
 namespace {
 
-std::optional<Entry> Find(const DirListing& list, const std::string& part) {
+std::optional<Entry> Find(const DirListing& list, std::string_view part) {
   const DirListing::Ref* r = list.Find(part);
   if (r == nullptr) return std::nullopt;
   return Entry{std::string(list.name(*r)), r->is_dir, r->is_special};
@@ -419,7 +441,7 @@ std::optional<Entry> Find(const DirListing& list, const std::string& part) {
 // not found there makes the directory be checked for changes made by others.
 // `dir_fd`, where given, receives the kept descriptor of the directory, or
 // -1 where it is not kept.
-std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int& error,
+std::optional<Entry> Lookup(const std::string& dir, std::string_view part, int& error,
                             int* dir_fd = nullptr) {
   error = 0;
   CachedListing* kept = Kept(dir, error, false);
@@ -436,9 +458,9 @@ std::optional<Entry> Lookup(const std::string& dir, const std::string& part, int
     // A directory we may pass through but not list: only the spelling we
     // were given can be tried.
     struct stat st;
-    if (stat(Join(dir, part).c_str(), &st) != 0) return std::nullopt;
+    if (stat(Join(dir, std::string(part)).c_str(), &st) != 0) return std::nullopt;
     error = 0;
-    return Entry{part, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)};
+    return Entry{std::string(part), S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)};
   }
   return Find(*list, part);
 }
@@ -545,6 +567,19 @@ bool LookAtSpelled(const std::string& last, Resolved& r) {
   return true;
 }
 
+// The last component of a path in r.dir, the directory its text means:
+// false with the error of a directory that cannot be looked into.
+bool ResolveLastIn(std::string_view last, Resolved& r) {
+  std::optional<Entry> match = Lookup(r.dir, last, r.error, &r.dir_fd);
+  if (r.error != 0) return false;
+  r.exists = match.has_value();
+  if (match) r.name = std::move(match->name);
+  else r.name.assign(last);
+  r.is_dir = match && match->is_dir;
+  r.is_special = match && match->is_special;
+  return true;
+}
+
 }  // namespace
 
 uint64_t ResolvedDirectoriesEpoch() { return resolved_epoch; }
@@ -603,21 +638,20 @@ Resolved Resolve(std::string_view path, ResolveLast look) {
   // A name found as spelled is what the listing would give: no listing
   // drops an entry that can be looked at, and an exact match wins.
   if (look == ResolveLast::kAsSpelledFirst && FindKept(r.dir) == nullptr && LookAtSpelled(last, r)) return r;
-  int error;
-  std::optional<Entry> match = Lookup(r.dir, last, error, &r.dir_fd);
-  if (error != 0) {
-    if (from_cache && error != kTooManyOpenFiles) {  // the directory moved since: resolve it afresh
+  if (!ResolveLastIn(last, r)) {
+    if (from_cache && r.error != kTooManyOpenFiles) {  // the directory moved since: resolve it afresh
       ForgetResolved(key);
       return Resolve(path, look);
     }
-    r.error = error == kTooManyOpenFiles ? error : kPathNotFound;
-    return r;
+    if (r.error != kTooManyOpenFiles) r.error = kPathNotFound;
   }
-  r.exists = match.has_value();
-  r.name = match ? match->name : last;
-  r.is_dir = match && match->is_dir;
-  r.is_special = match && match->is_special;
   return r;
+}
+
+bool ResolveIn(std::string_view dir_text, std::string_view name, Resolved& r) {
+  if (ResolveLastIn(name, r) || r.error == kTooManyOpenFiles) return true;
+  ForgetResolved(std::string(dir_text));
+  return false;
 }
 
 int OpenError(int err) {

@@ -1,4 +1,5 @@
 // KOLVARU: converts an RBBS-PC user file into a new Quilex user base.
+#include <span>
 #include <string>
 
 #include "common/config.h"
@@ -45,24 +46,24 @@ int Main() {
   UserBase user_base;
   user_base.Create(true);
 
-  RbbsUserRecord rbbs;
   int32_t users_written = 0;
   dos::ConsoleLines progress("User... ");
   enum PassedOver : size_t { kBlankStart, kOtherCharacters };
   Tally users("records", "users", {"blank at start", "characters other than letters"});
-  while (!source.AtEnd()) {
-    source.Read(rbbs);
+  ForEachSourceRecord(source, [&](const RbbsUserRecord& rbbs) {
     users.Read();
     if (RbbsName name = CheckRbbsUserName(rbbs.Name); name != RbbsName::kUser) {
       users.PassedOver(name == RbbsName::kBlankStart ? kBlankStart : kOtherCharacters);
-      continue;
+      return;
     }
     UserFromRbbs(rbbs, user, ext);
-    progress.Write(user.UserName.view());
+    // The name test let only printable ASCII through.
+    progress.WritePlain(std::span(user.UserName.chars).first<dos::ConsoleLines::kPlainField>(),
+                        user.UserName.size());
     ext.UserIndex = users_written++;
     user_base.Append(user, ext);
     users.Written();
-  }
+  });
 
   source.Close();
   user_base.Close();

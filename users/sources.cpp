@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/routines.h"
@@ -14,15 +15,12 @@
 namespace qlx {
 namespace {
 
-// The parts of a last call; -1 where a field holds no number (no part
-// below 0 is usable, so the two need no telling apart).
+// The parts of a last call, the year as its two digits; -1 where a field
+// holds no number (no part below 0 is usable, so the two need no telling
+// apart).
 struct CallParts {
   int year, month, day, hour, minute;
 };
-
-// The year field holds the last two digits only. Boards kept running after
-// 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
-int FullYear(int last_two_digits) { return last_two_digits + (last_two_digits < 80 ? 2000 : 1900); }
 
 // The fields as a board writes them, mm-dd-yy and hh:mm all in plain
 // digits, read two words at once: month, day and year lie in lanes 0-1,
@@ -35,62 +33,108 @@ bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
   static_assert(offsetof(RbbsUserRecord, LastCallHour) == kTime + 3 &&
                 offsetof(RbbsUserRecord, LastCallMinute) == kTime + 6);
   constexpr uint64_t kDigitLanes = 0xFFFF00FFFF00FFFFu;
+  constexpr uint64_t kHighHalves = dos::kLaneOnes * 0xF0 & kDigitLanes,
+                     kThrees = dos::kLaneOnes * 0x30 & kDigitLanes,
+                     kSixes = dos::kLaneOnes * 0x06 & kDigitLanes;
   const auto* record = reinterpret_cast<const unsigned char*>(&rbbs);
   const uint64_t date = dos::LoadLanes(record + kDate), time = dos::LoadLanes(record + kTime);
-  const uint64_t digits = dos::LanesInRange(date, '0', '9') & dos::LanesInRange(time, '0', '9');
-  if ((digits & kDigitLanes) != (dos::kLaneHighBits & kDigitLanes)) return false;
+  // A digit is 0x30 to 0x39: its high half is 3, also with 6 added (which
+  // spills into no other lane once the high half is 3).
+  auto all_digits = [&](uint64_t w) {
+    return (w & kHighHalves) == kThrees && ((w + kSixes) & kHighHalves) == kThrees;
+  };
+  if (!all_digits(date) || !all_digits(time)) return false;
   // Lane i of a word's pairs is the number of its digits i and i+1: at
   // most 99, so no lane spills into the next.
   auto pairs = [](uint64_t w) {
-    const uint64_t values = (w & kDigitLanes) - (dos::kLaneOnes * '0' & kDigitLanes);
+    const uint64_t values = w & (dos::kLaneOnes * 0x0F & kDigitLanes);
     return values * 10 + (values >> 8);
   };
   auto lane = [](uint64_t w, int i) { return static_cast<int>((w >> (8 * i)) & 0xFF); };
   const uint64_t date_pairs = pairs(date), time_pairs = pairs(time);
-  parts = {FullYear(lane(date_pairs, 6)), lane(date_pairs, 0), lane(date_pairs, 3), lane(time_pairs, 3),
+  parts = {lane(date_pairs, 6), lane(date_pairs, 0), lane(date_pairs, 3), lane(time_pairs, 3),
            lane(time_pairs, 6)};
   return true;
 }
 
 // Any other fields, each by itself: the year in two plain digits (as the
 // number "19" and those two characters make: a blank or a sign is no
-// year), the other parts by the number rule.
-CallParts CallPartsOfFields(const RbbsUserRecord& rbbs) {
+// year), the other parts by the number rule. Rare, and kept out of the
+// path of the many records.
+[[gnu::noinline]] CallParts CallPartsOfFields(const RbbsUserRecord& rbbs) {
   auto number = [](const Bytes<2>& digits) { return dos::ParseFieldNumber(CharsOf(digits)).value_or(-1); };
   auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') <= 9; };
   const Bytes<2>& year = rbbs.LastCallYear;
-  return {digit(year[0]) && digit(year[1]) ? FullYear((year[0] - '0') * 10 + (year[1] - '0')) : -1,
+  return {digit(year[0]) && digit(year[1]) ? (year[0] - '0') * 10 + (year[1] - '0') : -1,
           number(rbbs.LastCallMonth), number(rbbs.LastCallDay), number(rbbs.LastCallHour),
           number(rbbs.LastCallMinute)};
 }
 
-// An hour or minute that is no number or out of range counts as 0; so does
-// a negative one, which would spill into the neighbouring bits of the time.
-int TimePart(int value, int max) { return value >= 0 && value <= max ? value : 0; }
+// The year field holds the last two digits only. Boards kept running after
+// 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
+constexpr int FullYear(int last_two_digits) { return last_two_digits + (last_two_digits < 80 ? 2000 : 1900); }
 
-// The date of the run, taken from the clock once: every date replaced in a
-// run is the same day, also in a run that goes past midnight.
-const dos::DateTime& RunDay() {
-  static const dos::DateTime today = dos::Now();
-  return today;
+// What a packed date needs of a two-digit year, worked out by the
+// compiler: the year's part of the date, and the days of each month in it
+// by the year's remainder of a division by four (February has 29 days in
+// the years divisible by four, which are those whose two digits are; 0
+// days for month 0).
+struct CallYears {
+  uint16_t packed_year[100];
+  uint8_t days_in_month[4][13];
+};
+constexpr CallYears MakeCallYears() {
+  CallYears years{};
+  for (int yy = 0; yy < 100; ++yy) years.packed_year[yy] = static_cast<uint16_t>((FullYear(yy) - 1980) * 512);
+  for (int rest = 0; rest < 4; ++rest)
+    for (int month = 1; month <= 12; ++month)
+      years.days_in_month[rest][month] =
+          static_cast<uint8_t>(month == 2 && rest != 0 ? 28 : DaysInMonth[month]);
+  return years;
+}
+constexpr CallYears kCallYears = MakeCallYears();
+static_assert(kCallYears.packed_year[80] == 0 && kCallYears.days_in_month[0][2] == 29 &&
+              kCallYears.days_in_month[1][2] == 28 && kCallYears.days_in_month[3][12] == 31);
+
+// The packed date of the run, taken from the clock once: every date
+// replaced in a run is the same day, also in a run that goes past
+// midnight.
+uint16_t RunDate() {
+  static const uint16_t run_date = [] {
+    const dos::DateTime today = dos::Now();
+    return static_cast<uint16_t>(PackDosDateTime(today.year, today.month, today.day, 0, 0, 0) >> 16);
+  }();
+  return run_date;
 }
 
-// The last call as a DOS date-time; a date that is unusable is replaced by
-// today's, the time still counts.
+// The last call's date packed; a date that is unusable is replaced by the
+// run's.
+uint16_t CallDate(const CallParts& p) {
+  const auto month = static_cast<unsigned>(p.month), day = static_cast<unsigned>(p.day);
+  const bool usable = p.year >= 0 && month - 1 < 12 && day - 1 < kCallYears.days_in_month[p.year % 4][month];
+  if (!usable) return RunDate();
+  return static_cast<uint16_t>(kCallYears.packed_year[p.year] + month * 32 + day);
+}
+
+// The time packed: an hour or minute that is no number or out of range
+// counts as 0; so does a negative one, which would spill into the
+// neighbouring bits of the time.
+uint16_t CallClock(const CallParts& p) {
+  const unsigned hour = static_cast<unsigned>(p.hour) <= 23 ? static_cast<unsigned>(p.hour) : 0;
+  const unsigned minute = static_cast<unsigned>(p.minute) <= 59 ? static_cast<unsigned>(p.minute) : 0;
+  return static_cast<uint16_t>(hour * 2048 + minute * 32);
+}
+
+// The last call as a DOS date-time; the time still counts where the date
+// was replaced.
 uint32_t LastCallTime(const RbbsUserRecord& rbbs) {
   CallParts p;
   if (!PlainCallParts(rbbs, p)) p = CallPartsOfFields(rbbs);
-  const bool usable =
-      p.year >= 0 && p.month >= 1 && p.day >= 1 &&
-      ValidDate(static_cast<uint16_t>(p.year), static_cast<uint16_t>(p.month), static_cast<uint16_t>(p.day));
-  if (!usable) {
-    const dos::DateTime& today = RunDay();
-    p.year = today.year;
-    p.month = today.month;
-    p.day = today.day;
-  }
-  return PackDosDateTime(p.year, p.month, p.day, TimePart(p.hour, 23), TimePart(p.minute, 59), 0);
+  return (uint32_t{CallDate(p)} << 16) | CallClock(p);
 }
+
+// The characters of a blank-padded field without the blanks behind them.
+size_t TrimmedLength(std::string_view field) { return TrimmedTrailing(field).size(); }
 
 // A counter that does not fit a word is dropped rather than cut or capped.
 uint16_t WordOrZero(int32_t value) {
@@ -115,12 +159,13 @@ RbbsName CheckRbbsUserName(const Bytes<31>& name) {
 }
 
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext) {
-  // All 31 characters took part in the test; the name is the first 30.
-  user.UserName.set_zero_filled(TrimmedTrailing(TrimmedLeading(CharsOf(rbbs.Name, 30))));
+  // All 31 characters took part in the test; the name is the first 30,
+  // which start with no blank.
+  user.UserName.set_zero_filled(std::span(rbbs.Name).first<30>(), TrimmedLength(CharsOf(rbbs.Name, 30)));
   user.Alias = user.UserName;
-  user.Password.set_zero_filled(TrimmedTrailing(CharsOf(rbbs.Password)));
+  user.Password.set_zero_filled(std::span(rbbs.Password), TrimmedLength(CharsOf(rbbs.Password)));
   user.Security = SecurityFrom(rbbs.SecurityLevel);
-  ext.Location.set_zero_filled(TrimmedTrailing(CharsOf(rbbs.CityState)));
+  ext.Location.set_zero_filled(std::span(rbbs.CityState), TrimmedLength(CharsOf(rbbs.CityState)));
   ext.LastCallTime = LastCallTime(rbbs);
   ext.Ext44 = rbbs.Counter122;
   ext.Ext42 = rbbs.Counter126;
@@ -128,11 +173,12 @@ void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& e
 }
 
 void UserFromSpitfire(const SpitfireUserRecord& spitfire, UserRecord& user, UserExtRecord& ext) {
-  user.UserName.set_zero_filled(spitfire.UserName.view());
+  user.UserName.set_zero_filled(std::span(spitfire.UserName.chars), spitfire.UserName.size());
   user.Alias = user.UserName;
-  ext.Location.set_zero_filled(spitfire.Location.view());
-  user.Password.set_zero_filled(spitfire.Password.view());
-  user.PhoneNumber2.set_zero_filled(TrimmedTrailing(spitfire.PhoneNumber.view()));
+  ext.Location.set_zero_filled(std::span(spitfire.Location.chars), spitfire.Location.size());
+  user.Password.set_zero_filled(std::span(spitfire.Password.chars), spitfire.Password.size());
+  user.PhoneNumber2.set_zero_filled(std::span(spitfire.PhoneNumber.chars),
+                                    TrimmedLength(spitfire.PhoneNumber.view()));
   user.Security = SecurityFrom(spitfire.Security);
   ext.Ext38 = WordOrZero(spitfire.Counter116);
   ext.Ext44 = WordOrZero(spitfire.Counter120);

@@ -3,7 +3,9 @@
 // and the user files of the other BBS programs that are converted into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -160,6 +162,16 @@ class UserBase {
   dos::RecordWriter<UserExtRecord> users_ext_;
 };
 
+// Every record of a source from where it stands to its end, in order, each
+// where the reader's buffer holds it (a run at a time, not copied out); a
+// part of a record at the end is error 100 once the whole ones are done.
+template <class Record, class Each>
+void ForEachSourceRecord(dos::RecordReader<Record>& source, Each&& each) {
+  Record spare;
+  while (!source.AtEnd())
+    for (const Record& record : source.ReadInPlace(std::numeric_limits<size_t>::max(), spare)) each(record);
+}
+
 // RBBS leaves unused and deleted records with names that no caller could
 // have typed; only names of letters (and the six characters between Z and
 // a) and blanks, not starting with a blank, are users.
@@ -169,7 +181,8 @@ inline bool IsRbbsUserName(const Bytes<31>& name) { return CheckRbbsUserName(nam
 
 // One source user into the buffers: the fields the source gives are set,
 // every other field keeps what the caller put there (UserIndex and NameCrc
-// are the caller's and UserBase::Append's).
+// are the caller's and UserBase::Append's). An RBBS record is one whose
+// name passed IsRbbsUserName.
 void UserFromRbbs(const RbbsUserRecord& rbbs, UserRecord& user, UserExtRecord& ext);
 void UserFromSpitfire(const SpitfireUserRecord& spitfire, UserRecord& user, UserExtRecord& ext);
 

@@ -41,19 +41,17 @@ int Main() {
   UserExtRecord ext = NewUserExt(run_date);
   ext.Ext134 = run_date;
 
-  SpitfireUserRecord spitfire;
   int32_t records_read = 0;
   dos::ConsoleLines progress(std::string(kBullet) + "Converting ");
   Tally users("records", "users");
-  while (!source.AtEnd()) {
-    source.Read(spitfire);
+  ForEachSourceRecord(source, [&](const SpitfireUserRecord& spitfire) {
     users.Read();
     progress.Write(spitfire.UserName.view());
     UserFromSpitfire(spitfire, user, ext);
     ext.UserIndex = ++records_read;
     user_base.Append(user, ext);
     users.Written();
-  }
+  });
 
   user_base.Close();
   source.Close();

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "common/record.h"
@@ -124,6 +130,34 @@ TEST(Record, FieldTypesAreLittleEndianAndCountedTextsCut) {
   b[6] = 200;  // a damaged length counts as the field's width
   EXPECT_EQ(FromBytes<Sample>(b).t.str(), "abcde");
   EXPECT_EQ(static_cast<int32_t>(FromBytes<Sample>(b).l), -2);
+}
+
+// A text set a masked word at a time is the text set from the view, the
+// bytes behind it 0, whatever the text held before, for every count, for
+// a source narrower and one wider than the text, and fields of whole and
+// of part words.
+TEST(Record, TextSetByWordsIsTheZeroFilledText) {
+  std::array<unsigned char, 30> source;
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>(0xA0 + i);
+  auto check = [&](auto text, auto from) {
+    for (size_t count = 0; count <= from.size() + 2; ++count) {
+      auto expected = text, got = text;
+      std::memset(&expected, 0x5A, sizeof expected);
+      std::memset(&got, 0x5A, sizeof got);
+      expected.set_zero_filled(
+          std::string_view(reinterpret_cast<const char*>(from.data()), std::min(count, from.size())));
+      got.set_zero_filled(from, count);
+      ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+          << sizeof got << " " << from.size() << " " << count;
+    }
+  };
+  const std::span<const unsigned char, 30> all(source);
+  check(qlx::Text<35>{}, all);
+  check(qlx::Text<25>{}, all);
+  check(qlx::Text<15>{}, all.first<15>());
+  check(qlx::Text<14>{}, all.first<21>());
+  check(qlx::Text<24>{}, all.first<24>());
+  check(qlx::Text<8>{}, all.first<8>());
 }
 
 }  // namespace

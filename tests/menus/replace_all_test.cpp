@@ -59,16 +59,23 @@ TEST(ReplaceAll, LineHoldsAtMost255Characters) {
 
 // The one pass over a display text gives what the three replacements in
 // their order give, cut to the field: texts of every length, codes and
-// their neighbours anywhere (at a word's edge, at the field's last byte).
+// their neighbours anywhere (at a word's edge, at the field's last byte),
+// codes behind the text's length that are no part of it, and a length
+// beyond the field (damaged) that counts as the whole field.
 TEST(SetQuilexDisplayText, IsTheThreeReplacementsCutToTheField) {
   std::mt19937 rng(1994);
   const std::string alphabet = "ab@`~\x0B\xFFZY ";
   for (int round = 0; round < 20000; ++round) {
-    std::string text(rng() % 76, ' ');
+    std::string text(rng() % 77, ' ');
     for (char& c : text) c = alphabet[rng() % alphabet.size()];
+    Text<75> standard;
+    std::memset(&standard, '@', sizeof standard);
+    standard.set(text);
+    if (text.size() > 75) standard.length = static_cast<unsigned char>(76 + rng() % 180);
+    text = standard.view();
     Text<90> field;
     std::memset(&field, 0xEE, sizeof field);
-    SetQuilexDisplayText(text, field);
+    SetQuilexDisplayText(standard, field);
     const std::string expected = QuilexDisplayText(text).substr(0, 90);
     ASSERT_EQ(field.view(), expected) << "from " << text;
     for (size_t i = expected.size(); i < sizeof field.chars; ++i)

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +67,35 @@ TEST(Console, ConsoleLinesWriteThePrefixAndTheTextAsALine) {
     dos::ConsoleFlush();
     EXPECT_EQ(by_lines, testing::internal::GetCapturedStdout()) << "prefix " << prefix;
   }
+}
+
+// A field's plain line is the line Write makes of its text (the first
+// kPlainField characters at most), whatever the field holds behind the
+// text, also where the buffer is flushed between lines.
+TEST(Console, ConsoleLinesWritePlainFieldsLikeWrite) {
+  constexpr size_t kField = dos::ConsoleLines::kPlainField;
+  const std::string texts[] = {
+      "", "Al", "JOHN SMITH", std::string(30, 'z'), std::string(kField, '~'), std::string(40, 'q')};
+  auto lines_of = [&](bool plain) {
+    testing::internal::CaptureStdout();
+    dos::ConsoleLines lines("User... ");
+    for (int round = 0; round < 500; ++round) {
+      for (const std::string& text : texts) {
+        if (!plain) {
+          lines.Write(text.substr(0, kField));
+          continue;
+        }
+        std::array<unsigned char, kField> field;
+        field.fill('#');
+        std::memcpy(field.data(), text.data(), std::min(text.size(), field.size()));
+        lines.WritePlain(std::span<const unsigned char, kField>(field), text.size());
+      }
+    }
+    dos::ConsoleFlush();
+    return testing::internal::GetCapturedStdout();
+  };
+  const std::string written = lines_of(false);
+  EXPECT_TRUE(lines_of(true) == written);
 }
 
 }  // namespace

@@ -242,6 +242,72 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
   EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS"), dos::OpenMode::kReadShared), 3);
 }
 
+// Opens and creates by name in a folder answer as those of the whole
+// paths do, step by step, in two trees alike: names in another case, our
+// own creations, names that lead elsewhere (a subfolder, the folder
+// itself, its parent), a folder renamed during the run (its listed names
+// open where it went, another name finds the path gone) and a new folder
+// made under its old path, which is resolved afresh.
+TEST(FolderTest, OpensAsTheWholePathsDo) {
+  enum class Do { kOpen, kCreate, kRenameFolder, kNewFolder };
+  struct Step {
+    Do what;
+    std::string name;
+    int error;
+  };
+  const Step steps[] = {
+      {Do::kOpen, "LIST.BBS", 0},    {Do::kOpen, "list.bbs", 0},  {Do::kOpen, "NONE.BBS", 2},
+      {Do::kCreate, "New.Bbs", 0},   {Do::kOpen, "NEW.BBS", 0},   {Do::kOpen, "sub/INNER.BBS", 0},
+      {Do::kOpen, "SUB", 5},         {Do::kOpen, "..", 5},        {Do::kCreate, "sub\\Made.bbs", 0},
+      {Do::kRenameFolder, "", 0},    {Do::kOpen, "OTHER.BBS", 0}, {Do::kOpen, "ABSENT.BBS", 3},
+      {Do::kNewFolder, "", 0},       {Do::kOpen, "FRESH.BBS", 0}, {Do::kOpen, "OTHER.BBS", 2},
+      {Do::kCreate, "fresh.bbs", 0}, {Do::kOpen, "FRESH.BBS", 0},
+  };
+  // What each step gave: its error, and for an open file its paths (the
+  // tree's root left out) and its first bytes.
+  auto run = [&](bool in_folder) {
+    harness::TempTree t;
+    t.Write("area/list.bbs", "1234");
+    t.Write("area/other.bbs", "5678");
+    t.Write("area/sub/inner.bbs", "abcd");
+    const std::string folder = t.root() + "/AREA/";
+    dos::Folder area(folder);
+    dos::RecordReader<Rec4> reader;
+    dos::RecordWriter<Rec4> writer;
+    std::vector<std::string> seen;
+    for (const Step& step : steps) {
+      if (step.what == Do::kRenameFolder) {
+        EXPECT_EQ(rename(t.path("area").c_str(), t.path("moved").c_str()), 0);
+        continue;
+      }
+      if (step.what == Do::kNewFolder) {
+        t.Write("area/fresh.bbs", "wxyz");
+        continue;
+      }
+      dos::File& file = step.what == Do::kOpen ? static_cast<dos::File&>(reader) : writer;
+      int error = 0;
+      if (step.what == Do::kOpen)
+        error = in_folder ? reader.TryOpen(area, step.name, dos::OpenMode::kReadShared)
+                          : reader.TryOpen(folder + step.name, dos::OpenMode::kReadShared);
+      else error = in_folder ? writer.TryCreate(area, step.name) : writer.TryCreate(folder + step.name);
+      EXPECT_EQ(error, step.error) << step.name;
+      std::string what = step.name + ": " + std::to_string(error);
+      if (error == 0) {
+        what += " " + file.Path().substr(t.root().size()) + " " + file.LinuxPath().substr(t.root().size());
+        if (step.what == Do::kOpen && !reader.AtEnd()) {
+          Rec4 first;
+          reader.Read(first);
+          what += " " + std::string(first.data(), 4);
+        }
+        file.Close();
+      }
+      seen.push_back(what);
+    }
+    return seen;
+  };
+  EXPECT_EQ(run(true), run(false));
+}
+
 // A folder look takes the folder once for a stretch of work: a name it
 // did not hold is absent while the look lasts, without a look per name,
 // and the program's own new files are in it. A create still never takes a
