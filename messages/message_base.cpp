@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,13 +39,38 @@ void CreateMessageAreaDirectories() {
   }
 }
 
+namespace {
+
+// A board file's name: its area folder, and its own name within it.
+std::string_view AreaFolder(std::string_view board_file) {
+  return board_file.substr(0, board_file.rfind('\\') + 1);
+}
+std::string_view BoardFileTail(std::string_view board_file) {
+  return board_file.substr(board_file.rfind('\\') + 1);
+}
+
+}  // namespace
+
 BoardFiles::BoardFiles() { header_.FlushFirst(text_); }
 
 void BoardFiles::Open(uint16_t area) {
   const std::string header_name = BoardFileName(area, BoardFileKind::kHeader);
   const std::string text_name = BoardFileName(area, BoardFileKind::kText);
-  // Only a search that finds no such file makes the pair new.
-  if (TargetExists(header_name)) {
+  // A pair the run knows is opened without a look at its folder. For any
+  // other the folder is looked at once, for both names and both creations:
+  // while it is held, a name it lacked is absent without another look.
+  // Another program's board file is never taken for a new one: a create
+  // of a name we do not know is exclusive, and a file made meanwhile under
+  // the very name is an old file of the name, replaced as one under its
+  // lock, as it was when the search before the creates missed it. One it
+  // makes in another letter case while the folder is held may stand beside
+  // ours, as a menu may.
+  std::optional<dos::FolderLook> look;
+  const bool opened_before = area < opened_.size() && opened_[area];
+  if (!opened_before) look.emplace(AreaFolder(header_name), BoardFileTail(header_name));
+  // Only a search that finds no such file makes the pair new (a name the
+  // held folder lacks is not there to find).
+  if ((!look || look->MayHold(BoardFileTail(header_name))) && TargetExists(header_name)) {
     // A missing text file ends the run here, before the area is touched.
     text_.Open(text_name);
     // Read as well: the last headers tell whether their text is there.
@@ -56,6 +82,7 @@ void BoardFiles::Open(uint16_t area) {
     text_.Create(text_name);
     header_.Create(header_name);
   }
+  if (area < opened_.size()) opened_[area] = true;
 }
 
 // Headers are taken from the end while their text is not all in the text

@@ -3,6 +3,7 @@
 // message base directory.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -110,6 +111,9 @@ class BoardFiles {
 
  private:
   void StartBehindLastWholeMessage();
+  // The boards whose pair this run has opened or made: known to the area
+  // folder's kept listing, with no need to ask it.
+  std::bitset<kMessageAreaFiles + 1> opened_;
   // Declared text first: the header file, flushed after the text file,
   // goes away before it.
   dos::ByteWriter text_;

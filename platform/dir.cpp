@@ -170,6 +170,13 @@ FolderLook::FolderLook(std::string_view folder) {
   if (ResolvePath(folder, posix) == 0 && fs::Hold(posix) == 0) held_ = std::move(posix);
 }
 
+FolderLook::FolderLook(std::string_view folder, std::string_view name) {
+  std::string posix;
+  if (ResolvePath(folder, posix) != 0) return;
+  fs::KeptName known;
+  if (!fs::FindKeptName(posix, name, known) && fs::Hold(posix) == 0) held_ = std::move(posix);
+}
+
 FolderLook::~FolderLook() {
   if (!held_.empty()) fs::Release(held_);
 }

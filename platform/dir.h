@@ -73,11 +73,17 @@ class DirSearch {
 // at the look, nor got from this program since, is absent without the
 // folder being looked at again. So a folder is looked at once for the
 // stretch, not once a name; another program's new name in it is seen at
-// the first look after the stretch. A folder that cannot be listed is not
-// held: its names are looked for as always.
+// the first look after the stretch, unless this program made a file there
+// after it (the stretch's end takes the folder's time after our own
+// creations). A folder that cannot be listed is not held: its names are
+// looked for as always.
 class FolderLook {
  public:
   explicit FolderLook(std::string_view folder);
+  // For a stretch that opens or makes the file `name` there: a folder whose
+  // kept listing holds the name already (the run found or made it) is
+  // neither looked at nor held, as the name needs no look.
+  FolderLook(std::string_view folder, std::string_view name);
   ~FolderLook();
   // Whether the folder holds an entry of the name, in any letter case, as
   // the look found it (with what this program made there since), without

@@ -197,8 +197,14 @@ int File::OpenResolved(std::string_view path, const fs::Resolved& r, bool create
   // Only now, with the write lock held, may an old file of the name lose
   // its contents; and what the name holds is a regular file, or nothing
   // is done with it.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // A file that this very open made (O_EXCL: nothing was of the name) is a
+  // new, empty regular file, and none we create is read-only to us: a look
+  // would tell nothing more. A create that must be new still looks, as its
+  // size tells whether another program wrote the file before our lock.
+  struct stat st {};
+  if (create && !r.exists && !must_be_new) {
+    st.st_size = 0;
+  } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kAccessDenied;
   }

@@ -53,6 +53,8 @@ struct CachedListing {
   // Held by FolderLook: a name the listing lacks counts as absent without
   // a look at the directory, and what we add does not move `mtime` on.
   int holds = 0;
+  // This program added names while the listing was held.
+  bool added_while_held = false;
 };
 
 // File times advance in ticks of the kernel's coarse clock (a few ms).
@@ -390,10 +392,11 @@ void Added(const std::string& dir, const std::string& name, bool is_dir) {
   DirListing& list = it->second.entries;
   if (const DirListing::Ref* known = list.Find(name); known != nullptr && list.name(*known) == name) return;
   list.Add(name, is_dir);
-  // A held listing keeps the time of the look: the first look after the
-  // hold finds the directory changed and reads it again, so that what
-  // others did meanwhile is seen then.
-  if (it->second.holds > 0) return;
+  // A held listing keeps the time of the look until the hold ends.
+  if (it->second.holds > 0) {
+    it->second.added_while_held = true;
+    return;
+  }
   // Our own change moved the directory's time; keep the listing valid.
   // (Our change does not make the listing racy: what another program adds
   // in the very same clock tick is the one thing it can miss.)
@@ -411,7 +414,18 @@ int Hold(const std::string& dir) {
 
 void Release(const std::string& dir) {
   auto it = Cache().find(dir);
-  if (it != Cache().end() && it->second.holds > 0) --it->second.holds;
+  if (it == Cache().end() || it->second.holds == 0) return;
+  CachedListing& kept = it->second;
+  if (--kept.holds > 0 || !kept.added_while_held) return;
+  // Our changes moved the directory's time: one look at it when the hold
+  // ends keeps the listing valid, as one after each change of ours does
+  // without a hold, so that a run of holds reads the directory only when
+  // it changed otherwise between them. What another program added in the
+  // held stretch is what this can miss, as the look after an unheld change
+  // can miss what was added since the look before it.
+  kept.added_while_held = false;
+  struct stat st;
+  if (fstat(kept.fd.get(), &st) == 0) kept.mtime = st.st_mtim;
 }
 
 namespace {

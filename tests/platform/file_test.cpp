@@ -347,6 +347,17 @@ TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
   ASSERT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 0);
   EXPECT_EQ(r.Size(), 6u);
   r.Close();
+  // A look for one file's stretch is taken only when the kept listing
+  // lacks that name: the run knows what it found or made there.
+  {
+    dos::FolderLook known(P("MENUS\\"), "old.mnu");
+    EXPECT_TRUE(known.MayHold("NOPE.MNU"));
+  }
+  {
+    dos::FolderLook unknown(P("MENUS\\"), "NOPE.MNU");
+    EXPECT_FALSE(unknown.MayHold("NOPE.MNU"));
+    EXPECT_TRUE(unknown.MayHold("MINE.MNU"));
+  }
   // A folder that is not there holds nothing back.
   dos::FolderLook none(P("NONE\\"));
   EXPECT_TRUE(none.MayHold("X.MNU"));
