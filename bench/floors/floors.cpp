@@ -424,9 +424,9 @@ std::vector<std::string> FileNames(int dir) {
 // Both folders listed once; each source's identity taken first when a
 // target of one of their names exists (only an existing target can be a
 // source); per menu the source opened, read-locked, its size taken, read,
-// closed, and the target created, write-locked, its size taken (an old
-// file of the name is cut only under the lock), written, closed; one
-// progress line.
+// closed, and the target created (exclusively when it is new), write-locked,
+// its size taken when it is old (an old file of the name is cut only under
+// the lock), written, closed; one progress line.
 int Menus(int argc, char** argv) {
   if (argc != 3) return 2;
   int old_dir = OpenDir(argv[1]), menu_dir = OpenDir(argv[2]);
@@ -450,9 +450,12 @@ int Menus(int argc, char** argv) {
     int source = OpenAt(old_dir, name, O_RDONLY, F_RDLCK);
     struct stat st;
     fstat(source, &st);
-    int target = OpenAt(menu_dir, name, O_WRONLY | O_CREAT, F_WRLCK);
+    // A new target is made exclusively and is known to be empty; an old
+    // one is looked at under its lock before it is cut.
+    bool old_target = targets.count(Upper(name)) != 0;
+    int target = OpenAt(menu_dir, name, O_WRONLY | O_CREAT | (old_target ? 0 : O_EXCL), F_WRLCK);
     struct stat tt;
-    fstat(target, &tt);
+    if (old_target) fstat(target, &tt);
     bytes.resize(static_cast<size_t>(st.st_size));
     if (pread(source, bytes.data(), bytes.size(), 0) < 0) Die(name);
     close(source);
