@@ -3,6 +3,7 @@
 // static_assert its size and copy bytes in and out with memcpy.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -93,7 +94,7 @@ struct Text {
   // whatever the count, so it must be at least a word.
   template <size_t kFrom>
   [[gnu::always_inline]] void set_zero_filled(std::span<const unsigned char, kFrom> from, size_t count) {
-    constexpr size_t kWords = kFrom < N ? kFrom : N;  // the characters a text can reach
+    constexpr size_t kWords = std::min(kFrom, N);  // the characters a text can reach
     static_assert(kWords >= 8 && kWords <= kKeepMasks.size() / 2);
     const size_t n = count < kWords ? count : kWords;
     length = static_cast<unsigned char>(n);
