@@ -273,38 +273,33 @@ bool SameFile(std::string_view a, std::string_view b) {
   return IdentifyFile(a, ia) && IdentifyFile(b, ib) && ia == ib;
 }
 
-FolderSearch::FolderSearch(std::string_view folder) : folder_(folder) {
-  own_component_ = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/');
-}
+FolderSearch::FolderSearch(std::string_view folder) : text_(folder) {}
 
 int FolderSearch::First(std::string_view name, uint8_t attr_mask) {
-  // No listing holds a name that a path would resolve otherwise (with a
-  // separator, a colon, an ASCIIZ end, or "." and ".."): only wildcards
-  // keep a name that the listing holds from meaning that entry alone.
-  if (own_component_ && !dir_.empty() && epoch_ == fs::ResolvedDirectoriesEpoch() && !HasWildcards(name)) {
-    fs::KeptName kept;
-    if (fs::FindKeptName(dir_, name, kept)) return FirstKept(name, kept, attr_mask);
-  }
+  // Only wildcards keep a name of the folder's own that its listing holds
+  // from meaning that entry alone.
+  if (text_.Owns(name) && !HasWildcards(name))
+    if (const std::string* dir = text_.Known()) {
+      fs::KeptName kept;
+      if (fs::FindKeptName(*dir, name, kept)) return FirstKept(*dir, name, kept, attr_mask);
+    }
   // Anything else as the search by path does it, which also learns (again)
   // the directory that the folder's text means.
-  pattern_.assign(folder_);
-  pattern_.append(name);
   search_.dir_.clear();
   from_search_ = true;
-  const int error = search_.First(pattern_, attr_mask);
-  dir_ = search_.dir_;
-  epoch_ = fs::ResolvedDirectoriesEpoch();
+  const int error = search_.First(text_.PathOf(name), attr_mask);
+  text_.Learn(name, search_.dir_);
   return error;
 }
 
 // As DirSearch::Start answers for a name its folder holds.
-int FolderSearch::FirstKept(std::string_view name, const fs::KeptName& kept, uint8_t attr_mask) {
+int FolderSearch::FirstKept(const std::string& dir, std::string_view name, const fs::KeptName& kept,
+                            uint8_t attr_mask) {
   if constexpr (fault::kEnabled) {
-    pattern_.assign(folder_);
-    pattern_.append(name);
-    if (int injected = fault::Check("search", pattern_)) return injected;
+    if (int injected = fault::Check("search", text_.PathOf(name))) return injected;
   }
   from_search_ = false;
+  found_dir_ = &dir;
   mask_ = attr_mask;
   found_.name.assign(kept.name);
   if ((mask_ & (kHidden | kDirectory)) == (kHidden | kDirectory)) {
@@ -323,7 +318,7 @@ int FolderSearch::FirstKept(std::string_view name, const fs::KeptName& kept, uin
 const SearchRec& FolderSearch::Found() const {
   if (from_search_) return search_.Found();
   if (!described_) {
-    Describe(dir_, found_.name, mask_, found_);
+    Describe(*found_dir_, found_.name, mask_, found_);
     described_ = true;
   }
   return found_;

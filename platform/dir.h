@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_text.h"
+
 namespace dos {
 
 enum Attribute : uint8_t {
@@ -169,13 +171,10 @@ class FolderSearch {
   const SearchRec& Found() const;
 
  private:
-  int FirstKept(std::string_view name, const fs::KeptName& kept, uint8_t attr_mask);
-  std::string folder_;
-  bool own_component_ = false;  // a name after the folder's text is a component of its own
-  std::string pattern_;         // folder_ + name, for the searches by path
-  std::string dir_;             // the directory the folder's text meant at the last search by path
-  uint64_t epoch_ = 0;          // of the resolved directories, at that search
+  int FirstKept(const std::string& dir, std::string_view name, const fs::KeptName& kept, uint8_t attr_mask);
+  FolderText text_;
   DirSearch search_;
+  const std::string* found_dir_ = nullptr;  // the directory of a name found in its listing
   bool from_search_ = true;  // the last answer is search_'s
   uint8_t mask_ = 0;
   mutable SearchRec found_;

@@ -60,14 +60,6 @@ size_t LineRun(const unsigned char* p, size_t n) {
   return n;
 }
 
-// The bytes that make a name more than a component of its folder: the
-// separators, a drive's colon, and the NUL that ends a path's text.
-constexpr std::array<unsigned char, 256> LeadsElsewhere() {
-  std::array<unsigned char, 256> table{};
-  table['\\'] = table['/'] = table[':'] = table['\0'] = 1;
-  return table;
-}
-constexpr std::array<unsigned char, 256> kLeadsElsewhere = LeadsElsewhere();
 
 }  // namespace
 
@@ -90,34 +82,16 @@ File::~File() {
   if (next_open_) next_open_->prev_open_ = prev_open_;
 }
 
-Folder::Folder(std::string_view folder) : folder_(folder), resolved_(std::make_unique<fs::Resolved>()) {
-  // A NUL ends a path's text, and with it the folder's.
-  own_component_ = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/') &&
-                   folder_.find('\0') == std::string::npos;
-}
+Folder::Folder(std::string_view folder) : text_(folder), resolved_(std::make_unique<fs::Resolved>()) {}
 
 Folder::~Folder() = default;
 
-const std::string& Folder::PathOf(std::string_view name) {
-  path_.assign(folder_);
-  path_.append(name);
-  return path_;
-}
-
 const fs::Resolved& Folder::Resolve(std::string_view name) {
   fs::Resolved& r = *resolved_;
-  // A name that a path would resolve otherwise (into another folder, or
-  // the folder itself) goes by its path.
-  bool own_name = own_component_ && !name.empty() && name != "." && name != "..";
-  unsigned char leads_elsewhere = 0;
-  for (char c : name) leads_elsewhere |= kLeadsElsewhere[static_cast<unsigned char>(c)];
-  own_name = own_name && leads_elsewhere == 0;
-  if (own_name && resolved_in_folder_ && epoch_ == fs::ResolvedDirectoriesEpoch() &&
-      fs::ResolveIn(folder_, name, r))
-    return r;
-  r = fs::Resolve(path_);
-  resolved_in_folder_ = own_name && r.error == 0;
-  epoch_ = fs::ResolvedDirectoriesEpoch();
+  // The last resolution left r in the directory the text still means.
+  if (text_.Owns(name) && text_.Known() != nullptr && fs::ResolveIn(text_.text(), name, r)) return r;
+  r = fs::Resolve(text_.PathOf(name));
+  text_.Learn(name, r.error == 0 ? r.dir : std::string());
   return r;
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/error.h"
 #include "platform/fault.h"
+#include "platform/folder_text.h"
 
 namespace dos {
 
@@ -70,19 +71,15 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
 
   // The path that opening `name` opens, as the program spells it.
-  const std::string& PathOf(std::string_view name);
+  const std::string& PathOf(std::string_view name) { return text_.PathOf(name); }
 
  private:
   friend class File;
   // What PathOf(name), the path made last, names.
   const fs::Resolved& Resolve(std::string_view name);
 
-  std::string folder_;
-  bool own_component_ = false;  // a name after the folder's text is a component of its own
-  std::string path_;
-  std::unique_ptr<fs::Resolved> resolved_;  // by the last open, its directory that of the folder's text
-  bool resolved_in_folder_ = false;         // resolved_ is a name's in the folder
-  uint64_t epoch_ = 0;                      // of the resolved directories, at that resolution
+  FolderText text_;
+  std::unique_ptr<fs::Resolved> resolved_;  // by the last open
 };
 
 // What every file kind shares: the open with its lock, the buffer, the
