@@ -74,28 +74,6 @@ bool PlainCallParts(const RbbsUserRecord& rbbs, CallParts& parts) {
 // 1999 store 2005 as 05, so 80 to 99 are the 1900s and 00 to 79 the 2000s.
 constexpr int FullYear(int last_two_digits) { return last_two_digits + (last_two_digits < 80 ? 2000 : 1900); }
 
-// What a packed date needs of a two-digit year, worked out by the
-// compiler: the year's part of the date, and the days of each month in it
-// by the year's remainder of a division by four (February has 29 days in
-// the years divisible by four, which are those whose two digits are; 0
-// days for month 0).
-struct CallYears {
-  uint16_t packed_year[100];
-  uint8_t days_in_month[4][13];
-};
-constexpr CallYears MakeCallYears() {
-  CallYears years{};
-  for (int yy = 0; yy < 100; ++yy) years.packed_year[yy] = static_cast<uint16_t>((FullYear(yy) - 1980) * 512);
-  for (int rest = 0; rest < 4; ++rest)
-    for (int month = 1; month <= 12; ++month)
-      years.days_in_month[rest][month] =
-          static_cast<uint8_t>(month == 2 && rest != 0 ? 28 : DaysInMonth[month]);
-  return years;
-}
-constexpr CallYears kCallYears = MakeCallYears();
-static_assert(kCallYears.packed_year[80] == 0 && kCallYears.days_in_month[0][2] == 29 &&
-              kCallYears.days_in_month[1][2] == 28 && kCallYears.days_in_month[3][12] == 31);
-
 // The packed date of the run, taken from the clock once: every date
 // replaced in a run is the same day, also in a run that goes past
 // midnight.
@@ -110,10 +88,11 @@ uint16_t RunDate() {
 // The last call's date packed; a date that is unusable is replaced by the
 // run's.
 uint16_t CallDate(const CallParts& p) {
-  const auto month = static_cast<unsigned>(p.month), day = static_cast<unsigned>(p.day);
-  const bool usable = p.year >= 0 && month - 1 < 12 && day - 1 < kCallYears.days_in_month[p.year % 4][month];
-  if (!usable) return RunDate();
-  return static_cast<uint16_t>(kCallYears.packed_year[p.year] + month * 32 + day);
+  if (p.year < 0 || p.month < 0 || p.day < 0) return RunDate();
+  const int year = FullYear(p.year);
+  if (!ValidDate(static_cast<uint16_t>(year), static_cast<uint16_t>(p.month), static_cast<uint16_t>(p.day)))
+    return RunDate();
+  return static_cast<uint16_t>(PackDosDateTime(year, p.month, p.day, 0, 0, 0) >> 16);
 }
 
 // The time packed: an hour or minute that is no number or out of range
