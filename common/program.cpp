@@ -37,8 +37,6 @@ void Say(std::string_view text) {
   dos::ConsoleWriteLine(text);
 }
 
-void Say(std::string_view text, int32_t number) { ProgressLine(text).Say(number); }
-
 ProgressLine::ProgressLine(std::string_view text) : lines_(std::string(kBullet) + std::string(text)) {}
 
 void ProgressLine::Say(int32_t number) {

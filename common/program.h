@@ -31,12 +31,9 @@ struct ProgramInfo {
 inline constexpr char kBulletSign = '\xFE';
 inline constexpr std::string_view kBullet = "\xFE ";
 void Say(std::string_view text);  // kBullet + text, with a line end
-// kBullet + text + the number's decimal text, with a line end: a progress
-// line per record without a text made for it.
-void Say(std::string_view text, int32_t number);
-
-// The same line said again and again with another number: the text is
-// transcoded for the console once, each line adds the digits to it.
+// kBullet + text + a number's decimal text, with a line end, said again
+// and again with another number: the text is transcoded for the console
+// once, each line adds the digits to it.
 class ProgressLine {
  public:
   explicit ProgressLine(std::string_view text);

@@ -25,9 +25,8 @@ TEST(ProgressLine, SaysTheBulletTheTextAndTheNumber) {
     testing::internal::CaptureStdout();
     if (std::string(c.text) == "Processing Message ") line.Say(c.number);
     else qlx::ProgressLine(c.text).Say(c.number);
-    qlx::Say(c.text, c.number);
     dos::ConsoleFlush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected + expected);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
   }
 }
 
