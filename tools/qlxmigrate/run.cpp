@@ -380,9 +380,10 @@ std::string ReportText(const Json& r) {
       t << "  not started: " << s.value("error", "") << "\n";
       continue;
     }
-    t << "  exit code " << s["exit_code"].get<int>() << ", " << std::fixed << std::setprecision(2)
-      << s["seconds"].get<double>() << " s; console: " << s["stdout"].get<std::string>() << ", "
-      << s["stderr"].get<std::string>() << "\n";
+    t << "  "
+      << (s.contains("signal") ? s["ending"].get<std::string>() : "exit code " + s["exit_code"].dump())
+      << ", " << std::fixed << std::setprecision(2) << s["seconds"].get<double>()
+      << " s; console: " << s["stdout"].get<std::string>() << ", " << s["stderr"].get<std::string>() << "\n";
     for (const Json& e : s["stderr_lines"]) t << "  on stderr: " << e.get<std::string>() << "\n";
     if (s["converter_summary"].is_array()) {
       for (const Json& c : s["converter_summary"]) {
@@ -556,7 +557,7 @@ class Migration {
       const Json& last = steps_.back();
       result = "FAILED: step " + std::to_string(last["number"].get<size_t>()) + " (" +
                last["program"].get<std::string>() + ") " +
-               (last.value("started", false) ? "ended with " + std::to_string(last["exit_code"].get<int>())
+               (last.value("started", false) ? last["ending"].get<std::string>()
                                              : std::string("could not start")) +
                "; the steps behind it were not run";
       next.insert(next.begin(), "put the earlier installation back: qlxmigrate restore " + report_.string() +
@@ -621,7 +622,7 @@ class Migration {
     Progress progress(terminal_, i + 1, checked_.steps.size(), command,
                       ExpectedLines(step.program(), counted), p.stdout_path);
     const dos::ChildResult r = dos::RunChild(p, [&] { progress.Poll(); });
-    const double seconds = progress.Seconds();
+    const double seconds = r.seconds;
     // What the step wrote is on disk before the report calls it done.
     std::vector<std::string> sync_errors;
     SyncAll(folders_, sync_errors);
@@ -657,6 +658,7 @@ class Migration {
     const int exit_code = r.signal ? 128 + r.signal : r.exit_code;
     s["exit_code"] = exit_code;
     if (r.signal) s["signal"] = r.signal;
+    s["ending"] = r.Ending();
     s["seconds"] = seconds;
     Json errors = Json::array();
     for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(l);
@@ -670,8 +672,8 @@ class Migration {
     }
     s["converter_summary"] = clauses;
     std::ostringstream line;
-    line << step.program() << " ended with " << exit_code << " after " << std::fixed << std::setprecision(2)
-         << seconds << " s";
+    line << step.program() << " " << r.Ending() << " after " << std::fixed << std::setprecision(2) << seconds
+         << " s";
     if (summary && !summary->empty()) line << ": " << ClauseText(summary->front());
     std::string done = line.str();
     if (exit_code != 0 || !sync_errors.empty()) {
