@@ -163,12 +163,14 @@ TEST(InterruptTest, EachSignalIsPassedOnToTheChildsGroup) {
     std::signal(c.signal, SIG_DFL);
     harness::TempTree tree;
     dos::InterruptForwarding forwarding;
-    dos::ChildResult r = dos::RunChild(
-        Shell(tree, std::string("trap 'echo ") + c.name + " >" + tree.path("seen") + "; exit 7' " + c.name +
-                        "; : >" + tree.path("ready") + "; while :; do sleep 0.02; done"),
-        [&, sent = false]() mutable {
-          if (!sent && std::ifstream(tree.path("ready"))) sent = ::kill(getpid(), c.signal) == 0;
-        });
+    dos::ChildResult r =
+        dos::RunChild(Shell(tree, std::string("trap 'echo ") + c.name + " >" + tree.path("seen") +
+                                      "; exit 7' " + c.name + "; : >" + tree.path("ready") +
+                                      "; i=0; while [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done"),
+                      [&, sent = false]() mutable {
+                        if (!sent && std::ifstream(tree.path("ready")))
+                          sent = ::kill(getpid(), c.signal) == 0;
+                      });
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_EQ(Slurp(tree.path("seen")), std::string(c.name) + "\n");
     EXPECT_EQ(r.exit_code, 7) << r.Ending();
