@@ -87,11 +87,13 @@ void PassOnSignals(pid_t group, int& first) {
 
 // ---------------------------------------------------------------------------
 // Starting the child. fork, not posix_spawn: the parent-death signal can
-// only be asked for by the child itself, between fork and exec. vfork's
-// child would run on this process's memory and stack, where nothing but
-// exec and _exit is defined; fork's child is a copy of its own, in which
-// every call below is async-signal-safe. The copy of the page tables costs
-// the tool a fraction of a millisecond.
+// only be asked for by the child itself, between fork and exec, and
+// posix_spawn runs nothing there. vfork's child would run on this process's
+// memory and stack, where nothing but exec and _exit is defined; fork's
+// child is a copy of its own, in which every call below is
+// async-signal-safe. The copy of the page tables grows with the tool's
+// memory: a child that does nothing takes 0.7 ms from a small tool, 9 ms
+// from one holding 200 MB, once a step.
 
 struct ChildStart {
   int in, out, err, report;
