@@ -20,6 +20,7 @@
 
 #include "tools/qlxmigrate/check.h"
 #include "tools/qlxmigrate/discover.h"
+#include "tools/qlxmigrate/restore.h"
 #include "tools/qlxmigrate/run.h"
 
 namespace {
