@@ -44,7 +44,7 @@ Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles
 
 // What the operator does after the run: lists that are no area, areas
 // without a folder, the steps the plan left as comments.
-std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, const Json& steps);
+std::vector<std::string> NextSteps(const Plan& plan, const InstallationState& inst, const Json& steps);
 
 // report.txt from report.json's content.
 std::string ReportText(const Json& r);
