@@ -209,8 +209,8 @@ TEST_F(QlxcheckTest, EachKindOfFindingIsReportedWithItsNextStep) {
     c.damage(tree_->path(copy + "/QLX"), copy);
     harness::RunResult r = Check(copy, {"--json"});
     std::vector<Json> findings = JsonLines(r.out);
-    const bool errors = std::any_of(findings.begin(), findings.end(),
-                                    [](const Json& f) { return f["severity"] == "error"; });
+    const bool errors =
+        std::any_of(findings.begin(), findings.end(), [](const Json& f) { return f["severity"] == "error"; });
     EXPECT_EQ(r.exit_code, errors ? 1 : 0) << r;
     if (c.alone) {
       EXPECT_EQ(findings.size(), 1u) << r;
