@@ -97,7 +97,7 @@ void CreateMessageAreaDirectories();
 // is added, so that the new headers stand in line. Nothing else of an
 // existing pair is cut: a whole header stays byte for byte whatever its
 // text claims, also one whose text goes beyond the end of the text file
-// (the disk got the header's page but not the text's), which the checker
+// (the disk got the header's page but not the text's), which qlxcheck
 // reports. The text file is never cut: it has no records to tear, and its
 // bytes that no header points at are the format's own.
 class BoardFiles {
