@@ -62,4 +62,43 @@ TEST(Terminal, ShowsEachLineWhileTheProgramIsStillAtWork) {
   EXPECT_GT(qlx.tree.Size("QLX/FILES/AREA1/FILE001.BBS"), 0u);
 }
 
+// A terminal that shows control codes as text (TERM unset, empty or "dumb")
+// gets none from any program; one that acts on them has the screen cleared
+// by the programs that clear it. A wrong command line shows each banner.
+TEST(Terminal, GetsControlCodesOnlyWhenItsTermActsOnThem) {
+  const struct {
+    const char* program;
+    bool clears;
+  } programs[] = {
+      {"kolvaru", false}, {"vambelu", false}, {"demprif", true}, {"hurmold", true},
+      {"grintal", true},  {"paxtile", true},  {"nebroft", true}, {"sulpade", true},
+      {"torsema", false}, {"jasprim", false}, {"wentiko", true},
+  };
+  const struct {
+    const char* term;  // null: unset
+    bool acts;
+  } terms[] = {{nullptr, false}, {"", false}, {"dumb", false}, {"xterm-256color", true}};
+  harness::Installation qlx;
+  qlx.WriteConfig();
+  for (const auto& p : programs) {
+    for (const auto& t : terms) {
+      SCOPED_TRACE(std::string(p.program) + " with TERM " +
+                   (t.term ? "\"" + std::string(t.term) + "\"" : "unset"));
+      harness::RunOptions options = qlx.Options();
+      options.env.erase("TERM");
+      if (t.term != nullptr) options.env["TERM"] = t.term;
+      TerminalRun run(p.program, {"1", "2", "3", "4"}, options);
+      ASSERT_TRUE(run.Started());
+      run.Finish();
+      const std::string& screen = run.Screen();
+      EXPECT_NE(screen.find("Quilex"), std::string::npos) << screen;  // the banner
+      const bool cleared = screen.rfind("\x1b[2J\x1b[H", 0) == 0;
+      EXPECT_EQ(cleared, p.clears && t.acts) << screen;
+      if (!t.acts) {
+        EXPECT_EQ(screen.find('\x1b'), std::string::npos) << screen;
+      }
+    }
+  }
+}
+
 }  // namespace
