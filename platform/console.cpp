@@ -75,16 +75,6 @@ bool OnTerminal() {
   return on_terminal;
 }
 
-// Control codes go only to a terminal that acts on them: one whose TERM is
-// unset, empty or "dumb" (an editor's shell window, a serial line) would
-// show them as text.
-bool TerminalTakesControlCodes() {
-  static const bool takes = [] {
-    const std::string term = GetEnv("TERM");
-    return OnTerminal() && !term.empty() && term != "dumb";
-  }();
-  return takes;
-}
 
 // Whether eight bytes are all printable ASCII (blank to tilde), which is
 // the same in UTF-8.
@@ -163,6 +153,14 @@ int PeekInput() {
 }
 
 }  // namespace
+
+bool TerminalTakesControlCodes() {
+  static const bool takes = [] {
+    const std::string term = GetEnv("TERM");
+    return OnTerminal() && !term.empty() && term != "dumb";
+  }();
+  return takes;
+}
 
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out(cp437.size() * 3 + kSlack, '\0');

@@ -4,6 +4,7 @@
 //   qlxmigrate check [--allow-append] PLAN
 //   qlxmigrate run [--column N] [--allow-append] [--report-dir DIR] PLAN
 //   qlxmigrate restore [--dry-run] REPORT-DIR
+//   qlxmigrate converters                 the converters, one line each
 //
 // The converters stay programs of their own: every step runs one of them as
 // a child process, with the plan's environment, exactly as the plan's line
@@ -22,6 +23,7 @@
 #include "tools/qlxmigrate/discover.h"
 #include "tools/qlxmigrate/restore.h"
 #include "tools/qlxmigrate/run.h"
+#include "tools/records/converters.h"
 
 namespace {
 
@@ -51,6 +53,13 @@ int PlanCommand(const std::vector<std::string>& folders, int node, const std::st
               << "\n";
   }
   for (const std::string& n : notes) std::cerr << "qlxmigrate: " << n << "\n";
+  return 0;
+}
+
+// One line each: its name, what it reads and its arguments, between tabs.
+int ListConverters() {
+  for (const qlx::Converter* c : qlx::records::Converters())
+    std::cout << c->name << '\t' << c->reads << '\t' << c->synopsis << '\n';
   return 0;
 }
 
@@ -98,6 +107,9 @@ int main(int argc, char** argv) try {
   restore->add_flag("-n,--dry-run", dry_run, "only say what would be done");
   restore->add_option("REPORT-DIR", report_dir, "the run's report folder")->required();
 
+  CLI::App* converters =
+      app.add_subcommand("converters", "list the converters a plan may run, in the order of a migration");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -107,6 +119,7 @@ int main(int argc, char** argv) try {
   if (*plan) return PlanCommand(folders, node, output);
   if (*check) return qlxmigrate::CheckCommand(plan_path, allow_append);
   if (*run) return qlxmigrate::RunPlan(run_options);
+  if (*converters) return ListConverters();
   return qlxmigrate::Restore(report_dir, dry_run);
 } catch (const std::exception& e) {
   std::cerr << "qlxmigrate: " << e.what() << "\n";

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/console.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "tools/qlxmigrate/check.h"
@@ -410,7 +411,8 @@ class Migration {
   const CheckResult& checked_;
   const std::vector<std::string> folders_;
   const dos::DateTime now_;
-  const bool terminal_ = dos::IsTerminal(1);
+  // A bar is drawn with control codes: only where the terminal acts on them.
+  const bool terminal_ = dos::TerminalTakesControlCodes();
   fs::path report_;
   std::ofstream manifest_;
   Json backup_ = Json::array();
