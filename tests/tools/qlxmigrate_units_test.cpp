@@ -53,7 +53,7 @@ TEST(PlanParseTest, EnvironmentStepsCommentsAndProblems) {
       "export QLX=x\n"
       "QLX=D:\\QLX\n");
   std::vector<std::string> problems;
-  qlxmigrate::Plan plan = qlxmigrate::ParsePlan(in, problems);
+  qlxmigrate::Plan plan = qlxmigrate::ParsePlan(in.str(), problems);
   EXPECT_EQ(plan.Value("QLX"), "D:\\QLX");
   EXPECT_EQ(plan.Value("TASK"), "");
   ASSERT_EQ(plan.steps.size(), 1u);

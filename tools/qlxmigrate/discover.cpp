@@ -232,7 +232,7 @@ struct PlannedStep {
 
 class PlanText {
  public:
-  void Line(const std::string& s = "") { out_ += s + "\n"; }
+  void Line(const std::string& s = "") { out_ += VisibleText(s) + "\n"; }
   void Comment(const std::string& s) { Line("# " + s); }
   void Section(const std::string& title) {
     Line();

@@ -162,7 +162,8 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
     std::vector<std::string> words;
     std::string error;
     if (SplitWords(l.substr(2), words, error) && !words.empty() && IsConverter(words[0]) && words.size() >= 2)
-      next.push_back("not run, a comment in the plan (line " + std::to_string(i + 1) + "): " + l.substr(2));
+      next.push_back("not run, a comment in the plan (line " + std::to_string(i + 1) +
+                     "): " + VisibleText(l.substr(2)));
   }
   return next;
 }

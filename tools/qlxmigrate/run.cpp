@@ -91,6 +91,24 @@ uint64_t ExpectedLines(const std::string& program, const SourceCount& c) {
   return 0;
 }
 // ---------------------------------------------------------------------------
+// What a step (and the qlxcheck behind them) sees of the environment: the
+// plan's QLX, TASK and drives and, of this process's, only what the
+// converters' local time needs (TZ). Nothing else of the caller's reaches a
+// converter: LD_PRELOAD, PATH and the like would change what it runs.
+
+constexpr const char* kCallersKept[] = {"TZ"};
+
+void SetChildEnvironment(const Plan& plan, dos::ChildProgram& p) {
+  p.unset.clear();
+  for (const std::string& entry : dos::Environment()) p.unset.push_back(entry.substr(0, entry.find('=')));
+  p.set.clear();
+  for (const auto& [name, value] : plan.environment)
+    if (!value.empty() && VariableProblem(name).empty()) p.set.emplace_back(name, value);
+  for (const char* name : kCallersKept)
+    if (std::string value = dos::GetEnv(name); !value.empty()) p.set.emplace_back(name, value);
+}
+
+// ---------------------------------------------------------------------------
 // After the steps: qlxcheck.
 
 Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
@@ -105,9 +123,7 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   dos::ChildProgram p;
   p.path = exe;
   p.args = {"--json", plan.Value("QLX")};
-  EnvironmentChange env = StepEnvironment(plan);
-  p.set = env.set;
-  p.unset = env.unset;
+  SetChildEnvironment(plan, p);
   p.stdout_path = (report / "qlxcheck.json").string();
   p.stderr_path = (report / "qlxcheck.err.txt").string();
   dos::ChildResult r = dos::RunChild(p);
@@ -149,18 +165,12 @@ void PrintCheck(const CheckResult& c) {
 
 // ---------------------------------------------------------------------------
 
-static bool LoadPlan(const std::string& path, Plan& plan, std::vector<std::string>& problems) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  plan = ParsePlan(in, problems);
-  return true;
-}
-
 int CheckCommand(const std::string& plan_path, bool allow_append) {
   Plan plan;
   std::vector<std::string> problems;
-  if (!LoadPlan(plan_path, plan, problems)) {
-    std::cerr << "qlxmigrate: " << plan_path << ": cannot be read\n";
+  std::string error;
+  if (!LoadPlan(plan_path, plan, problems, error)) {
+    std::cerr << "qlxmigrate: " << plan_path << ": " << error << "\n";
     return 2;
   }
   CheckResult c = CheckPlan(plan, problems, allow_append);
@@ -299,12 +309,10 @@ class Migration {
     const Step& step = *cs.step;
     const std::string command = CommandLine(step.words);
     const std::string stem = TwoDigits(static_cast<int>(i + 1)) + "-" + step.program();
-    const EnvironmentChange env = StepEnvironment(plan_);
     dos::ChildProgram p;
     p.path = cs.executable;
     p.args.assign(step.words.begin() + 1, step.words.end());
-    p.set = env.set;
-    p.unset = env.unset;
+    SetChildEnvironment(plan_, p);
     if (step.program() == "demprif") p.stdin_text = std::to_string(options_.column) + "\n";
     p.stdout_path = (report_ / "steps" / (stem + ".out.txt")).string();
     p.stderr_path = (report_ / "steps" / (stem + ".err.txt")).string();
@@ -404,8 +412,9 @@ class Migration {
 int RunPlan(const RunOptions& options) {
   Plan plan;
   std::vector<std::string> parse_problems;
-  if (!LoadPlan(options.plan_path, plan, parse_problems)) {
-    std::cerr << "qlxmigrate: " << options.plan_path << ": cannot be read\n";
+  std::string error;
+  if (!LoadPlan(options.plan_path, plan, parse_problems, error)) {
+    std::cerr << "qlxmigrate: " << options.plan_path << ": " << error << "\n";
     return 2;
   }
   const CheckResult checked = CheckPlan(plan, parse_problems, options.allow_append);
