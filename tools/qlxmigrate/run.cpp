@@ -128,9 +128,9 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   p.stderr_path = (report / "qlxcheck.err.txt").string();
   dos::ChildResult r = dos::RunChild(p);
   result["run"] = r.started;
-  result["command"] = CommandLine({"qlxcheck", "--json", plan.Value("QLX")});
+  PutName(result, "command", CommandLine({"qlxcheck", "--json", plan.Value("QLX")}));
   if (!r.started) {
-    result["error"] = r.error;
+    result["error"] = JsonText(r.error);
     return result;
   }
   exit_code = r.signal ? 128 + r.signal : r.exit_code;
@@ -139,7 +139,9 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   uint64_t errors = 0, warnings = 0;
   std::istringstream in(ReadText(p.stdout_path));
   for (std::string line; std::getline(in, line);) {
-    Json f = Json::parse(line, nullptr, false);
+    // A finding that names a file by bytes that are no UTF-8 is read as
+    // code page 437 rather than lost.
+    Json f = Json::parse(JsonText(line), nullptr, false);
     if (f.is_discarded()) continue;
     (f.value("severity", "") == "error" ? errors : warnings) += 1;
     findings.push_back(std::move(f));
@@ -149,7 +151,7 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   result["findings"] = std::move(findings);
   std::string err = ReadText(p.stderr_path);
   while (!err.empty() && err.back() == '\n') err.pop_back();
-  result["stderr"] = err;
+  result["stderr"] = JsonText(err);
   return result;
 }
 void PrintCheck(const CheckResult& c) {
@@ -272,25 +274,36 @@ class Migration {
     } else {
       result = "every step ended with 0 and qlxcheck found no error";
     }
-    Json environment = Json::object();
-    for (const auto& [n, v] : plan_.environment) environment[n] = v;
+    Json environment = Json::object(), environment_hex = Json::object();
+    for (const auto& [n, v] : plan_.environment) {
+      Json one = Json::object();
+      PutName(one, "value", v);
+      environment[n] = one["value"];
+      if (one.contains("value_hex")) environment_hex[n] = one["value_hex"];
+    }
     std::error_code ec;
-    Json r = {{"plan", fs::absolute(options_.plan_path, ec).string()},
-              {"started", Stamp(now_, true)},
-              {"report_folder", report_.string()},
-              {"environment", environment},
-              {"column", options_.column},
-              {"allow_append", options_.allow_append},
-              {"backup", backup_},
-              {"step_count", checked_.steps.size()},
-              {"steps", steps_},
-              {"qlxcheck", check},
-              {"next", next},
-              {"result", result},
-              {"ok", steps_ok_ && check_ok}};
+    Json r = Json::object();
+    PutName(r, "plan", fs::absolute(options_.plan_path, ec).string());
+    r["started"] = Stamp(now_, true);
+    PutName(r, "report_folder", report_.string());
+    r["environment"] = environment;
+    if (!environment_hex.empty()) r["environment_hex"] = environment_hex;
+    r["column"] = options_.column;
+    r["allow_append"] = options_.allow_append;
+    PutNames(r, "backup", backup_);
+    r["step_count"] = checked_.steps.size();
+    r["steps"] = steps_;
+    r["qlxcheck"] = check;
+    r["next"] = Json::array();
+    for (const std::string& n : next) r["next"].push_back(JsonText(n));
+    r["result"] = JsonText(result);
+    r["ok"] = steps_ok_ && check_ok;
     const std::string text = ReportText(r);
+    // Every text is UTF-8 by now; should one not be, it is replaced rather
+    // than lose the report.
     bool written =
-        WriteFile(report_ / "report.json", r.dump(2) + "\n") && WriteFile(report_ / "report.txt", text);
+        WriteFile(report_ / "report.json", r.dump(2, ' ', false, Json::error_handler_t::replace) + "\n") &&
+        WriteFile(report_ / "report.txt", text);
     std::vector<std::string> sync_errors;
     SyncAll({report_.string()}, sync_errors);
     std::cout << "\n" << text.substr(text.find("\nqlxcheck: ") + 1);
@@ -328,11 +341,14 @@ class Migration {
     Snapshot after = TakeSnapshot(folders_, report_, &after_folders);
     RecordCreated(after, after_folders);
 
-    Json s = {{"number", i + 1},           {"line", step.line},           {"command", command},
-              {"program", step.program()}, {"executable", cs.executable}, {"started", r.started}};
+    Json s = {{"number", i + 1}, {"line", step.line}};
+    PutName(s, "command", command);
+    s["program"] = step.program();
+    PutName(s, "executable", cs.executable);
+    s["started"] = r.started;
     std::string done;
     if (!r.started) {
-      s["error"] = r.error;
+      s["error"] = JsonText(r.error);
       done = "not started: " + r.error;
       steps_ok_ = false;
     } else {
@@ -341,7 +357,7 @@ class Migration {
     s["stdout"] = "steps/" + stem + ".out.txt";
     s["stderr"] = "steps/" + stem + ".err.txt";
     Json passed = Json::object();
-    for (const auto& [k, n] : counted.passed_over) passed[k] = n;
+    for (const auto& [k, n] : counted.passed_over) passed[JsonText(k)] = n;
     s["sources_counted"] = {{"unit", counted.unit}, {"read", counted.read}, {"passed_over", passed}};
     s["files"] = ChangedFiles(before, after, cs.files);
     steps_.push_back(std::move(s));
@@ -358,8 +374,8 @@ class Migration {
     if (r.signal) s["signal"] = r.signal;
     s["seconds"] = seconds;
     Json errors = Json::array();
-    for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(l);
-    for (const std::string& l : sync_errors) errors.push_back(l);
+    for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(JsonText(l));
+    for (const std::string& l : sync_errors) errors.push_back(JsonText(l));
     s["stderr_lines"] = errors;
     auto summary = FindSummary(step.program(), err_text);
     Json clauses = nullptr;
@@ -399,7 +415,7 @@ class Migration {
   const bool terminal_ = dos::IsTerminal(1);
   fs::path report_;
   std::ofstream manifest_;
-  Json backup_ = Json::array();
+  std::vector<std::string> backup_;
   Snapshot start_;
   std::set<std::string> start_folders_;
   std::set<std::string> recorded_;  // created files and folders in the manifest
