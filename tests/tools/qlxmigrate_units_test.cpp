@@ -115,7 +115,7 @@ TEST(PlanParseTest, AControlCharacterInAWordOrAValueIsAProblem) {
       {"# a comment \x1b[2J may hold any", ""},  // and a comment is no step
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(qlxmigrate::VisibleText(c.line));
+    SCOPED_TRACE(qlxmigrate::CommentText(c.line));
     std::vector<std::string> problems;
     qlxmigrate::ParsePlan(c.line + "\n", problems);
     if (*c.problem == '\0') {
@@ -142,7 +142,7 @@ TEST(PlanTextTest, NoTextBreaksAPlanLine) {
       {"C:\\OLD\\M\x9aSIK ^ ok", "C:\\OLD\\M\x9aSIK ^ ok"},  // every other byte stays
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(qlxmigrate::VisibleText(c.text), c.shown);
+    EXPECT_EQ(qlxmigrate::CommentText(c.text), c.shown);
     // As a step word: one line, one step, the word quoted as shown.
     const std::string line = qlxmigrate::CommandLine({"kolvaru", c.text});
     EXPECT_EQ(line.find_first_of("\n\r"s + '\0'), std::string::npos) << line;

@@ -4,19 +4,11 @@
 
 #include "platform/whole_file.h"
 
+#include "tools/records/converters.h"
+
 namespace qlxmigrate {
 
-const std::vector<std::string>& Converters() {
-  static const std::vector<std::string> names = {"kolvaru", "vambelu", "demprif", "hurmold",
-                                                 "grintal", "paxtile", "nebroft", "sulpade",
-                                                 "jasprim", "torsema", "wentiko"};
-  return names;
-}
-
-bool IsConverter(std::string_view name) {
-  const auto& names = Converters();
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+bool IsConverter(std::string_view name) { return qlx::records::FindConverter(name) != nullptr; }
 
 std::string Plan::Value(std::string_view name) const {
   for (const auto& [n, v] : environment)
@@ -44,8 +36,8 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 std::string ControlProblem(std::string_view what, std::string_view text) {
   auto c = std::find_if(text.begin(), text.end(), IsControl);
   if (c == text.end()) return {};
-  return "a control character (" + VisibleText(std::string_view(&*c, 1)) + ") in " + std::string(what) +
-         " \"" + VisibleText(text) + "\": no name or value a converter takes holds one";
+  return "a control character (" + CommentText(std::string_view(&*c, 1)) + ") in " + std::string(what) +
+         " \"" + CommentText(text) + "\": no name or value a converter takes holds one";
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -70,7 +62,9 @@ std::string VariableProblem(std::string_view name) {
          "the line";
 }
 
-std::string VisibleText(std::string_view text) {
+bool HoldsControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), IsControl); }
+
+std::string CommentText(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   for (char c : text) {
@@ -124,7 +118,7 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
 
 std::string Quoted(std::string_view word) {
   bool plain = !word.empty();
-  const std::string shown = VisibleText(word);
+  const std::string shown = CommentText(word);
   for (char c : shown) {
     bool safe = IsNameChar(c) || c == '/' || c == '.' || c == '-' || c == ':' || c == ',' || c == '+' ||
                 c == '@' || c == '%';
@@ -176,7 +170,7 @@ Plan ParsePlan(std::string_view text, std::vector<std::string>& problems) {
       std::string value(line.substr(eq + 1));
       comments.clear();
       if (std::string why = VariableProblem(name); !why.empty()) {
-        problems.push_back(where + VisibleText(line) + ": " + why);
+        problems.push_back(where + CommentText(line) + ": " + why);
         continue;
       }
       if (std::string why = ControlProblem("the value of " + name, value); !why.empty())
@@ -197,7 +191,7 @@ Plan ParsePlan(std::string_view text, std::vector<std::string>& problems) {
     if (!SplitWords(line, step.words, error)) {
       problems.push_back(where + error);
     } else if (!IsConverter(step.words.front())) {
-      problems.push_back(where + "\"" + VisibleText(step.words.front()) +
+      problems.push_back(where + "\"" + CommentText(step.words.front()) +
                          "\" is none of the eleven converters (a comment starts with #)");
     } else {
       for (const std::string& word : step.words)

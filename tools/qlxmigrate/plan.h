@@ -26,8 +26,7 @@
 
 namespace qlxmigrate {
 
-// The eleven converters, in the order a migration runs them.
-const std::vector<std::string>& Converters();
+// Whether a step's program is one of the converters.
 bool IsConverter(std::string_view name);
 
 struct Step {
@@ -63,20 +62,26 @@ bool LoadPlan(const std::string& path, Plan& plan, std::vector<std::string>& pro
 // QLX_DRIVE_<letter> only, since whatever a plan sets reaches every step.
 std::string VariableProblem(std::string_view name);
 
-// The text with every control character (bytes 0x00-0x1F, 0x7F) shown as
-// ^@ .. ^_ and ^?: it cannot end a plan line, nor act on a terminal. Every
-// text the plan puts into a comment goes through it, so a found name never
-// starts a line of its own.
-std::string VisibleText(std::string_view text);
-
 // Splits a step line into its words; false with the reason.
 bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error);
 
 // A word as a shell reads it back: as it is when it holds nothing special,
 // else in single quotes. A control character cannot stand in a step: it is
-// written as VisibleText shows it, so the word no longer reads back as it
+// written as CommentText shows it, so the word no longer reads back as it
 // was (and a check finds no such source) rather than break the line.
 std::string Quoted(std::string_view word);
+
+// Whether a text holds a byte that no plan line may carry: a control
+// character (bytes 0x00-0x1F, 0x7F).
+bool HoldsControlCharacter(std::string_view text);
+
+// A text as a comment line can hold it, whatever a found name puts in it:
+// every control character (bytes 0x00-0x1F, 0x7F) shown as ^@ .. ^_ and
+// ^?, so no byte of it can end the line or act on a terminal. Carets, not
+// backslashes: a DOS path is full of those ("C:\new" is no line end).
+// Every line the plan writer makes goes through it, so a found name never
+// starts a line of its own.
+std::string CommentText(std::string_view text);
 std::string CommandLine(const std::vector<std::string>& words);
 
 }  // namespace qlxmigrate

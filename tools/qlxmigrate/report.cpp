@@ -118,9 +118,9 @@ Json ClauseJson(const Clause& c) {
 }
 
 Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles& files) {
-  std::map<std::string, Action> actions;
+  std::map<std::string, qlx::TargetUse> actions;
   for (const Target& t : files.targets)
-    if (!t.posix.empty()) actions[t.posix] = t.action;
+    if (!t.posix.empty()) actions[t.posix] = t.use;
   Json list = Json::array();
   for (const auto& [path, state] : after) {
     auto old = before.find(path);
@@ -133,7 +133,7 @@ Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles
     uint64_t written = amount;
     if (old != before.end()) {
       auto a = actions.find(path);
-      bool extended = a != actions.end() && a->second == Action::kExtend;
+      bool extended = a != actions.end() && a->second == qlx::TargetUse::kExtended;
       change = extended ? "extended" : "replaced";
       if (extended) written = amount >= then ? amount - then : 0;
     }
@@ -157,7 +157,7 @@ Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles
   return list;
 }
 
-std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, const Json& steps) {
+std::vector<std::string> NextSteps(const Plan& plan, const InstallationState& inst, const Json& steps) {
   std::vector<std::string> next;
   // Lists of categories that are no area.
   std::set<std::string> seen;
@@ -172,7 +172,7 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
                        ", which is no area; make it an area's list (AREAn/FILEnnn.BBS) or merge it by hand");
     }
   // Areas whose folder is not there.
-  std::string table = PosixPath(qlx::SystemPath + std::string(qlx::kFilePathFileName));
+  std::string table = PosixPath(inst.found.system_path + std::string(qlx::kFilePathFileName), inst);
   dos::RecordReader<qlx::FilePathRecord> paths;
   if (inst.config_read && !table.empty() && fs::exists(table) &&
       paths.TryOpen(table, dos::OpenMode::kReadShared) == 0) {
@@ -181,7 +181,7 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
       paths.Read(r);
       std::string dir = qlx::TrimTrailing(r.DirectoryPath.str());
       if (dir.empty()) continue;
-      Directory d = DescribeDirectory("area", dir);
+      Directory d = DescribeDirectory("area", dir, inst.found.drives);
       if (!d.exists)
         next.push_back("area " + std::to_string(i + 1) + " has no folder: " + dir +
                        (d.posix.empty() ? " (not found)" : " (" + d.posix + ")") +
@@ -197,7 +197,7 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
     std::string error;
     if (SplitWords(l.substr(2), words, error) && !words.empty() && IsConverter(words[0]) && words.size() >= 2)
       next.push_back("not run, a comment in the plan (line " + std::to_string(i + 1) +
-                     "): " + VisibleText(l.substr(2)));
+                     "): " + CommentText(l.substr(2)));
   }
   return next;
 }

@@ -62,7 +62,7 @@ Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles
 
 // What the operator does after the run: lists that are no area, areas
 // without a folder, the steps the plan left as comments.
-std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, const Json& steps);
+std::vector<std::string> NextSteps(const Plan& plan, const InstallationState& inst, const Json& steps);
 
 // report.txt from report.json's content; whatever it finds amiss there
 // ends the text with a note, never the report.

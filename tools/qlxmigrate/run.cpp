@@ -84,12 +84,21 @@ class Progress {
 };
 
 // The console lines a converter prints per item, where it prints one each.
-uint64_t ExpectedLines(const std::string& program, const SourceCount& c) {
-  uint64_t passed = 0;
-  for (const auto& [reason, n] : c.passed_over) passed += n;
-  if (program == "kolvaru" || program == "vambelu" || program == "torsema") return c.read - passed;
-  return 0;
+uint64_t ExpectedLines(const qlx::Converter* converter, const qlx::SourceCount& c) {
+  return converter != nullptr && converter->line_per_item ? c.read - c.PassedOverTotal() : 0;
 }
+
+// What qlxmigrate counted of a step's sources, in the words of the
+// converter's own summary.
+Json CountedJson(const qlx::Converter* converter, const qlx::SourceCount& c) {
+  if (converter == nullptr) return Json::object();
+  const qlx::ClauseShape& clause = converter->clauses.front();
+  Json passed = Json::object();
+  for (size_t i = 0; i < clause.reasons.size() && i < c.passed_over.size(); ++i)
+    passed[std::string(clause.reasons[i])] = c.passed_over[i];
+  return {{"unit", std::string(clause.read_noun)}, {"read", c.read}, {"passed_over", passed}};
+}
+
 // ---------------------------------------------------------------------------
 // What a step (and the qlxcheck behind them) sees of the environment: the
 // plan's QLX, TASK and drives and, of this process's, only what the
@@ -156,6 +165,7 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
 }
 void PrintCheck(const CheckResult& c) {
   for (const std::string& f : c.facts) std::cout << "  " << f << "\n";
+  for (const std::string& n : c.notes) std::cout << "  note: " << n << "\n";
   if (!c.problems.empty()) {
     std::cout << c.problems.size() << (c.problems.size() == 1 ? " problem:\n" : " problems:\n");
     for (const std::string& p : c.problems) std::cout << "  " << p << "\n";
@@ -326,12 +336,13 @@ class Migration {
     p.path = cs.executable;
     p.args.assign(step.words.begin() + 1, step.words.end());
     SetChildEnvironment(plan_, p);
-    if (step.program() == "demprif") p.stdin_text = std::to_string(options_.column) + "\n";
+    if (ConverterOf(step)->asks_description_column) p.stdin_text = std::to_string(options_.column) + "\n";
     p.stdout_path = (report_ / "steps" / (stem + ".out.txt")).string();
     p.stderr_path = (report_ / "steps" / (stem + ".err.txt")).string();
-    const SourceCount counted = CountSources(step, cs.files);
-    Progress progress(terminal_, i + 1, checked_.steps.size(), command,
-                      ExpectedLines(step.program(), counted), p.stdout_path);
+    const qlx::Converter* converter = ConverterOf(step);
+    const qlx::SourceCount counted = CountSources(step, checked_.installation);
+    Progress progress(terminal_, i + 1, checked_.steps.size(), command, ExpectedLines(converter, counted),
+                      p.stdout_path);
     const dos::ChildResult r = dos::RunChild(p, [&] { progress.Poll(); });
     const double seconds = progress.Seconds();
     // What the step wrote is on disk before the report calls it done.
@@ -356,9 +367,7 @@ class Migration {
     }
     s["stdout"] = "steps/" + stem + ".out.txt";
     s["stderr"] = "steps/" + stem + ".err.txt";
-    Json passed = Json::object();
-    for (const auto& [k, n] : counted.passed_over) passed[JsonText(k)] = n;
-    s["sources_counted"] = {{"unit", counted.unit}, {"read", counted.read}, {"passed_over", passed}};
+    s["sources_counted"] = CountedJson(converter, counted);
     s["files"] = ChangedFiles(before, after, cs.files);
     steps_.push_back(std::move(s));
     progress.Done(done);

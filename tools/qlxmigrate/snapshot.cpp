@@ -8,7 +8,7 @@ namespace qlxmigrate {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> QuilexFolders(const Installation& inst) {
+std::vector<std::string> QuilexFolders(const InstallationState& inst) {
   std::vector<std::string> folders;
   if (inst.system.exists) folders.push_back(inst.system.posix);
   for (const Directory& d : inst.bases)

@@ -21,7 +21,7 @@ struct FileState {
 using Snapshot = std::map<std::string, FileState>;
 
 // The system folder and the base folders that exist.
-std::vector<std::string> QuilexFolders(const Installation& inst);
+std::vector<std::string> QuilexFolders(const InstallationState& inst);
 
 // Every regular file below the folders but the report folder's; with
 // `subfolders`, every folder met too.
