@@ -36,6 +36,14 @@ int CreateFileList(dos::FileWriter& list, const std::string& name, const ListCre
   return error;
 }
 
+// A DOS file name holds no blank: a name shorter than ten characters is
+// often followed by two blanks and the date, which begins inside the name
+// columns, and the name ends at its first blank.
+std::string_view NameOf(std::string_view line) {
+  const std::string_view columns = line.substr(0, kNameColumns);
+  return columns.substr(0, columns.find(' '));
+}
+
 }  // namespace
 
 // FileSize is signed: a file beyond 2 GiB shows the largest size it holds
@@ -52,7 +60,7 @@ uint16_t PackedDateOf(uint32_t dos_date_time) {
 bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextListEntry& entry) {
   if (!IsFileEntry(line)) return false;
   const size_t description_offset = description_start < 1 ? 0 : description_start - 1u;
-  entry.name = TrimmedTrailing(line.substr(0, kNameColumns));
+  entry.name = NameOf(line);
   entry.description = line.size() > description_offset ? line.substr(description_offset, kDescriptionLength)
                                                        : std::string_view();
   return true;

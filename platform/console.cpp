@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/lanes.h"
 #include "platform/number.h"
+#include "platform/system.h"
 
 namespace dos {
 namespace {
@@ -72,6 +73,17 @@ size_t out_used = 0;
 bool OnTerminal() {
   static const bool on_terminal = isatty(1) == 1;
   return on_terminal;
+}
+
+// Control codes go only to a terminal that acts on them: one whose TERM is
+// unset, empty or "dumb" (an editor's shell window, a serial line) would
+// show them as text.
+bool TerminalTakesControlCodes() {
+  static const bool takes = [] {
+    const std::string term = GetEnv("TERM");
+    return OnTerminal() && !term.empty() && term != "dumb";
+  }();
+  return takes;
 }
 
 // Whether eight bytes are all printable ASCII (blank to tilde), which is
@@ -232,7 +244,7 @@ void ConsoleFlush() {
 void ClearScreen() {
   // Control codes for the terminal itself, not text to transcode.
   static constexpr std::string_view kClear = "\x1b[2J\x1b[H";
-  if (!OnTerminal()) return;
+  if (!TerminalTakesControlCodes()) return;
   if (out_used + kClear.size() > kOutLimit) ConsoleFlush();
   std::memcpy(out_buffer + out_used, kClear.data(), kClear.size());
   out_used += kClear.size();

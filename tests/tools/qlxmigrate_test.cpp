@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "filebases/remote_access.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -165,6 +167,170 @@ TEST_F(QlxmigrateTest, PlanFoundLineForLine) {
       EXPECT_EQ(g, w) << "line " << line;
     }
     EXPECT_FALSE(std::getline(got, g)) << "the plan goes on: " << g;
+  }
+}
+
+// Boards laid out unlike the sample, each as an operator may bring it:
+// the plan names what is there, and check says what stands in the way.
+class BoardsTest : public QlxmigrateTest {
+ public:
+  // A text of whole 128-byte records whose lines start with words, as a
+  // licence or a read-me does.
+  static std::string Text() {
+    std::string text;
+    while (text.size() < 1024) text += "Everyone is permitted to copy and distribute verbatim copies of it\n";
+    return text.substr(0, 1024);
+  }
+
+  // The sample with a read-me among its folders.
+  std::string WithText() {
+    std::string board = FullBoard();
+    fs::create_directories(board + "/DOCS");
+    WriteText(board + "/DOCS/READ.ME", Text());
+    return board;
+  }
+  std::string OnlyText() {
+    std::string board = WithText();
+    fs::remove(board + "/RBBS/USERS");
+    return board;
+  }
+
+  // Drives C: and D: copied as sibling folders: the Hudson base and the
+  // files of FILES.RA's first area on D:.
+  std::string TwoDrives() {
+    const std::string x = tree_.path("x");
+    fs::create_directories(x);
+    harness::RunResult r = harness::Run("qlxsample", {x + "/c"}, {});
+    EXPECT_EQ(r.exit_code, 0) << r;
+    fs::create_directories(x + "/d/FILES");
+    fs::rename(x + "/c/RA/MSGBASE", x + "/d/MSGBASE");
+    fs::rename(x + "/c/RA/FILES/UTILS", x + "/d/FILES/UTILS");
+    std::string ra = ReadText(x + "/c/RA/FILES.RA");
+    qlx::RaFileAreaRecord first;
+    std::memcpy(&first, ra.data(), sizeof first);
+    first.AreaDirectory.set("D:\\FILES\\UTILS");
+    ra.replace(0, sizeof first, reinterpret_cast<const char*>(&first), sizeof first);
+    WriteText(x + "/c/RA/FILES.RA", ra);
+    return x;
+  }
+
+  // Nodes 1 and 2 keep their users apart: CONFIG.1 and CONFIG.2 beside
+  // CONFIG.QLX name UserBasePaths of their own.
+  std::string TwoNodes() {
+    std::string board = FullBoard();
+    for (const char* node : {"1", "2"}) {
+      harness::Config config;
+      config.menu_path = "C:\\QLX\\MENUS\\";
+      config.message_path = "C:\\QLX\\MSGS\\";
+      config.file_base_path = "C:\\QLX\\FILES\\";
+      config.user_base_path = std::string("C:\\QLX\\USERS") + node + "\\";
+      WriteText(board + "/QLX/CONFIG." + node, config.Encode());
+      fs::create_directories(board + "/QLX/USERS" + node);
+    }
+    return board;
+  }
+
+  // A menu folder whose name holds "-n".
+  std::string NodeSwitchInAName() {
+    std::string board = FullBoard();
+    fs::rename(board + "/MENUS", board + "/old-nmenus");
+    return board;
+  }
+};
+
+TEST_F(BoardsTest, PlanNamesWhatIsThere) {
+  struct Case {
+    const char* name;
+    std::string (BoardsTest::*board)();
+    std::vector<std::string> args;  // behind "plan", @ for the board
+    std::vector<std::string> lines;   // each a whole line of the plan, @ for the board
+    std::vector<std::string> absent;  // in no line
+  };
+  const Case cases[] = {
+      {"a text among the sources is no user file", &BoardsTest::WithText, {"@"},
+       {"kolvaru 'C:\\RBBS\\USERS'",
+        "# Found as an RBBS-PC user file by its name; 16 of its first 22 records hold user names."},
+       {"READ.ME"}},
+      {"a text alone is no user file either", &BoardsTest::OnlyText, {"@"},
+       {"vambelu 'C:\\SF'"}, {"kolvaru", "READ.ME"}},
+      {"drives copied as sibling folders", &BoardsTest::TwoDrives, {"@"},
+       {"QLX_DRIVE_C=@/c", "QLX_DRIVE_D=@/d", "torsema 'D:\\MSGBASE'", "demprif 'C:\\RA'",
+        "# reads    D:\\MSGBASE\\MSGHDR.BBS: Hudson message base, 20 messages, 5 passed over (deleted: 3, "
+        "board outside 1-200: 2)"},
+       {"E:\\", "was not found"}},
+      {"each drive's folder named", &BoardsTest::TwoDrives, {"@/c", "@/d"},
+       {"QLX_DRIVE_C=@/c", "QLX_DRIVE_D=@/d", "torsema 'D:\\MSGBASE'"}, {"was not found"}},
+      {"an area's folder missing", &BoardsTest::FullBoard, {"@"},
+       {"# area 4 has no folder: C:\\RA\\FILES\\ARCHIVE (@/RA/FILES: no ARCHIVE); it is passed over"}, {}},
+      {"node 1 reads CONFIG.1", &BoardsTest::TwoNodes, {"@"},
+       {"TASK=", "# This plan is node 1's: it reads C:\\QLX\\CONFIG.1, and every target below is taken from it.",
+        "# replaces USERS.BBS, USERSEXT.BBS, LASTCOMB.BBS in C:\\QLX\\USERS1\\",
+        "# node 2 reads CONFIG.2, whose base folders differ from this plan's: make its plan with qlxmigrate "
+        "plan --node 2",
+        "# Beside CONFIG.QLX: CONFIG.1", "# Beside CONFIG.QLX: CONFIG.2"},
+       {"in C:\\QLX\\USERS\\"}},
+      {"node 2's own plan", &BoardsTest::TwoNodes, {"--node", "2", "@"},
+       {"TASK=2", "# replaces USERS.BBS, USERSEXT.BBS, LASTCOMB.BBS in C:\\QLX\\USERS2\\",
+        "# node 1 reads CONFIG.1, whose base folders differ from this plan's: make its plan with qlxmigrate "
+        "plan --node 1"},
+       {"USERS1\\"}},
+      {"a folder whose name holds -n", &BoardsTest::NodeSwitchInAName, {"@"},
+       {"# wentiko 'C:\\old-nmenus'", "# Not run: the argument 'C:\\old-nmenus' holds -N, which wentiko takes as"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tree_.path("board"));
+    fs::remove_all(tree_.path("x"));
+    const std::string board = (this->*c.board)();
+    std::vector<std::string> args = {"plan"};
+    for (const std::string& a : c.args) args.push_back(ReplaceAll(a, "@", board));
+    harness::RunResult r = Migrate(args);
+    ASSERT_EQ(r.exit_code, 0) << r;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (const std::string& want : c.lines) {
+      const std::string line = ReplaceAll(want, "@", board);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << r.out;
+    }
+    for (const std::string& never : c.absent) EXPECT_EQ(r.out.find(never), std::string::npos) << never << "\n" << r.out;
+  }
+}
+
+TEST_F(BoardsTest, CheckSaysWhatStandsInTheWay) {
+  struct Case {
+    const char* name;
+    std::string (BoardsTest::*board)();
+    std::vector<std::pair<std::string, std::string>> edits;  // of the plan, @ for the board
+    int exit_code;
+    std::vector<std::string> said;  // in check's output
+  };
+  const Case cases[] = {
+      {"a -n in an argument on node 2", &BoardsTest::NodeSwitchInAName,
+       {{"# wentiko 'C:\\old-nmenus'", "wentiko 'C:\\old-nmenus'"}, {"TASK=\n", "TASK=2\n"}},
+       1,
+       {"line 97, wentiko: the argument 'C:\\old-nmenus' holds \"-n\", which wentiko takes as its node switch: it "
+        "would run as node 1 whatever TASK=2 says; rename that folder, or map it under another drive letter"}},
+      {"the configuration each node reads", &BoardsTest::TwoNodes, {}, 0,
+       {"node 1 (TASK=) reads the configuration C:\\QLX\\CONFIG.1 (@/QLX/CONFIG.1)",
+        "another node's configuration, not read by this plan: C:\\QLX\\CONFIG.2"}},
+      {"an area's folder missing", &BoardsTest::FullBoard, {}, 0,
+       {"note: line 36, demprif: area 4 has no folder: C:\\RA\\FILES\\ARCHIVE (@/RA/FILES: no ARCHIVE): demprif "
+        "passes it over"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tree_.path("board"));
+    const std::string board = (this->*c.board)();
+    ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+    std::string plan = ReadText(tree_.path("work/plan.txt"));
+    for (const auto& [from, to] : c.edits) plan = ReplaceAll(plan, from, to);
+    WriteText(tree_.path("work/plan.txt"), plan);
+    harness::RunResult r = Migrate({"check", "plan.txt"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r;
+    for (const std::string& want : c.said)
+      EXPECT_NE(r.out.find(ReplaceAll(want, "@", board)), std::string::npos) << want << "\n" << r;
   }
 }
 

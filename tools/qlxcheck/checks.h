@@ -26,6 +26,12 @@ void CheckMenus(const Installation& installation, Findings& findings);
 std::string Shown(std::string_view dos_path);
 bool FileThere(std::string_view dos_path);
 
+// Whether a file of that Linux path exists. Anything there but a regular
+// file (a FIFO, a device, a link to one, a directory) ends the check: it
+// throws std::runtime_error naming the path and what it is. FileThere and
+// OpenRecords ask it first.
+bool RegularFile(const std::string& posix);
+
 // Opens a record file, reporting a file that cannot be read (false) and a
 // torn last record, which the BBS would read out of the bytes of two.
 bool OpenRecords(qlx::records::RecordStream& in, const std::string& file, Findings& findings);

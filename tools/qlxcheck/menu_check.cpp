@@ -14,12 +14,11 @@ void CheckMenu(const std::string& file, Findings& findings) {
   if (!OpenRecords(in, file, findings)) return;
   qlx::MenuRecord header;
   if (!in.Next(header)) {
-    findings.Error(file, std::nullopt, "no header record");
+    findings.Add(kind::kNoMenuHeader, file, std::nullopt);
     return;
   }
   if (header.ItemData.view() != qlx::kSignatureText)
-    findings.Error(file, 0, "the header record lacks the Quilex signature",
-                   {{"ItemData", Cp437(header.ItemData.view())}});
+    findings.Add(kind::kMenuSignature, file, 0, {{"ItemData", Cp437(header.ItemData.view())}});
 }
 
 }  // namespace

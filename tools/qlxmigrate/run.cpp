@@ -264,6 +264,7 @@ class Migration {
     Json check = RunQlxcheck(plan_, report_, check_exit);
     const bool check_ok = check_exit == 0;
     std::vector<std::string> next = NextSteps(plan_, checked_.installation, steps_);
+    AddMissingAreas(next);
     std::string result;
     if (!steps_ok_) {
       const Json& last = steps_.back();
@@ -326,6 +327,19 @@ class Migration {
   }
 
  private:
+  // The areas a step that ran passed over for want of their folders, which
+  // no table written keeps (DEMPRIF writes no directory for them).
+  void AddMissingAreas(std::vector<std::string>& next) const {
+    for (size_t i = 0; i < steps_.size() && i < checked_.steps.size(); ++i)
+      for (const std::string& area : checked_.steps[i].missing_areas) {
+        const std::string said = area.substr(0, area.find(':'));
+        if (std::any_of(next.begin(), next.end(), [&](const std::string& n) { return n.starts_with(said + ":"); }))
+          continue;
+        next.push_back(area + "; " + checked_.steps[i].step->program() +
+                       " passed it over: make the folder (or mend the area's path) and run the step again");
+      }
+  }
+
   // Runs step i; what the Quilex folders hold after it.
   Snapshot RunStep(size_t i, const Snapshot& before) {
     const CheckedStep& cs = checked_.steps[i];
