@@ -3,6 +3,8 @@
 // agrees with a count of the sources and targets made here; the refusals
 // that leave everything as it was; a failing step and the restore that
 // brings the earlier installation back byte for byte.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -63,6 +65,16 @@ uint64_t Records(const std::string& path) {
   uint64_t size = fs::file_size(path);
   EXPECT_TRUE(rs == 0 || size % rs == 0) << path;
   return rs ? size / rs : size;
+}
+
+// The lines of a plan that set something or run something: every line but
+// blanks and comments.
+std::vector<std::string> ActiveLines(const std::string& plan) {
+  std::vector<std::string> lines;
+  std::istringstream in(plan);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
 }
 
 class QlxmigrateTest : public ::testing::Test {
@@ -517,6 +529,128 @@ TEST_F(QlxmigrateTest, CheckNamesEveryProblemOfAnEditedPlan) {
        {"drive C: is used but not mapped", "drive D: is used but not mapped", "\"401\" is none of 1-400",
         "\"qlxdump\" is none of the eleven converters", "the configuration C:\\QLX\\CONFIG.QLX: not found"})
     EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check;
+}
+
+// A plan is data: an edited plan may set no variable but the plan's own,
+// and a run of it changes nothing.
+TEST_F(QlxmigrateTest, PlanSettingAnotherVariableIsRefusedAndNothingRuns) {
+  const std::string plan = FullPlan();
+  const std::string planned = ReadText(plan);
+  struct Case {
+    const char* line;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"LD_PRELOAD=/nowhere/evil.so",
+       ": LD_PRELOAD=/nowhere/evil.so: a plan sets only QLX, TASK and QLX_DRIVE_"},
+      {"PATH=/nowhere", ": PATH=/nowhere: a plan sets only QLX, TASK and QLX_DRIVE_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteText(plan, ReplaceAll(planned, "TASK=\n", "TASK=\n" + std::string(c.line) + "\n"));
+    const auto before = tree_.Snapshot();
+    harness::RunResult check = Migrate({"check", plan});
+    EXPECT_EQ(check.exit_code, 1) << check;
+    EXPECT_NE(check.out.find(c.problem), std::string::npos) << check;
+    harness::RunResult run = Migrate({"run", plan});
+    EXPECT_EQ(run.exit_code, 1) << run;
+    EXPECT_EQ(tree_.Snapshot(), before);
+    EXPECT_EQ(tree_.List("work"), std::vector<std::string>{"plan.txt"}) << "no report folder";
+  }
+}
+
+// The steps see the plan's variables and the caller's TZ, nothing else of
+// the caller's environment: a converter that prints its environment, in a
+// folder of links that qlxmigrate is started from.
+TEST_F(QlxmigrateTest, StepsSeeOnlyThePlansVariablesAndTheTimeZone) {
+  const std::string board = FullBoard();
+  tree_.MakeDir("bin");
+  fs::create_symlink(harness::ProgramPath("qlxmigrate"), tree_.path("bin/qlxmigrate"));
+  WriteText(tree_.path("bin/kolvaru"), "#!/bin/sh\ntr '\\0' '\\n' < /proc/$$/environ\n");
+  fs::permissions(tree_.path("bin/kolvaru"), fs::perms::owner_all);
+  WriteText(tree_.path("work/plan.txt"),
+            "QLX=C:\\QLX\nTASK=\nQLX_DRIVE_C=" + board + "\nkolvaru 'C:\\RBBS\\USERS'\n");
+  harness::RunOptions options;
+  options.cwd = tree_.path("work");
+  options.env = {{"TZ", "Europe/Berlin"}, {"LD_LIBRARY_PATH", "/nowhere"}, {"QLX_CALLERS_OWN", "1"}};
+  harness::RunResult r =
+      harness::Run(tree_.path("bin/qlxmigrate"), {"run", "--report-dir", "report", "plan.txt"}, options);
+  ASSERT_TRUE(fs::exists(tree_.path("work/report/steps/01-kolvaru.out.txt"))) << r;
+  std::vector<std::string> seen = ActiveLines(ReadText(tree_.path("work/report/steps/01-kolvaru.out.txt")));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"QLX=C:\\QLX", "QLX_DRIVE_C=" + board, "TZ=Europe/Berlin"}));
+}
+
+// Only a regular file of sane size is read as a plan, at once.
+TEST_F(QlxmigrateTest, PlanThatIsNoSmallRegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo(tree_.path("work/fifo").c_str(), 0600), 0);
+  tree_.MakeDir("work/folder");
+  WriteText(tree_.path("work/long.txt"), "QLX=C:\\QLX\n# " + std::string(10000, 'x') + "\n");
+  WriteText(tree_.path("work/large.txt"), std::string(2 << 20, '#'));
+  struct Case {
+    const char* plan;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fifo", "fifo: is no regular file"},       {"/dev/zero", "/dev/zero: is no regular file"},
+      {"folder", "folder: is a folder"},          {"long.txt", "long.txt: line 2 is longer than"},
+      {"large.txt", "large.txt: is larger than"},
+  };
+  for (const Case& c : cases)
+    for (const char* command : {"check", "run"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.plan);
+      harness::RunOptions options;
+      options.cwd = tree_.path("work");
+      options.timeout_seconds = 10;
+      harness::RunResult r = harness::Run("qlxmigrate", {command, c.plan}, options);
+      EXPECT_FALSE(r.timed_out) << r;
+      EXPECT_EQ(r.exit_code, 2) << r;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r;
+    }
+}
+
+// Folders whose names hold a newline and a plan line behind it: the plan
+// sets and runs what it would without them, and so does check.
+TEST_F(QlxmigrateTest, FoundNameCannotAddAPlanLine) {
+  const std::string board = FullBoard();
+  ASSERT_EQ(Migrate({"plan", "-o", "clean.txt", board}).exit_code, 0);
+  const std::vector<std::string> clean = ActiveLines(ReadText(tree_.path("work/clean.txt")));
+  ASSERT_EQ(Migrate({"check", "clean.txt"}).exit_code, 0);
+  // Two more CONFIG.QLX for the plan to name: "Another CONFIG.QLX, not used: <path>".
+  const std::string preload = board + "/Z\nLD_PRELOAD=/x.so\n#", step = board + "/X\nvambelu C:\\SF\n#";
+  for (const std::string& folder : {preload, step}) {
+    fs::create_directories(folder);
+    fs::copy_file(board + "/QLX/CONFIG.QLX", folder + "/CONFIG.QLX");
+  }
+  harness::RunResult plan = Migrate({"plan", "-o", "plan.txt", board});
+  ASSERT_EQ(plan.exit_code, 0) << plan;
+  const std::string text = ReadText(tree_.path("work/plan.txt"));
+  EXPECT_EQ(ActiveLines(text), clean) << text;
+  harness::RunResult check = Migrate({"check", "plan.txt"});
+  EXPECT_EQ(check.exit_code, 0) << check;
+  EXPECT_EQ(check.out.find("LD_PRELOAD"), std::string::npos) << check;
+}
+
+// An old board's folder keeps its code page 437 name: the run still writes
+// its report, and report.json is UTF-8 with the raw name beside it.
+TEST_F(QlxmigrateTest, Cp437FolderNameStillGetsItsReport) {
+  const std::string board = FullBoard();
+  const std::string menus = "M\x9aSIK";
+  fs::rename(board + "/MENUS", board + "/" + menus);
+  ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+  harness::RunResult r = Migrate({"run", "--report-dir", "report", "plan.txt"});
+  EXPECT_EQ(r.exit_code, HaveQlxcheck() ? 0 : 1) << r;
+  ASSERT_TRUE(fs::exists(tree_.path("work/report/report.json"))) << r;
+  Json report;
+  ASSERT_NO_THROW(report = Report(tree_.path("work/report")));  // strict: UTF-8 only
+  const std::string text = ReadText(tree_.path("work/report/report.txt"));
+  EXPECT_NO_THROW((void)Json(text).dump()) << "report.txt is UTF-8";
+  EXPECT_NE(text.find("wentiko 'C:\\M\u00dcSIK'"), std::string::npos) << text;
+  const Json& wentiko = report["steps"].back();
+  EXPECT_EQ(wentiko["program"], "wentiko");
+  EXPECT_EQ(wentiko["exit_code"], 0);
+  EXPECT_EQ(wentiko["command"], "wentiko 'C:\\M\u00dcSIK'");
+  EXPECT_EQ(wentiko["command_hex"], "77656e74696b6f2027433a5c4d9a53494b27");  // the bytes it ran with
 }
 
 }  // namespace

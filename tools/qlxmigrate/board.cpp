@@ -159,11 +159,4 @@ bool Below(const fs::path& path, const std::vector<std::string>& folder_keys) {
   return false;
 }
 
-bool HoldsControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F;
-  });
-}
-
 }  // namespace qlxmigrate

@@ -52,8 +52,4 @@ std::string Spelled(const std::filesystem::path& path, const Drives& drives);
 std::string FolderKey(const std::filesystem::path& folder);
 bool Below(const std::filesystem::path& path, const std::vector<std::string>& folder_keys);
 
-// Whether a name holds a byte that no plan line may carry (a control
-// character), so that it can never be written into a step.
-bool HoldsControlCharacter(std::string_view text);
-
 }  // namespace qlxmigrate

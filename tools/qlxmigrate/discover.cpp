@@ -179,9 +179,9 @@ struct PlannedStep {
 
 class PlanText {
  public:
-  void Line(const std::string& s = "") { out_ += s + "\n"; }
-  // Whatever a found name holds, a comment stays one line.
-  void Comment(const std::string& s) { Line("# " + CommentText(s)); }
+  // Whatever a found name holds, a line of the plan stays one line.
+  void Line(const std::string& s = "") { out_ += CommentText(s) + "\n"; }
+  void Comment(const std::string& s) { Line("# " + s); }
   void Section(const std::string& title) {
     Line();
     Comment("--- " + title + " " + std::string(title.size() < 66 ? 66 - title.size() : 0, '-'));

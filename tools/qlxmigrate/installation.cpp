@@ -2,28 +2,10 @@
 
 #include "common/config.h"
 #include "platform/drives.h"
-#include "platform/process.h"
 
 namespace qlxmigrate {
 
-bool IsPlanVariable(std::string_view name) {
-  return name == "QLX" || name == "TASK" ||
-         (name.size() == 11 && name.starts_with("QLX_DRIVE_") && dos::DriveLetter(std::string(name.substr(10, 1)) + ":") != 0);
-}
-
-EnvironmentChange StepEnvironment(const Plan& plan) {
-  EnvironmentChange change;
-  for (const auto& [name, value] : plan.environment) {
-    if (value.empty()) change.unset.push_back(name);
-    else change.set.emplace_back(name, value);
-  }
-  for (const std::string& entry : dos::Environment()) {
-    std::string name = entry.substr(0, entry.find('='));
-    if (name.starts_with("QLX_DRIVE_") && IsPlanVariable(name) && plan.Value(name).empty())
-      change.unset.push_back(name);
-  }
-  return change;
-}
+bool IsPlanVariable(std::string_view name) { return VariableProblem(name).empty(); }
 
 qlx::records::Place PlaceOf(const Plan& plan) {
   qlx::records::Place place{plan.Value("QLX"), plan.Value("TASK"), {}};

@@ -13,17 +13,9 @@
 
 namespace qlxmigrate {
 
-// The variables a plan sets for its steps: QLX, TASK and the drive letters.
+// The variables a plan sets for its steps: QLX, TASK and the drive letters
+// (plan.h's VariableProblem says why any other is refused).
 bool IsPlanVariable(std::string_view name);
-
-// What a step's environment differs in from this process's: the plan's
-// values (an empty value unsets), and every drive letter the plan does
-// not name unset.
-struct EnvironmentChange {
-  std::vector<std::pair<std::string, std::string>> set;
-  std::vector<std::string> unset;
-};
-EnvironmentChange StepEnvironment(const Plan& plan);
 
 // The values the plan's steps run with.
 qlx::records::Place PlaceOf(const Plan& plan);

@@ -7,11 +7,13 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/diagnostics.h"
 #include "common/routines.h"
 #include "common/startup.h"
 #include "filebases/file_areas.h"
 #include "platform/file.h"
 #include "tools/qlxmigrate/check.h"
+#include "tools/records/utf8.h"
 
 namespace qlxmigrate {
 
@@ -29,6 +31,36 @@ bool IsTableOrList(const std::string& upper) {
 }
 
 }  // namespace
+
+std::string JsonText(std::string_view text) {
+  if (qlx::records::IsUtf8(text)) return std::string(text);
+  std::string utf8;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    utf8 += qlx::records::NameText(text.substr(start, end - start));
+    if (end < text.size()) utf8 += '\n';
+    start = end + 1;
+  }
+  return utf8;
+}
+
+void PutName(Json& j, const std::string& key, std::string_view name) {
+  j[key] = JsonText(name);
+  if (!qlx::records::IsUtf8(name)) j[key + "_hex"] = qlx::records::HexBytes(name);
+}
+
+void PutNames(Json& j, const std::string& key, const std::vector<std::string>& names) {
+  Json texts = Json::array(), hex = Json::array();
+  bool transcoded = false;
+  for (const std::string& name : names) {
+    texts.push_back(JsonText(name));
+    const bool utf8 = qlx::records::IsUtf8(name);
+    hex.push_back(utf8 ? Json(nullptr) : Json(qlx::records::HexBytes(name)));
+    transcoded = transcoded || !utf8;
+  }
+  j[key] = std::move(texts);
+  if (transcoded) j[key + "_hex"] = std::move(hex);
+}
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -68,23 +100,18 @@ std::string ReadText(const fs::path& path) {
 }
 
 std::string ClauseText(const Clause& c) {
-  std::string s = std::to_string(c.read) + " " + c.read_noun + " read, " + std::to_string(c.written) + " " +
-                  c.written_noun + " written, " + std::to_string(c.passed_over) + " passed over";
-  std::string reasons;
-  for (const auto& [k, n] : c.reasons)
-    reasons += (reasons.empty() ? "" : ", ") + k + ": " + std::to_string(n);
-  return reasons.empty() ? s : s + " (" + reasons + ")";
+  return qlx::ClauseText(c.read, c.read_noun, c.written, c.written_noun, c.passed_over, c.reasons);
 }
 
 Json ClauseJson(const Clause& c) {
   Json j = {{"read", c.read},
-            {"read_noun", c.read_noun},
+            {"read_noun", JsonText(c.read_noun)},
             {"written", c.written},
-            {"written_noun", c.written_noun},
+            {"written_noun", JsonText(c.written_noun)},
             {"passed_over", c.passed_over}};
   Json kinds = Json::object(), reasons = Json::object();
-  for (const auto& [k, n] : c.written_kinds) kinds[k] = n;
-  for (const auto& [k, n] : c.reasons) reasons[k] = n;
+  for (const auto& [k, n] : c.written_kinds) kinds[JsonText(k)] = n;
+  for (const auto& [k, n] : c.reasons) reasons[JsonText(k)] = n;
   j["written_kinds"] = kinds;
   j["reasons"] = reasons;
   return j;
@@ -110,16 +137,23 @@ Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles
       change = extended ? "extended" : "replaced";
       if (extended) written = amount >= then ? amount - then : 0;
     }
-    list.push_back({{"path", path},
-                    {"bytes", now.bytes},
-                    {"change", change},
-                    {"unit", now.record_size ? "records" : "bytes"},
-                    {"before", then},
-                    {"after", amount},
-                    {"written", written}});
+    Json f = Json::object();
+    PutName(f, "path", path);
+    f["bytes"] = now.bytes;
+    f["change"] = change;
+    f["unit"] = now.record_size ? "records" : "bytes";
+    f["before"] = then;
+    f["after"] = amount;
+    f["written"] = written;
+    list.push_back(std::move(f));
   }
   for (const auto& [path, state] : before)
-    if (!after.count(path)) list.push_back({{"path", path}, {"change", "removed"}});
+    if (!after.count(path)) {
+      Json f = Json::object();
+      PutName(f, "path", path);
+      f["change"] = "removed";
+      list.push_back(std::move(f));
+    }
   return list;
 }
 
@@ -162,13 +196,15 @@ std::vector<std::string> NextSteps(const Plan& plan, const InstallationState& in
     std::vector<std::string> words;
     std::string error;
     if (SplitWords(l.substr(2), words, error) && !words.empty() && IsConverter(words[0]) && words.size() >= 2)
-      next.push_back("not run, a comment in the plan (line " + std::to_string(i + 1) + "): " + l.substr(2));
+      next.push_back("not run, a comment in the plan (line " + std::to_string(i + 1) +
+                     "): " + CommentText(l.substr(2)));
   }
   return next;
 }
 
-std::string ReportText(const Json& r) {
-  std::ostringstream t;
+namespace {
+
+void WriteReportText(const Json& r, std::ostringstream& t) {
   t << "qlxmigrate run of " << r["plan"].get<std::string>() << ", " << r["started"].get<std::string>()
     << "\n";
   t << "Report folder: " << r["report_folder"].get<std::string>() << "\n";
@@ -240,6 +276,17 @@ std::string ReportText(const Json& r) {
   for (const Json& n : r["next"]) t << "  - " << n.get<std::string>() << "\n";
   if (r["next"].empty()) t << "  (nothing)\n";
   t << "\nResult: " << r["result"].get<std::string>() << "\n";
+}
+
+}  // namespace
+
+std::string ReportText(const Json& r) {
+  std::ostringstream t;
+  try {
+    WriteReportText(r, t);
+  } catch (const nlohmann::json::exception& e) {
+    t << "\n(report.txt stops here, report.json holds the rest: " << e.what() << ")\n";
+  }
   return t.str();
 }
 

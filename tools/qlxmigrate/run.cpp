@@ -99,6 +99,25 @@ Json CountedJson(const qlx::Converter* converter, const qlx::SourceCount& c) {
     passed[std::string(clause.reasons[i])] = c.passed_over[i];
   return {{"unit", std::string(clause.read_noun)}, {"read", c.read}, {"passed_over", passed}};
 }
+
+// ---------------------------------------------------------------------------
+// What a step (and the qlxcheck behind them) sees of the environment: the
+// plan's QLX, TASK and drives and, of this process's, only what the
+// converters' local time needs (TZ). Nothing else of the caller's reaches a
+// converter: LD_PRELOAD, PATH and the like would change what it runs.
+
+constexpr const char* kCallersKept[] = {"TZ"};
+
+void SetChildEnvironment(const Plan& plan, dos::ChildProgram& p) {
+  p.unset.clear();
+  for (const std::string& entry : dos::Environment()) p.unset.push_back(entry.substr(0, entry.find('=')));
+  p.set.clear();
+  for (const auto& [name, value] : plan.environment)
+    if (!value.empty() && VariableProblem(name).empty()) p.set.emplace_back(name, value);
+  for (const char* name : kCallersKept)
+    if (std::string value = dos::GetEnv(name); !value.empty()) p.set.emplace_back(name, value);
+}
+
 // ---------------------------------------------------------------------------
 // After the steps: qlxcheck.
 
@@ -114,16 +133,14 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   dos::ChildProgram p;
   p.path = exe;
   p.args = {"--json", plan.Value("QLX")};
-  EnvironmentChange env = StepEnvironment(plan);
-  p.set = env.set;
-  p.unset = env.unset;
+  SetChildEnvironment(plan, p);
   p.stdout_path = (report / "qlxcheck.json").string();
   p.stderr_path = (report / "qlxcheck.err.txt").string();
   dos::ChildResult r = dos::RunChild(p);
   result["run"] = r.started;
-  result["command"] = CommandLine({"qlxcheck", "--json", plan.Value("QLX")});
+  PutName(result, "command", CommandLine({"qlxcheck", "--json", plan.Value("QLX")}));
   if (!r.started) {
-    result["error"] = r.error;
+    result["error"] = JsonText(r.error);
     return result;
   }
   exit_code = r.signal ? 128 + r.signal : r.exit_code;
@@ -132,7 +149,9 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   uint64_t errors = 0, warnings = 0;
   std::istringstream in(ReadText(p.stdout_path));
   for (std::string line; std::getline(in, line);) {
-    Json f = Json::parse(line, nullptr, false);
+    // A finding that names a file by bytes that are no UTF-8 is read as
+    // code page 437 rather than lost.
+    Json f = Json::parse(JsonText(line), nullptr, false);
     if (f.is_discarded()) continue;
     (f.value("severity", "") == "error" ? errors : warnings) += 1;
     findings.push_back(std::move(f));
@@ -142,7 +161,7 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   result["findings"] = std::move(findings);
   std::string err = ReadText(p.stderr_path);
   while (!err.empty() && err.back() == '\n') err.pop_back();
-  result["stderr"] = err;
+  result["stderr"] = JsonText(err);
   return result;
 }
 void PrintCheck(const CheckResult& c) {
@@ -159,18 +178,12 @@ void PrintCheck(const CheckResult& c) {
 
 // ---------------------------------------------------------------------------
 
-static bool LoadPlan(const std::string& path, Plan& plan, std::vector<std::string>& problems) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  plan = ParsePlan(in, problems);
-  return true;
-}
-
 int CheckCommand(const std::string& plan_path, bool allow_append) {
   Plan plan;
   std::vector<std::string> problems;
-  if (!LoadPlan(plan_path, plan, problems)) {
-    std::cerr << "qlxmigrate: " << plan_path << ": cannot be read\n";
+  std::string error;
+  if (!LoadPlan(plan_path, plan, problems, error)) {
+    std::cerr << "qlxmigrate: " << plan_path << ": " << error << "\n";
     return 2;
   }
   CheckResult c = CheckPlan(plan, problems, allow_append);
@@ -273,25 +286,36 @@ class Migration {
     } else {
       result = "every step ended with 0 and qlxcheck found no error";
     }
-    Json environment = Json::object();
-    for (const auto& [n, v] : plan_.environment) environment[n] = v;
+    Json environment = Json::object(), environment_hex = Json::object();
+    for (const auto& [n, v] : plan_.environment) {
+      Json one = Json::object();
+      PutName(one, "value", v);
+      environment[n] = one["value"];
+      if (one.contains("value_hex")) environment_hex[n] = one["value_hex"];
+    }
     std::error_code ec;
-    Json r = {{"plan", fs::absolute(options_.plan_path, ec).string()},
-              {"started", Stamp(now_, true)},
-              {"report_folder", report_.string()},
-              {"environment", environment},
-              {"column", options_.column},
-              {"allow_append", options_.allow_append},
-              {"backup", backup_},
-              {"step_count", checked_.steps.size()},
-              {"steps", steps_},
-              {"qlxcheck", check},
-              {"next", next},
-              {"result", result},
-              {"ok", steps_ok_ && check_ok}};
+    Json r = Json::object();
+    PutName(r, "plan", fs::absolute(options_.plan_path, ec).string());
+    r["started"] = Stamp(now_, true);
+    PutName(r, "report_folder", report_.string());
+    r["environment"] = environment;
+    if (!environment_hex.empty()) r["environment_hex"] = environment_hex;
+    r["column"] = options_.column;
+    r["allow_append"] = options_.allow_append;
+    PutNames(r, "backup", backup_);
+    r["step_count"] = checked_.steps.size();
+    r["steps"] = steps_;
+    r["qlxcheck"] = check;
+    r["next"] = Json::array();
+    for (const std::string& n : next) r["next"].push_back(JsonText(n));
+    r["result"] = JsonText(result);
+    r["ok"] = steps_ok_ && check_ok;
     const std::string text = ReportText(r);
+    // Every text is UTF-8 by now; should one not be, it is replaced rather
+    // than lose the report.
     bool written =
-        WriteFile(report_ / "report.json", r.dump(2) + "\n") && WriteFile(report_ / "report.txt", text);
+        WriteFile(report_ / "report.json", r.dump(2, ' ', false, Json::error_handler_t::replace) + "\n") &&
+        WriteFile(report_ / "report.txt", text);
     std::vector<std::string> sync_errors;
     SyncAll({report_.string()}, sync_errors);
     std::cout << "\n" << text.substr(text.find("\nqlxcheck: ") + 1);
@@ -323,12 +347,10 @@ class Migration {
     const Step& step = *cs.step;
     const std::string command = CommandLine(step.words);
     const std::string stem = TwoDigits(static_cast<int>(i + 1)) + "-" + step.program();
-    const EnvironmentChange env = StepEnvironment(plan_);
     dos::ChildProgram p;
     p.path = cs.executable;
     p.args.assign(step.words.begin() + 1, step.words.end());
-    p.set = env.set;
-    p.unset = env.unset;
+    SetChildEnvironment(plan_, p);
     if (ConverterOf(step)->asks_description_column) p.stdin_text = std::to_string(options_.column) + "\n";
     p.stdout_path = (report_ / "steps" / (stem + ".out.txt")).string();
     p.stderr_path = (report_ / "steps" / (stem + ".err.txt")).string();
@@ -345,11 +367,14 @@ class Migration {
     Snapshot after = TakeSnapshot(folders_, report_, &after_folders);
     RecordCreated(after, after_folders);
 
-    Json s = {{"number", i + 1},           {"line", step.line},           {"command", command},
-              {"program", step.program()}, {"executable", cs.executable}, {"started", r.started}};
+    Json s = {{"number", i + 1}, {"line", step.line}};
+    PutName(s, "command", command);
+    s["program"] = step.program();
+    PutName(s, "executable", cs.executable);
+    s["started"] = r.started;
     std::string done;
     if (!r.started) {
-      s["error"] = r.error;
+      s["error"] = JsonText(r.error);
       done = "not started: " + r.error;
       steps_ok_ = false;
     } else {
@@ -373,8 +398,8 @@ class Migration {
     if (r.signal) s["signal"] = r.signal;
     s["seconds"] = seconds;
     Json errors = Json::array();
-    for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(l);
-    for (const std::string& l : sync_errors) errors.push_back(l);
+    for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(JsonText(l));
+    for (const std::string& l : sync_errors) errors.push_back(JsonText(l));
     s["stderr_lines"] = errors;
     auto summary = FindSummary(step.program(), err_text);
     Json clauses = nullptr;
@@ -415,7 +440,7 @@ class Migration {
   const bool terminal_ = dos::TerminalTakesControlCodes();
   fs::path report_;
   std::ofstream manifest_;
-  Json backup_ = Json::array();
+  std::vector<std::string> backup_;
   Snapshot start_;
   std::set<std::string> start_folders_;
   std::set<std::string> recorded_;  // created files and folders in the manifest
@@ -428,8 +453,9 @@ class Migration {
 int RunPlan(const RunOptions& options) {
   Plan plan;
   std::vector<std::string> parse_problems;
-  if (!LoadPlan(options.plan_path, plan, parse_problems)) {
-    std::cerr << "qlxmigrate: " << options.plan_path << ": cannot be read\n";
+  std::string error;
+  if (!LoadPlan(options.plan_path, plan, parse_problems, error)) {
+    std::cerr << "qlxmigrate: " << options.plan_path << ": " << error << "\n";
     return 2;
   }
   const CheckResult checked = CheckPlan(plan, parse_problems, options.allow_append);
