@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,5 +118,18 @@ void ForEachWholeRecord(const std::string& posix, uint64_t most, Each each) {
 }
 
 inline constexpr uint64_t kEveryRecord = UINT64_MAX;
+
+// The first clause of a source of records as its converter counts it:
+// every whole record read, those `reason` gives a reason's index for passed
+// over by it.
+template <class Record, class Reason>
+SourceCount CountRecords(const std::string& posix, uint64_t most, size_t reasons, Reason reason) {
+  SourceCount count{0, std::vector<uint64_t>(reasons)};
+  ForEachWholeRecord<Record>(posix, most, [&](const Record& r, uint64_t) {
+    ++count.read;
+    if (std::optional<size_t> why = reason(r)) ++count.passed_over[*why];
+  });
+  return count;
+}
 
 }  // namespace qlx

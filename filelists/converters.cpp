@@ -53,35 +53,34 @@ std::vector<SourceFile> FilesBbsSources(std::span<const std::string> args) {
   return {{WithBackslash(args[0]) + "FILES.BBS"}};
 }
 
+// PAXTILE and NEBROFT differ only in what becomes of a listed file that
+// is not there.
+constexpr Converter ListConverter(std::string_view name, std::string_view reads, std::string_view synopsis,
+                                      std::span<const ClauseShape> clauses, SourceCount (*count)(const StepView&)) {
+  return {
+      .name = name,
+      .reads = reads,
+      .synopsis = synopsis,
+      .least_arguments = 2,
+      .most_arguments = 3,
+      .clauses = clauses,
+      .sources = FilesBbsSources,
+      .argument_problems = AreaAndColumnProblems,
+      .targets = AreaList,
+      .count = count,
+      .missing_areas = nullptr,
+  };
+}
+
 }  // namespace
 
-const Converter kPaxtile = {
-    .name = "paxtile",
-    .reads = "file list",
-    .synopsis = "paxtile <folder of FILES.BBS> <area 1-400> [<column 14-60>]",
-    .least_arguments = 2,
-    .most_arguments = 3,
-    .clauses = kFileListClauses,
-    .sources = FilesBbsSources,
-    .argument_problems = AreaAndColumnProblems,
-    .targets = AreaList,
-    .count = [](const StepView& step) { return CountFilesBbs(step, false); },
-    .missing_areas = nullptr,
-};
+const Converter kPaxtile =
+    ListConverter("paxtile", "file list", "paxtile <folder of FILES.BBS> <area 1-400> [<column 14-60>]",
+                      kFileListClauses, [](const StepView& step) { return CountFilesBbs(step, false); });
 
-const Converter kNebroft = {
-    .name = "nebroft",
-    .reads = "file list of offline files",
-    .synopsis = "nebroft <folder of FILES.BBS> <area 1-400> [<column 14-60>]",
-    .least_arguments = 2,
-    .most_arguments = 3,
-    .clauses = kOfflineListClauses,
-    .sources = FilesBbsSources,
-    .argument_problems = AreaAndColumnProblems,
-    .targets = AreaList,
-    .count = [](const StepView& step) { return CountFilesBbs(step, true); },
-    .missing_areas = nullptr,
-};
+const Converter kNebroft = ListConverter(
+    "nebroft", "file list of offline files", "nebroft <folder of FILES.BBS> <area 1-400> [<column 14-60>]",
+    kOfflineListClauses, [](const StepView& step) { return CountFilesBbs(step, true); });
 
 const Converter kSulpade = {
     .name = "sulpade",

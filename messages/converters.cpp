@@ -16,29 +16,13 @@ std::string HudsonHeaders(std::span<const std::string> args) { return AddBacksla
 std::string HudsonTexts(std::span<const std::string> args) { return AddBackslash(args[0]) + "MSGTXT.BBS"; }
 
 SourceCount CountAreas(const StepView& step) {
-  SourceCount count;
-  ForEachWholeRecord<RaMessageAreaRecord>(step.Posix(MessagesRa(step.args)), kRaMessageAreas,
-                                          [&](const RaMessageAreaRecord&, uint64_t) { ++count.read; });
-  return count;
+  return CountRecords<RaMessageAreaRecord>(step.Posix(MessagesRa(step.args)), kRaMessageAreas, 0,
+                                           [](const RaMessageAreaRecord&) { return std::optional<size_t>(); });
 }
 
 SourceCount CountMessages(const StepView& step) {
-  SourceCount count{0, std::vector<uint64_t>(std::size(kTorsemaReasons))};
-  ForEachWholeRecord<HudsonHeaderRecord>(step.Posix(HudsonHeaders(step.args)), kEveryRecord,
-                                         [&](const HudsonHeaderRecord& h, uint64_t) {
-                                           ++count.read;
-                                           switch (CheckHudsonMessage(h)) {
-                                             case HudsonMessage::kConverted:
-                                               break;
-                                             case HudsonMessage::kDeleted:
-                                               ++count.passed_over[kDeletedMessage];
-                                               break;
-                                             case HudsonMessage::kBoardOutside:
-                                               ++count.passed_over[kBoardOutside];
-                                               break;
-                                           }
-                                         });
-  return count;
+  return CountRecords<HudsonHeaderRecord>(step.Posix(HudsonHeaders(step.args)), kEveryRecord,
+                                          std::size(kTorsemaReasons), TorsemaPassesOver);
 }
 
 // The header and text file of every board the base holds messages of.

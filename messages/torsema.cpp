@@ -108,8 +108,8 @@ int Main() {
   while (!hudson_headers.AtEnd()) {
     const HudsonHeaderRecord& hudson = hudson_headers.ReadInPlace(spare_header);
     messages.Read();
-    if (HudsonMessage check = CheckHudsonMessage(hudson); check != HudsonMessage::kConverted) {
-      messages.PassedOver(check == HudsonMessage::kDeleted ? kDeletedMessage : kBoardOutside);
+    if (std::optional<size_t> why = TorsemaPassesOver(hudson)) {
+      messages.PassedOver(*why);
       continue;
     }
     HeaderFromHudson(hudson, run, header);

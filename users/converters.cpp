@@ -21,29 +21,13 @@ std::vector<TargetFile> UserBaseFiles(const StepView& step, bool with_last_comb)
 }
 
 SourceCount CountRbbsUsers(const StepView& step) {
-  SourceCount count{0, std::vector<uint64_t>(std::size(kKolvaruReasons))};
-  ForEachWholeRecord<RbbsUserRecord>(step.Posix(step.arg(0)), kEveryRecord,
-                                     [&](const RbbsUserRecord& r, uint64_t) {
-                                       ++count.read;
-                                       switch (CheckRbbsUserName(r.Name)) {
-                                         case RbbsName::kUser:
-                                           break;
-                                         case RbbsName::kBlankStart:
-                                           ++count.passed_over[kBlankAtStart];
-                                           break;
-                                         case RbbsName::kOtherCharacter:
-                                           ++count.passed_over[kOtherCharacters];
-                                           break;
-                                       }
-                                     });
-  return count;
+  return CountRecords<RbbsUserRecord>(step.Posix(step.arg(0)), kEveryRecord, std::size(kKolvaruReasons),
+                                      KolvaruPassesOver);
 }
 
 SourceCount CountSpitfireUsers(const StepView& step) {
-  SourceCount count;
-  ForEachWholeRecord<SpitfireUserRecord>(step.Posix(SpitfireUsers(step.args)), kEveryRecord,
-                                         [&](const SpitfireUserRecord&, uint64_t) { ++count.read; });
-  return count;
+  return CountRecords<SpitfireUserRecord>(step.Posix(SpitfireUsers(step.args)), kEveryRecord, 0,
+                                          [](const SpitfireUserRecord&) { return std::optional<size_t>(); });
 }
 
 bool IsPrintable(uint8_t b) { return b >= 0x20 && b < 0x7F; }

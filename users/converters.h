@@ -1,9 +1,11 @@
 // The user converters as the tools see them (common/converter.h).
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "common/converter.h"
+#include "users/userbase.h"
 
 namespace qlx {
 
@@ -12,6 +14,19 @@ enum KolvaruPassedOver : size_t { kBlankAtStart, kOtherCharacters };
 inline constexpr std::string_view kKolvaruReasons[] = {"blank at start", "characters other than letters"};
 inline constexpr ClauseShape kKolvaruClauses[] = {{"records", "users", kKolvaruReasons}};
 inline constexpr ClauseShape kVambeluClauses[] = {{"records", "users", {}}};
+
+// Why KOLVARU passes a record over, or nothing for a user it converts.
+inline std::optional<size_t> KolvaruPassesOver(const RbbsUserRecord& r) {
+  switch (CheckRbbsUserName(r.Name)) {
+    case RbbsName::kUser:
+      return std::nullopt;
+    case RbbsName::kBlankStart:
+      return kBlankAtStart;
+    case RbbsName::kOtherCharacter:
+      break;
+  }
+  return kOtherCharacters;
+}
 
 // An RBBS-PC user file has no fixed name: the board's own is USERS (or
 // USERS.<ext>, such as USERS.DEF), and any file may be named to KOLVARU.

@@ -52,8 +52,8 @@ int Main() {
   Tally users(kKolvaruClauses[0]);
   ForEachSourceRecord(source, [&](const RbbsUserRecord& rbbs) {
     users.Read();
-    if (RbbsName name = CheckRbbsUserName(rbbs.Name); name != RbbsName::kUser) {
-      users.PassedOver(name == RbbsName::kBlankStart ? kBlankAtStart : kOtherCharacters);
+    if (std::optional<size_t> why = KolvaruPassesOver(rbbs)) {
+      users.PassedOver(*why);
       return;
     }
     UserFromRbbs(rbbs, user, ext);

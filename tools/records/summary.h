@@ -41,15 +41,8 @@ inline const char* PassedOver(const MessageAreaRecord& r, uint64_t) {
 inline const char* PassedOver(const MenuRecord&, uint64_t) { return nullptr; }
 // A source's records in the words of its converter's summary.
 inline const char* PassedOver(const RbbsUserRecord& r, uint64_t) {
-  switch (CheckRbbsUserName(r.Name)) {
-    case RbbsName::kUser:
-      return nullptr;
-    case RbbsName::kBlankStart:
-      return kKolvaruReasons[kBlankAtStart].data();
-    case RbbsName::kOtherCharacter:
-      break;
-  }
-  return kKolvaruReasons[kOtherCharacters].data();
+  const std::optional<size_t> why = KolvaruPassesOver(r);
+  return why ? kKolvaruReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const SpitfireUserRecord&, uint64_t) { return nullptr; }
 inline const char* PassedOver(const RaFileAreaRecord& r, uint64_t index) {
@@ -58,15 +51,8 @@ inline const char* PassedOver(const RaFileAreaRecord& r, uint64_t index) {
   return reason ? kDemprifAreaReasons[*reason].data() : nullptr;
 }
 inline const char* PassedOver(const HudsonHeaderRecord& r, uint64_t) {
-  switch (CheckHudsonMessage(r)) {
-    case HudsonMessage::kConverted:
-      return nullptr;
-    case HudsonMessage::kDeleted:
-      return kTorsemaReasons[kDeletedMessage].data();
-    case HudsonMessage::kBoardOutside:
-      break;
-  }
-  return kTorsemaReasons[kBoardOutside].data();
+  const std::optional<size_t> why = TorsemaPassesOver(r);
+  return why ? kTorsemaReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const RaMessageAreaRecord&, uint64_t index) {
   return index >= kRaMessageAreas ? "beyond area 200" : nullptr;
