@@ -267,7 +267,8 @@ TEST_F(BoardsTest, PlanNamesWhatIsThere) {
         "# replaces USERS.BBS, USERSEXT.BBS, LASTCOMB.BBS in C:\\QLX\\USERS1\\",
         "# node 2 reads CONFIG.2, whose base folders differ from this plan's: make its plan with qlxmigrate "
         "plan --node 2",
-        "# Beside CONFIG.QLX: CONFIG.1", "# Beside CONFIG.QLX: CONFIG.2"},
+        "# CONFIG.1 beside it: node 1 reads that one instead of CONFIG.QLX.",
+        "# CONFIG.2 beside it: node 2 reads that one instead of CONFIG.QLX."},
        {"in C:\\QLX\\USERS\\"}},
       {"node 2's own plan", &BoardsTest::TwoNodes, {"--node", "2", "@"},
        {"TASK=2", "# replaces USERS.BBS, USERSEXT.BBS, LASTCOMB.BBS in C:\\QLX\\USERS2\\",

@@ -324,7 +324,9 @@ void WriteEnvironment(const SystemFolder& system, const std::string& qlx, int no
   plan.Line("QLX=" + qlx);
   plan.Comment("The node: TASK=n is node n, which reads the system folder's CONFIG.n where it exists,");
   plan.Comment("else CONFIG.QLX; an empty TASK is node 1 (CONFIG.1, else CONFIG.QLX).");
-  for (const Found* f : system.node_configs) plan.Comment("Beside CONFIG.QLX: " + f->path.filename().string());
+  for (const Found* f : system.node_configs)
+    plan.Comment(f->path.filename().string() + " beside it: node " + std::to_string(std::stoi(f->upper.substr(7))) +
+                 " reads that one instead of CONFIG.QLX.");
   if (system.config != nullptr) {
     if (inst.config_read)
       plan.Comment("This plan is node " + std::to_string(inst.found.node) + "'s: it reads " + inst.found.config_file +
