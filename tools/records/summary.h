@@ -40,8 +40,13 @@ inline const char* PassedOver(const RbbsUserRecord& r, uint64_t) {
   return IsRbbsUserName(r.Name) ? nullptr : "no user's name";
 }
 inline const char* PassedOver(const SpitfireUserRecord&, uint64_t) { return nullptr; }
-inline const char* PassedOver(const RaFileAreaRecord&, uint64_t index) {
-  return index >= kRaAreaCount ? "beyond area 200" : nullptr;
+// DEMPRIF's words: a slot with neither name nor directory is unused.
+inline const char* PassedOver(const RaFileAreaRecord& r, uint64_t index) {
+  if (index >= kRaAreaCount) return "beyond area 200";
+  const bool named = !TrimTrailing(r.AreaName.str()).empty();
+  const bool has_directory = !TrimTrailing(r.AreaDirectory.str()).empty();
+  if (!named) return has_directory ? "no name" : "unused";
+  return has_directory ? nullptr : "no directory";
 }
 inline const char* PassedOver(const HudsonHeaderRecord& r, uint64_t) {
   if (BitIsSet(kDeletedBit, r.MessageAttr)) return "deleted";
