@@ -56,6 +56,10 @@ Tally::Tally(std::string_view read_noun, std::string_view written_noun,
   for (std::string_view reason : passed_over_reasons) reasons_.emplace_back(reason, 0);
 }
 
+Tally::Tally(const ClauseShape& shape) : read_noun_(shape.read_noun), written_noun_(shape.written_noun) {
+  for (std::string_view reason : shape.reasons) reasons_.emplace_back(reason, 0);
+}
+
 void Tally::PassedOver(size_t reason, uint64_t n) {
   passed_over_ += n;
   reasons_.at(reason).second += n;

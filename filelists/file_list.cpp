@@ -6,6 +6,7 @@
 
 #include "common/config.h"
 #include "common/routines.h"
+#include "filelists/converters.h"
 #include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -87,8 +88,29 @@ void CreateAreaDirectories() {
 }
 
 Tally FileListTally(bool keep_missing) {
-  if (keep_missing) return Tally("lines", "files", {"no file entry"});
-  return Tally("lines", "files", {"no file entry", "not found"});
+  return Tally(keep_missing ? kOfflineListClauses[0] : kFileListClauses[0]);
+}
+
+SourceCount CountTextListEntries(const std::string& list, const std::string& files_directory,
+                                 uint8_t description_start, bool keep_missing) {
+  SourceCount count{0, std::vector<uint64_t>(keep_missing ? 1 : 2)};
+  dos::TextFile text_list;
+  if (list.empty() || text_list.TryOpen(list) != 0) return count;
+  dos::FolderSearch search(files_directory);
+  std::string line;
+  while (!text_list.AtEnd()) {
+    text_list.ReadLine(line, kLineLength);
+    ++count.read;
+    TextListEntry entry;
+    if (!ReadTextListEntry(line, description_start, entry)) {
+      ++count.passed_over[kNoFileEntry];
+      continue;
+    }
+    const bool found = IsPlainName(entry.name) && search.First(entry.name, dos::kReadOnly | dos::kArchive) == 0;
+    if (!found && !keep_missing) ++count.passed_over[kNotFound];
+  }
+  text_list.Close();
+  return count;
 }
 
 int ImportTextFileList(std::string_view list_file, std::string_view files_directory, uint16_t area_number,

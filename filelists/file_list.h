@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "common/converter.h"
 #include "common/diagnostics.h"
 #include "common/record.h"
 #include "platform/file.h"
@@ -115,5 +117,10 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
 // "N files written, N passed over (no file entry: N)", the files not found
 // written as offline ones.
 Tally FileListTally(bool keep_missing);
+
+// That clause as a run over the list would make it, from the list's and
+// the files folder's Linux paths (the folder ending in a separator).
+SourceCount CountTextListEntries(const std::string& list, const std::string& files_directory,
+                                 uint8_t description_start, bool keep_missing);
 
 }  // namespace qlx

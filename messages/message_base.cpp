@@ -10,12 +10,15 @@
 #include "common/config.h"
 #include "common/extending.h"
 #include "common/routines.h"
+#include "common/startup.h"
 #include "platform/dir.h"
 #include "platform/error.h"
 
 namespace qlx {
 
-std::string BoardFileName(uint16_t area, BoardFileKind kind) {
+std::string BoardFileName(uint16_t area, BoardFileKind kind) { return BoardFileName(SystemConfig, area, kind); }
+
+std::string BoardFileName(const ConfigRecord& config, uint16_t area, BoardFileKind kind) {
   // AREA<(area - 1) div 100 + 1>\MSGH<area, at least three digits>.BBS,
   // made in place: a board change names two of these.
   char tail[32];
@@ -27,7 +30,7 @@ std::string BoardFileName(uint16_t area, BoardFileKind kind) {
   if (area < 10) *p++ = '0';
   p = std::to_chars(p, end, area).ptr;
   p = std::copy_n(".BBS", 4, p);
-  std::string name = MessagePath();
+  std::string name = MessagePath(config);
   name.append(tail, p);
   return Cut255(std::move(name));
 }

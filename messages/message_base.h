@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/config.h"
 #include "common/record.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -82,6 +83,8 @@ inline constexpr int kMessageAreaRecords = 500;  // records of MESSAGES.QLX
 enum class BoardFileKind { kHeader, kText };
 
 // MessagePath + AREA<(area - 1) div 100 + 1>\MSGH<nnn>.BBS (or \MSGT).
+// MessagePath of the configuration given, or of the run's.
+std::string BoardFileName(const ConfigRecord& config, uint16_t area, BoardFileKind kind);
 std::string BoardFileName(uint16_t area, BoardFileKind kind);
 
 // Makes AREA1 and AREA2 beneath the message base directory where missing.

@@ -5,6 +5,7 @@
 // brings the earlier installation back byte for byte.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -140,8 +141,11 @@ TEST_F(QlxmigrateTest, PlanFoundLineForLine) {
     std::string board = (this->*c.board)();
     harness::RunResult r = Migrate({"plan", board});
     ASSERT_EQ(r.exit_code, 0) << r;
-    std::string expected =
-        ReplaceAll(ReadText(std::string(QLX_TEST_DATA) + "/" + c.expected), "@BOARD@", board);
+    const std::string golden = std::string(QLX_TEST_DATA) + "/" + c.expected;
+    // QLX_UPDATE_GOLDEN=1 writes the plans found as the expected ones, to
+    // be read over before they are committed.
+    if (std::getenv("QLX_UPDATE_GOLDEN") != nullptr) WriteText(golden, ReplaceAll(r.out, board, "@BOARD@"));
+    std::string expected = ReplaceAll(ReadText(golden), "@BOARD@", board);
     std::istringstream want(expected), got(r.out);
     std::string w, g;
     for (int line = 1; std::getline(want, w); ++line) {
@@ -203,18 +207,20 @@ TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
   EXPECT_EQ(steps["torsema"]["sources_counted"]["passed_over"]["deleted"], 3);
   EXPECT_EQ(read(steps["paxtile"]) - passed(steps["paxtile"]),
             Records(board + "/QLX/FILES/AREA1/FILE020.BBS"));
-  EXPECT_EQ(read(steps["nebroft"]), Records(board + "/QLX/FILES/AREA1/FILE021.BBS"));
+  EXPECT_EQ(read(steps["nebroft"]) - passed(steps["nebroft"]), Records(board + "/QLX/FILES/AREA1/FILE021.BBS"));
   EXPECT_EQ(read(steps["sulpade"]) - passed(steps["sulpade"]),
             Records(board + "/QLX/FILES/AREA1/FILE022.BBS"));
   EXPECT_EQ(written(steps["wentiko"], ""), 20u);
   EXPECT_EQ(written(steps["jasprim"], "MESSAGES"), 500u);
-  // Each converter's own count, from its summary line, agrees.
-  for (const char* program : {"kolvaru", "torsema", "wentiko", "jasprim"}) {
+  // Each converter's own count, from its summary line, agrees reason for
+  // reason: qlxmigrate counts in the converter's words.
+  for (const std::string& program : order) {
     SCOPED_TRACE(program);
     ASSERT_TRUE(steps[program]["converter_summary"].is_array());
     const Json& c = steps[program]["converter_summary"][0];
     EXPECT_EQ(c["read"], read(steps[program]));
     EXPECT_EQ(c["passed_over"], passed(steps[program]));
+    EXPECT_EQ(c["reasons"], steps[program]["sources_counted"]["passed_over"]);
   }
   EXPECT_EQ(steps["kolvaru"]["converter_summary"][0]["written"], Records(board + "/QLX/USERS/USERS.BBS"));
   EXPECT_EQ(steps["torsema"]["converter_summary"][0]["written"], written(steps["torsema"], "MSGH"));

@@ -14,10 +14,12 @@ struct BaseDirectories {
 };
 BaseDirectories CheckConfiguration(const qlx::records::Installation& installation, Findings& findings);
 
-void CheckUserBase(Findings& findings);
-void CheckFileBase(Findings& findings);
-void CheckMessageBase(Findings& findings);
-void CheckMenus(Findings& findings);
+// Each names the files through the installation's configuration.
+using qlx::records::Installation;
+void CheckUserBase(const Installation& installation, Findings& findings);
+void CheckFileBase(const Installation& installation, Findings& findings);
+void CheckMessageBase(const Installation& installation, Findings& findings);
+void CheckMenus(const Installation& installation, Findings& findings);
 
 // Shared by the checks: the Linux path of a DOS path for the reports, and
 // whether a file of that DOS path exists.

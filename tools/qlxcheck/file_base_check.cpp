@@ -59,9 +59,9 @@ struct AreaDirectory {
   bool exists = false;
 };
 
-std::vector<AreaDirectory> CheckAreaTables(Findings& findings) {
-  const std::string paths_dos = qlx::SystemPath + std::string(qlx::kFilePathFileName);
-  const std::string areas_dos = qlx::SystemPath + std::string(qlx::kFileAreaFileName);
+std::vector<AreaDirectory> CheckAreaTables(const Installation& installation, Findings& findings) {
+  const std::string paths_dos = installation.system_path + std::string(qlx::kFilePathFileName);
+  const std::string areas_dos = installation.system_path + std::string(qlx::kFileAreaFileName);
   std::vector<qlx::FilePathRecord> paths = ReadTable<qlx::FilePathRecord>(paths_dos, findings);
   std::vector<qlx::FileAreaRecord> areas = ReadTable<qlx::FileAreaRecord>(areas_dos, findings);
   const std::string paths_file = Shown(paths_dos), areas_file = Shown(areas_dos);
@@ -105,8 +105,9 @@ std::vector<AreaDirectory> CheckAreaTables(Findings& findings) {
 // Each record against the directory's file of that name: there, of that
 // size and date. Records of size 0 whose file is absent are an offline
 // list's and are counted, not reported one by one.
-void CheckFileList(uint16_t area, const AreaDirectory& directory, Findings& findings) {
-  const std::string list_dos = qlx::FileListName(area);
+void CheckFileList(const Installation& installation, uint16_t area, const AreaDirectory& directory,
+                   Findings& findings) {
+  const std::string list_dos = qlx::FileListName(installation.config, area);
   if (!FileThere(list_dos)) return;
   const std::string file = Shown(list_dos);
   if (!directory.in_use)
@@ -153,9 +154,9 @@ void CheckFileList(uint16_t area, const AreaDirectory& directory, Findings& find
 }
 
 // GRINTAL's FILE<code>.QLX: records of a category that was no area number.
-void CheckListsToRename(Findings& findings) {
+void CheckListsToRename(const Installation& installation, Findings& findings) {
   dos::DirSearch search;
-  const std::string base = qlx::FileBasePath();
+  const std::string base = qlx::FileBasePath(installation.config);
   for (int e = search.First(base + "FILE*.QLX", dos::kReadOnly | dos::kArchive); e == 0; e = search.Next()) {
     const std::string name = search.Found().name;
     findings.Warning(Shown(base + name), std::nullopt,
@@ -166,11 +167,11 @@ void CheckListsToRename(Findings& findings) {
 
 }  // namespace
 
-void CheckFileBase(Findings& findings) {
-  std::vector<AreaDirectory> directories = CheckAreaTables(findings);
+void CheckFileBase(const Installation& installation, Findings& findings) {
+  std::vector<AreaDirectory> directories = CheckAreaTables(installation, findings);
   for (uint16_t area = 1; area <= qlx::kFileAreaCount; ++area)
-    CheckFileList(area, directories[area - 1], findings);
-  CheckListsToRename(findings);
+    CheckFileList(installation, area, directories[area - 1], findings);
+  CheckListsToRename(installation, findings);
 }
 
 }  // namespace qlxcheck

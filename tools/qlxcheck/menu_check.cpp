@@ -24,9 +24,9 @@ void CheckMenu(const std::string& file, Findings& findings) {
 
 }  // namespace
 
-void CheckMenus(Findings& findings) {
+void CheckMenus(const Installation& installation, Findings& findings) {
   dos::DirSearch search;
-  const std::string base = qlx::MenuPath();
+  const std::string base = qlx::MenuPath(installation.config);
   for (int e = search.First(base + "*.MNU", dos::kReadOnly | dos::kHidden | dos::kArchive); e == 0;
        e = search.Next())
     CheckMenu(Shown(base + search.Found().name), findings);

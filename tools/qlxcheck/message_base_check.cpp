@@ -14,6 +14,7 @@
 #include "common/startup.h"
 #include "messages/message_base.h"
 #include "tools/qlxcheck/checks.h"
+#include "messages/converters.h"
 #include "tools/records/installation.h"
 
 namespace qlxcheck {
@@ -127,9 +128,9 @@ void CheckHeaders(const std::string& header_file, const std::string& text_file, 
   runs.End();
 }
 
-void CheckArea(uint16_t area, bool in_use, Findings& findings) {
-  const std::string header_dos = qlx::BoardFileName(area, qlx::BoardFileKind::kHeader);
-  const std::string text_dos = qlx::BoardFileName(area, qlx::BoardFileKind::kText);
+void CheckArea(const Installation& installation, uint16_t area, bool in_use, Findings& findings) {
+  const std::string header_dos = qlx::BoardFileName(installation.config, area, qlx::BoardFileKind::kHeader);
+  const std::string text_dos = qlx::BoardFileName(installation.config, area, qlx::BoardFileKind::kText);
   const bool header = FileThere(header_dos), text = FileThere(text_dos);
   // An area without messages has neither file: TORSEMA makes both with the
   // area's first message.
@@ -152,8 +153,8 @@ void CheckArea(uint16_t area, bool in_use, Findings& findings) {
 
 }  // namespace
 
-void CheckMessageBase(Findings& findings) {
-  const std::string areas_dos = qlx::SystemPath + "MESSAGES.QLX";
+void CheckMessageBase(const Installation& installation, Findings& findings) {
+  const std::string areas_dos = installation.system_path + std::string(qlx::kMessageAreasFile);
   const std::string areas_file = Shown(areas_dos);
   std::vector<bool> in_use(qlx::kMessageAreaFiles, false);
   if (!FileThere(areas_dos)) {
@@ -170,7 +171,7 @@ void CheckMessageBase(Findings& findings) {
                        {{"Records", in.whole_records()}});
     }
   }
-  for (uint16_t area = 1; area <= qlx::kMessageAreaFiles; ++area) CheckArea(area, in_use[area - 1], findings);
+  for (uint16_t area = 1; area <= qlx::kMessageAreaFiles; ++area) CheckArea(installation, area, in_use[area - 1], findings);
 }
 
 }  // namespace qlxcheck

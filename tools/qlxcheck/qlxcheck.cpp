@@ -45,15 +45,12 @@ int main(int argc, char** argv) try {
     std::cerr << "qlxcheck: " << error << "\n";
     return 2;
   }
-  // The subsystems' path rules read the configuration from here.
-  qlx::SystemConfig = installation.config;
-
   qlxcheck::Findings findings(json);
   qlxcheck::BaseDirectories bases = qlxcheck::CheckConfiguration(installation, findings);
-  if (bases.users) qlxcheck::CheckUserBase(findings);
-  if (bases.files) qlxcheck::CheckFileBase(findings);
-  if (bases.messages) qlxcheck::CheckMessageBase(findings);
-  if (bases.menus) qlxcheck::CheckMenus(findings);
+  if (bases.users) qlxcheck::CheckUserBase(installation, findings);
+  if (bases.files) qlxcheck::CheckFileBase(installation, findings);
+  if (bases.messages) qlxcheck::CheckMessageBase(installation, findings);
+  if (bases.menus) qlxcheck::CheckMenus(installation, findings);
   findings.Flush();
 
   std::cerr << "qlxcheck: " << installation.config_posix << ": " << findings.errors() << " error"

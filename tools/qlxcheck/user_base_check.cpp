@@ -28,8 +28,8 @@ void CheckPair(uint64_t k, int64_t first_index, const qlx::UserRecord& user, con
 
 }  // namespace
 
-void CheckUserBase(Findings& findings) {
-  const std::string base = qlx::UserBasePath();
+void CheckUserBase(const Installation& installation, Findings& findings) {
+  const std::string base = qlx::UserBasePath(installation.config);
   const std::string users_dos = base + std::string(qlx::kUsersFile);
   const std::string ext_dos = base + std::string(qlx::kUsersExtFile);
   if (!FileThere(users_dos) && !FileThere(ext_dos)) {

@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <istream>
 
+#include "tools/records/converters.h"
+
 namespace qlxmigrate {
 
-const std::vector<std::string>& Converters() {
-  static const std::vector<std::string> names = {"kolvaru", "vambelu", "demprif", "hurmold",
-                                                 "grintal", "paxtile", "nebroft", "sulpade",
-                                                 "jasprim", "torsema", "wentiko"};
-  return names;
-}
-
-bool IsConverter(std::string_view name) {
-  const auto& names = Converters();
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+bool IsConverter(std::string_view name) { return qlx::records::FindConverter(name) != nullptr; }
 
 std::string Plan::Value(std::string_view name) const {
   for (const auto& [n, v] : environment)
@@ -43,6 +35,21 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 }  // namespace
+
+std::string CommentText(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out.push_back(c);
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += std::string("\\x") + kDigits[b >> 4] + kDigits[b & 0x0F];
+  }
+  return out;
+}
 
 bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error) {
   words.clear();

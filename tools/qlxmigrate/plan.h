@@ -22,8 +22,7 @@
 
 namespace qlxmigrate {
 
-// The eleven converters, in the order a migration runs them.
-const std::vector<std::string>& Converters();
+// Whether a step's program is one of the converters.
 bool IsConverter(std::string_view name);
 
 struct Step {
@@ -51,6 +50,11 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
 // A word as a shell reads it back: as it is when it holds nothing special,
 // else in single quotes.
 std::string Quoted(std::string_view word);
+
+// A text as a comment line can hold it, whatever a found name puts in it:
+// every control character written as a visible escape (\n, \r, \t,
+// \xNN), so no byte of it can end the comment.
+std::string CommentText(std::string_view text);
 std::string CommandLine(const std::vector<std::string>& words);
 
 }  // namespace qlxmigrate

@@ -1,6 +1,6 @@
 // qlxmigrate: a whole board in one go, with the installed converters.
 //
-//   qlxmigrate plan [-o PLAN] FOLDER...   finds the old board's sources, writes a plan
+//   qlxmigrate plan [-o PLAN] [--node N] FOLDER...   finds the old board's sources, writes a plan
 //   qlxmigrate check [--allow-append] PLAN
 //   qlxmigrate run [--column N] [--allow-append] [--report-dir DIR] PLAN
 //   qlxmigrate restore [--dry-run] REPORT-DIR
@@ -20,13 +20,14 @@
 
 #include "tools/qlxmigrate/check.h"
 #include "tools/qlxmigrate/discover.h"
+#include "tools/qlxmigrate/restore.h"
 #include "tools/qlxmigrate/run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int PlanCommand(const std::vector<std::string>& folders, const std::string& output) {
+int PlanCommand(const std::vector<std::string>& folders, int node, const std::string& output) {
   for (const std::string& f : folders) {
     std::error_code ec;
     if (!fs::is_directory(f, ec)) {
@@ -35,7 +36,7 @@ int PlanCommand(const std::vector<std::string>& folders, const std::string& outp
     }
   }
   std::vector<std::string> notes;
-  std::string text = qlxmigrate::MakePlan(folders, notes);
+  std::string text = qlxmigrate::MakePlan(folders, node, notes);
   if (output.empty() || output == "-") {
     std::cout << text << std::flush;
   } else {
@@ -70,6 +71,9 @@ int main(int argc, char** argv) try {
   std::string output;
   CLI::App* plan = app.add_subcommand("plan", "find the sources in the old board's folders and write a plan");
   plan->add_option("-o,--output", output, "write the plan into this file (default: standard output)");
+  int node = 1;
+  plan->add_option("--node", node, "the node whose configuration names the targets (TASK; default 1)")
+      ->check(CLI::Range(1, 250));
   plan->add_option("FOLDER", folders, "the old board's folders (the Quilex folder among them)")->required();
 
   std::string plan_path;
@@ -100,7 +104,7 @@ int main(int argc, char** argv) try {
     return app.exit(e) == 0 ? 0 : 2;
   }
   qlxmigrate::SetStartedAs(argv[0]);
-  if (*plan) return PlanCommand(folders, output);
+  if (*plan) return PlanCommand(folders, node, output);
   if (*check) return qlxmigrate::CheckCommand(plan_path, allow_append);
   if (*run) return qlxmigrate::RunPlan(run_options);
   return qlxmigrate::Restore(report_dir, dry_run);
