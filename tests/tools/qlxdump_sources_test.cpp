@@ -228,21 +228,52 @@ TEST(QlxdumpSources, SummaryCountsWhatIsPassedOver) {
                        "1-200), 1 passed over (deleted), dates 1993-06-15 to 1994-01-02\n");
 }
 
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (unsigned char b : bytes) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 0xF];
+  return hex;
+}
+
+// Each directory with the Linux folder it leads to here; a folder whose
+// name is no UTF-8 (code page 437, as copied from the old board) is read as
+// code page 437 in JSON, its bytes kept beside it.
 TEST(QlxdumpSources, ConfigShowsWhereEachDirectoryLeads) {
-  harness::Installation inst;
-  inst.config.menu_path = "C:\\MENUS\\";
-  inst.WriteConfig();
-  harness::RunOptions options;
-  options.env = {{"QLX_DRIVE_C", inst.tree.path("QLX")}};
-  harness::RunResult r = harness::Run("qlxdump", {"--json", inst.system_dir() + "/CONFIG.QLX"}, options);
-  ASSERT_EQ(r.exit_code, 0) << r;
-  std::vector<Json> items = JsonLines(r.out);
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0]["MenuPath"]["dos"], "C:\\MENUS\\");
-  EXPECT_EQ(items[0]["MenuPath"]["linux"], inst.tree.path("QLX/MENUS"));
-  EXPECT_EQ(items[0]["MenuPath"]["exists"], true);
-  EXPECT_EQ(items[0]["UserBasePath"]["linux"], inst.tree.path("QLX/USERS"));
-  EXPECT_EQ(items[0]["UserBasePath"]["writable"], true);
+  struct Case {
+    const char* menu_path;  // in CONFIG.QLX
+    const char* dos;        // as JSON shows it
+    const char* folder;     // below QLX, as on disk
+    const char* shown;      // below QLX, in the JSON
+    bool transcoded;
+  };
+  const Case cases[] = {
+      {"C:\\MENUS\\", "C:\\MENUS\\", "MENUS", "MENUS", false},
+      {"C:\\M\x9aSIK\\", "C:\\M\u00DCSIK\\", "M\x9aSIK", "M\u00DCSIK", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    harness::Installation inst;
+    inst.tree.MakeDir(std::string("QLX/") + c.folder);
+    inst.config.menu_path = c.menu_path;
+    inst.WriteConfig();
+    harness::RunOptions options;
+    options.env = {{"QLX_DRIVE_C", inst.tree.path("QLX")}};
+    harness::RunResult r = harness::Run("qlxdump", {"--json", inst.system_dir() + "/CONFIG.QLX"}, options);
+    ASSERT_EQ(r.exit_code, 0) << r;
+    std::vector<Json> items;
+    ASSERT_NO_THROW(items = JsonLines(r.out)) << r;
+    ASSERT_EQ(items.size(), 1u);
+    const Json& menus = items[0]["MenuPath"];
+    EXPECT_EQ(menus["dos"], c.dos);
+    EXPECT_EQ(menus["linux"], inst.tree.path(std::string("QLX/") + c.shown));
+    EXPECT_EQ(menus["exists"], true);
+    EXPECT_EQ(menus.contains("linux_bytes"), c.transcoded) << menus;
+    if (c.transcoded) {
+      EXPECT_EQ(menus["linux_bytes"], Hex(inst.tree.path(std::string("QLX/") + c.folder)));
+    }
+    EXPECT_EQ(items[0]["UserBasePath"]["linux"], inst.tree.path("QLX/USERS"));
+    EXPECT_EQ(items[0]["UserBasePath"]["writable"], true);
+    EXPECT_FALSE(items[0]["UserBasePath"].contains("linux_bytes"));
+  }
 }
 
 // Dumps get shared: every password of both sides' user bases is masked
@@ -291,12 +322,6 @@ TEST(QlxdumpSources, PasswordsAreMaskedUnlessAskedFor) {
   }
 }
 
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  for (unsigned char b : bytes) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 0xF];
-  return hex;
-}
-
 // JSON is UTF-8 whatever the bytes: record texts are code page 437, and a
 // Linux name that is no UTF-8 (an old board's folder copied byte for byte)
 // is read as code page 437, its bytes kept beside it in hex. Every line
@@ -341,25 +366,6 @@ TEST(QlxdumpSources, JsonIsUtf8WhateverTheNamesAndTextsHold) {
       EXPECT_FALSE(lines[0].contains("file_bytes")) << lines[0];
     }
   }
-
-  // A configured directory whose Linux folder has such a name.
-  harness::Installation inst;
-  inst.tree.MakeDir("QLX/" + cp437_folder);
-  inst.config.menu_path = "C:\\M\x9aSIK\\";
-  inst.WriteConfig();
-  harness::RunOptions options;
-  options.env = {{"QLX_DRIVE_C", inst.tree.path("QLX")}};
-  harness::RunResult r = harness::Run("qlxdump", {"--json", inst.system_dir() + "/CONFIG.QLX"}, options);
-  ASSERT_EQ(r.exit_code, 0) << r;
-  std::vector<Json> lines;
-  ASSERT_NO_THROW(lines = JsonLines(r.out)) << r;
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]["MenuPath"], Json({{"dos", "C:\\M\u00DCSIK\\"},
-                                        {"linux", inst.tree.path("QLX/" + utf8_folder)},
-                                        {"linux_bytes", Hex(inst.tree.path("QLX/" + cp437_folder))},
-                                        {"exists", true},
-                                        {"writable", true}}));
-  EXPECT_FALSE(lines[0]["UserBasePath"].contains("linux_bytes")) << lines[0];
 }
 
 // Anything but a regular file is refused at once, named, with exit code 2:

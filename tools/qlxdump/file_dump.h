@@ -13,6 +13,7 @@
 #include "tools/qlxdump/writer.h"
 #include "tools/records/kinds.h"
 #include "tools/records/streams.h"
+#include "tools/records/summary.h"
 
 namespace qlxdump {
 
@@ -82,5 +83,24 @@ bool OpenRecords(qlx::records::RecordStream& in, FileDump& dump);
 // After the records: a torn last record (bytes beyond the whole records)
 // is reported, and noted for a summary.
 void ReportTornTail(const qlx::records::RecordStream& in, FileDump& dump);
+
+// A file of records from its heading to its end: `each(record, index)`
+// for every record the selection takes, once it is counted. Records
+// before the selection are not read, nor those after it.
+template <class Record, class Each>
+Outcome ForEachRecord(FileDump& dump, Each&& each) {
+  qlx::records::RecordStream in(sizeof(Record));
+  if (!OpenRecords(in, dump)) return dump.outcome();
+  dump.Begin("record", RecordsHeading(in, dump.kind()), ColumnsOf<Record>());
+  in.Skip(dump.selection().first);
+  Record r;
+  while (!dump.selection().Beyond(in.index()) && in.Next(r)) {
+    const uint64_t i = in.index() - 1;
+    if (dump.Take(i, qlx::records::PassedOver(r, i), qlx::records::DayOf(r))) each(r, i);
+  }
+  ReportTornTail(in, dump);
+  dump.End();
+  return dump.outcome();
+}
 
 }  // namespace qlxdump

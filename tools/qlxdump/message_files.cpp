@@ -56,6 +56,19 @@ bool WriteTextAt(TextFile& text, uint64_t offset, uint64_t length, Writer& write
   return length == 0;
 }
 
+// `count` text blocks of MSGTXT.BBS from block `first`, as the item's text.
+void WriteBlocks(TextFile& text, uint64_t first, unsigned count, Writer& writer) {
+  text.in.clear();
+  text.in.seekg(static_cast<std::streamoff>(first * sizeof(qlx::HudsonTextBlock)));
+  writer.BeginText();
+  for (unsigned b = 0; b < count; ++b) {
+    char bytes[sizeof(qlx::HudsonTextBlock)];
+    if (!text.in.read(bytes, sizeof bytes)) break;
+    writer.TextPiece(qlx::FromBytes<qlx::HudsonTextBlock>(bytes).Characters.view());
+  }
+  writer.EndText();
+}
+
 }  // namespace
 
 Outcome DumpMessageArea(FileDump& dump, const std::string& number) {
@@ -68,27 +81,17 @@ Outcome DumpMessageArea(FileDump& dump, const std::string& number) {
   }
   if (!OpenTextFile(dump, *text_path, text)) return dump.outcome();
 
-  qlx::records::RecordStream in(sizeof(qlx::MessageHeaderRecord));
-  if (!OpenRecords(in, dump)) return dump.outcome();
-  dump.Begin("record", RecordsHeading(in, dump.kind()), ColumnsOf<qlx::MessageHeaderRecord>());
-  in.Skip(dump.selection().first);
-  qlx::MessageHeaderRecord r;
-  while (!dump.selection().Beyond(in.index()) && in.Next(r)) {
-    const uint64_t i = in.index() - 1;
-    if (!dump.Take(i, qlx::records::PassedOver(r, i), qlx::records::DayOf(r))) continue;
+  return ForEachRecord<qlx::MessageHeaderRecord>(dump, [&](const qlx::MessageHeaderRecord& r, uint64_t i) {
     const int64_t offset = r.TextOffset, length = r.TextLength;
     const bool inside = offset >= 0 && length >= 1 && static_cast<uint64_t>(offset + length) <= text.size;
     if (!inside) dump.Problem("record " + std::to_string(i) + " points beyond the end of " + text.name);
-    if (!dump.writing()) continue;
+    if (!dump.writing()) return;
     dump.Item(i, [&](FieldList& fields) { qlx::records::VisitFields(r, fields); });
     if (inside && dump.texts() &&
         !WriteTextAt(text, static_cast<uint64_t>(offset), static_cast<uint64_t>(length), dump.writer()))
       dump.Problem(*text_path, "ended while record " + std::to_string(i) + "'s text was read");
     dump.EndItem();
-  }
-  ReportTornTail(in, dump);
-  dump.End();
-  return dump.outcome();
+  });
 }
 
 Outcome DumpHudson(FileDump& dump) {
@@ -100,35 +103,15 @@ Outcome DumpHudson(FileDump& dump) {
     Report(dump.path(), "MSGTXT.BBS is missing beside it: headers shown without their texts");
   const uint64_t block_count = text.size / sizeof(qlx::HudsonTextBlock);
 
-  qlx::records::RecordStream in(sizeof(qlx::HudsonHeaderRecord));
-  if (!OpenRecords(in, dump)) return dump.outcome();
-  dump.Begin("record", RecordsHeading(in, dump.kind()), ColumnsOf<qlx::HudsonHeaderRecord>());
-  in.Skip(dump.selection().first);
-  qlx::HudsonHeaderRecord r;
-  while (!dump.selection().Beyond(in.index()) && in.Next(r)) {
-    const uint64_t i = in.index() - 1;
-    if (!dump.Take(i, qlx::records::PassedOver(r, i), qlx::records::DayOf(r))) continue;
+  return ForEachRecord<qlx::HudsonHeaderRecord>(dump, [&](const qlx::HudsonHeaderRecord& r, uint64_t i) {
     const bool inside = r.FirstBlock + static_cast<uint64_t>(r.BlockCount) <= block_count;
     if (text_path && !inside)
       dump.Problem("record " + std::to_string(i) + " points beyond the end of MSGTXT.BBS");
-    if (!dump.writing()) continue;
+    if (!dump.writing()) return;
     dump.Item(i, [&](FieldList& fields) { qlx::records::VisitFields(r, fields); });
-    if (text_path && inside && dump.texts()) {
-      text.in.clear();
-      text.in.seekg(static_cast<std::streamoff>(r.FirstBlock * sizeof(qlx::HudsonTextBlock)));
-      dump.writer().BeginText();
-      for (unsigned b = 0; b < r.BlockCount; ++b) {
-        char bytes[sizeof(qlx::HudsonTextBlock)];
-        if (!text.in.read(bytes, sizeof bytes)) break;
-        dump.writer().TextPiece(qlx::FromBytes<qlx::HudsonTextBlock>(bytes).Characters.view());
-      }
-      dump.writer().EndText();
-    }
+    if (text_path && inside && dump.texts()) WriteBlocks(text, r.FirstBlock, r.BlockCount, dump.writer());
     dump.EndItem();
-  }
-  ReportTornTail(in, dump);
-  dump.End();
-  return dump.outcome();
+  });
 }
 
 }  // namespace qlxdump

@@ -15,20 +15,11 @@ namespace {
 
 template <class Record>
 Outcome DumpRecords(FileDump& dump) {
-  qlx::records::RecordStream in(sizeof(Record));
-  if (!OpenRecords(in, dump)) return dump.outcome();
-  dump.Begin("record", RecordsHeading(in, dump.kind()), ColumnsOf<Record>());
-  in.Skip(dump.selection().first);
-  Record r;
-  while (!dump.selection().Beyond(in.index()) && in.Next(r)) {
-    const uint64_t i = in.index() - 1;
-    if (!dump.Take(i, qlx::records::PassedOver(r, i), qlx::records::DayOf(r)) || !dump.writing()) continue;
+  return ForEachRecord<Record>(dump, [&](const Record& r, uint64_t i) {
+    if (!dump.writing()) return;
     dump.Item(i, [&](FieldList& fields) { qlx::records::VisitFields(r, fields); });
     dump.EndItem();
-  }
-  ReportTornTail(in, dump);
-  dump.End();
-  return dump.outcome();
+  });
 }
 
 }  // namespace

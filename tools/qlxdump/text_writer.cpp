@@ -11,6 +11,18 @@ namespace qlxdump {
 using qlx::records::InfoOf;
 using qlx::records::NameText;
 
+namespace {
+
+// A date field that holds none, with its raw value.
+void AppendNoDate(std::string& out, const char* what, int64_t raw, int digits) {
+  out += what;
+  out += " (";
+  AppendHex(out, static_cast<uint64_t>(raw), digits);
+  out += ')';
+}
+
+}  // namespace
+
 void TextWriter::BeginFile(const FileHead& head) {
   width_ = 0;
   for (const char* name : head.columns) width_ = std::max(width_, std::string_view(name).size());
@@ -67,18 +79,11 @@ void TextWriter::WriteField(std::string& out, const Field& f) const {
       AppendHexBytes(out, f.bytes, f.size);
       break;
     case FieldType::kPackedDate:
-      if (!AppendPackedDate(out, static_cast<uint16_t>(f.number))) {
-        out += "no date (";
-        AppendHex(out, static_cast<uint64_t>(f.number), 4);
-        out += ')';
-      }
+      if (!AppendPackedDate(out, static_cast<uint16_t>(f.number))) AppendNoDate(out, "no date", f.number, 4);
       break;
     case FieldType::kDateTime:
-      if (!AppendDateTime(out, static_cast<uint32_t>(f.number))) {
-        out += "no date-time (";
-        AppendHex(out, static_cast<uint64_t>(f.number), 8);
-        out += ')';
-      }
+      if (!AppendDateTime(out, static_cast<uint32_t>(f.number)))
+        AppendNoDate(out, "no date-time", f.number, 8);
       break;
     case FieldType::kDirectory: {
       const qlx::records::DirectoryState& d = *f.directory;

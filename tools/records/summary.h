@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/routines.h"
+#include "filebases/converters.h"
 #include "tools/records/fields.h"
 
 namespace qlx::records {
@@ -40,13 +41,12 @@ inline const char* PassedOver(const RbbsUserRecord& r, uint64_t) {
   return IsRbbsUserName(r.Name) ? nullptr : "no user's name";
 }
 inline const char* PassedOver(const SpitfireUserRecord&, uint64_t) { return nullptr; }
-// DEMPRIF's words: a slot with neither name nor directory is unused.
+// DEMPRIF's own rule and words (unused, no name, no directory); the
+// reasons are literals, so their views end in a NUL.
 inline const char* PassedOver(const RaFileAreaRecord& r, uint64_t index) {
   if (index >= kRaAreaCount) return "beyond area 200";
-  const bool named = !TrimTrailing(r.AreaName.str()).empty();
-  const bool has_directory = !TrimTrailing(r.AreaDirectory.str()).empty();
-  if (!named) return has_directory ? "no name" : "unused";
-  return has_directory ? nullptr : "no directory";
+  const auto why = ListedAreaDirectory(r).passed_over;
+  return why ? kDemprifAreaReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const HudsonHeaderRecord& r, uint64_t) {
   if (BitIsSet(kDeletedBit, r.MessageAttr)) return "deleted";
