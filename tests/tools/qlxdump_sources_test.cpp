@@ -273,6 +273,14 @@ TEST(QlxdumpSources, ConfigShowsWhereEachDirectoryLeads) {
     EXPECT_EQ(items[0]["UserBasePath"]["linux"], inst.tree.path("QLX/USERS"));
     EXPECT_EQ(items[0]["UserBasePath"]["writable"], true);
     EXPECT_FALSE(items[0]["UserBasePath"].contains("linux_bytes"));
+
+    // The same from standard input, named by --type.
+    options.stdin_text = inst.tree.Read("QLX/CONFIG.QLX");
+    harness::RunResult piped = harness::Run("qlxdump", {"--json", "--type", "config", "-"}, options);
+    ASSERT_EQ(piped.exit_code, 0) << piped;
+    std::vector<Json> piped_items = JsonLines(piped.out);
+    ASSERT_EQ(piped_items.size(), 1u);
+    EXPECT_EQ(piped_items[0]["MenuPath"], menus);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "tools/qlxdump/dumpers.h"
 #include "tools/records/installation.h"
+#include "tools/records/streams.h"
 
 namespace qlxdump {
 
@@ -46,13 +47,28 @@ struct ConfigFields {
   std::array<unsigned char, 5> ext105;
 };
 
+// Standard input as it comes: the tools' reader of CONFIG.QLX takes only
+// regular files. A longer input has its tail ignored, as at start-up.
+bool ReadConfigFromInput(qlx::ConfigRecord& config, std::string& error) {
+  qlx::records::RecordStream in(config.size());
+  if (!in.Open("-", error)) return false;
+  if (in.NextBytes(config.data())) return true;
+  error = std::to_string(in.bytes()) + " bytes, fewer than the " + std::to_string(config.size()) +
+          " of a configuration record";
+  return false;
+}
+
+bool ReadConfig(const std::string& path, qlx::ConfigRecord& config, std::string& error) {
+  return path == "-" ? ReadConfigFromInput(config, error)
+                     : qlx::records::ReadConfigRecord(path, config, error);
+}
+
 }  // namespace
 
 Outcome DumpConfig(FileDump& dump) {
   qlx::ConfigRecord config{};
   std::string error;
-  const std::string posix = dump.path() == "-" ? "/dev/stdin" : dump.path();
-  if (!qlx::records::ReadConfigRecord(posix, config, error)) {
+  if (!ReadConfig(dump.path(), config, error)) {
     dump.Problem(error);
     return dump.outcome();
   }
