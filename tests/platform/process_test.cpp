@@ -234,7 +234,6 @@ TEST(ChildTest, ItEndsWhenItsParentIsKilled) {
     }
   } killer{parent};
   ASSERT_TRUE(AppearsSoon(tree.path("pid")));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the sleep's exec
   const std::string child = "/proc/" + std::to_string(std::stoi(Slurp(tree.path("pid")))) + "/stat";
   ::kill(parent, SIGKILL);
   ASSERT_EQ(::waitpid(parent, nullptr, 0), parent);
