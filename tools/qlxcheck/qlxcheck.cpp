@@ -59,6 +59,7 @@ int main(int argc, char** argv) try {
   std::cerr << "qlxcheck: " << installation.config_posix << ": " << findings.errors() << " error"
             << (findings.errors() == 1 ? "" : "s") << ", " << findings.warnings() << " warning"
             << (findings.warnings() == 1 ? "" : "s") << "\n";
+  if (bases.unreadable) return 2;
   return findings.errors() > 0 ? 1 : 0;
 } catch (const std::exception& e) {
   std::cerr << "qlxcheck: " << e.what() << "\n";

@@ -230,7 +230,9 @@ class TextFields {
     if (d.posix.empty()) {
       out_ += "not found (DOS error ";
       AppendNumber(out_, d.error);
-      out_ += ")\n";
+      out_ += "): ";
+      out_ += d.where;
+      out_ += '\n';
       return;
     }
     out_ += d.posix;

@@ -27,6 +27,9 @@ DirectoryState ResolveDirectory(std::string_view text) {
   state.error = dos::ResolvePath(path, state.posix);
   if (state.error != 0) {
     state.posix.clear();
+    const dos::LinuxPath where = dos::LocateOnLinux(path);
+    state.where = where.text;
+    state.drive_unmapped = where.state == dos::PathState::kDriveUnmapped;
     return state;
   }
   std::error_code ec;
@@ -57,8 +60,9 @@ bool FindInstallation(const std::optional<std::string>& directory, Installation&
 
   std::string name = ConfigFileName("CONFIG");
   if (!FileExists(name)) {
-    error = SearchError == dos::kPathNotFound ? "system directory " + SystemPath + " not found"
-                                              : "no CONFIG.QLX in " + SystemPath;
+    error = SearchError == dos::kPathNotFound
+                ? "system directory not found: " + dos::WithLinuxPath(SystemPath)
+                : "no CONFIG.QLX in " + dos::LocateOnLinux(SystemPath).text;
     return false;
   }
   installation.config_name = name;
