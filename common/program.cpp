@@ -24,13 +24,17 @@ bool AnswerOperatorOption(const ProgramInfo& program) {
     return true;
   }
   if (option == "--version") {
-    dos::ConsoleWriteLine(name + " (" QLX_PACKAGE_NAME ") " QLX_PACKAGE_VERSION);
+    dos::ConsoleWriteLine(VersionLine(name));
     return true;
   }
   return false;
 }
 
 }  // namespace
+
+std::string VersionLine(std::string_view name) {
+  return std::string(name) + " (" QLX_PACKAGE_NAME ") " QLX_PACKAGE_VERSION;
+}
 
 void Say(std::string_view text) {
   dos::ConsoleWrite(kBullet);

@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include "common/startup.h"
+#include "tools/options/command_line.h"
 #include "tools/qlxcheck/checks.h"
 #include "tools/qlxcheck/findings.h"
 #include "tools/records/installation.h"
@@ -27,17 +28,12 @@ int main(int argc, char** argv) try {
   CLI::App app{
       "Checks a Quilex installation: the user base, the file base, the message base "
       "and the menus that CONFIG.QLX names."};
-  app.name("qlxcheck");
-  app.set_version_flag("--version", std::string("qlxcheck ") + QLX_VERSION);
+  qlx::tools::SetUpCommandLine(app, "qlxcheck");
   bool json = false;
   std::optional<std::string> directory;
   app.add_flag("--json", json, "one JSON object per finding (JSON Lines)");
   app.add_option("QLX-DIR", directory, "the Quilex system directory (default: $QLX, else .)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  if (std::optional<int> done = qlx::tools::ParseCommandLine(app, argc, argv)) return *done;
 
   qlx::records::Installation installation;
   std::string error;

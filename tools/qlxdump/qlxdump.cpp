@@ -29,6 +29,7 @@
 #include "common/routines.h"
 #include "filebases/rbbs_sources.h"
 #include "platform/console.h"
+#include "tools/options/command_line.h"
 #include "tools/records/fields.h"
 #include "tools/records/installation.h"
 #include "tools/records/kinds.h"
@@ -776,8 +777,7 @@ int main(int argc, char** argv) try {
   CLI::App app{
       "Shows the records of Quilex files and of the BBS files the converters read, one block "
       "per record with the field names, or one JSON object per line."};
-  app.name("qlxdump");
-  app.set_version_flag("--version", std::string("qlxdump ") + QLX_VERSION);
+  qlx::tools::SetUpCommandLine(app, "qlxdump");
   app.footer(KindsHelp());
   std::vector<std::string> files;
   std::string type;
@@ -786,11 +786,14 @@ int main(int argc, char** argv) try {
                "one line per file: kind, records, records in use, passed over, dates");
   app.add_option("--type", type, "the kind of every file named (for a renamed copy or -)");
   app.add_option("file", files, "files to show; - is standard input (with --type)")->required();
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  // The names --type takes, one a line, for the shell's completion.
+  app.add_flag_callback("--list-types",
+                        [] {
+                          for (const KindInfo& k : AllKinds()) std::cout << k.type << "\n";
+                          throw CLI::Success();
+                        })
+      ->group("");
+  if (std::optional<int> done = qlx::tools::ParseCommandLine(app, argc, argv)) return *done;
   if (!type.empty()) {
     g_options.type = KindFromType(type);
     if (!g_options.type) {
