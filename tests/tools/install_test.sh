@@ -22,6 +22,26 @@ problem() { echo "install_test: $*"; fail=1; }
 # The first line of a page that names it: .TH NAME SECTION.
 title() { local text; text=$(zcat "$1"); grep -m1 '^\.TH ' <<<"$text" | cut -d' ' -f2,3; }
 
+# A page's text with the font changes taken out: "qlxcheck(1)".
+plain_page() { zcat "$1" | sed 's/\\f[BIRP]//g'; }
+
+check_page() {
+  local page="$1" name text section ref
+  name="${page##*/}" name="${name%.gz}"
+  text=$(plain_page "$page")
+  grep -A1 -x '\.SH NAME' <<<"$text" | tail -n1 | grep -q 'Quilex' ||
+    problem "$name: its NAME line does not say Quilex (man -k Quilex misses it)"
+  section=$(sed -n '/^\.SH SEE ALSO/,/^\.SH [^S]/p' <<<"$text")
+  for ref in qlxmigrate.1 qlxcheck.1 qlxconv.7; do
+    [[ "$ref" == "$name" ]] && continue
+    grep -qF "${ref%.*}(${ref##*.})" <<<"$section" || problem "$name: SEE ALSO does not name ${ref%.*}(${ref##*.})"
+  done
+  case "$name" in
+    qlxdump.1 | qlxsample.1 | qlxconv.7) ;;
+    *) grep -qx '\.SH ENVIRONMENT' <<<"$text" || problem "$name has no ENVIRONMENT section" ;;
+  esac
+}
+
 check_tree() {
   local root="$1" p f name page
   for p in "${programs[@]}"; do
@@ -47,6 +67,10 @@ check_tree() {
   elif ! grep -A1 -x '\.SH NAME' <<<"$(zcat "$page")" | grep -q '^qlxconv \\- '; then
     problem "share/man/man7/qlxconv.7.gz has no NAME section that man -k can index"
   fi
+  # Every page leads to the front door, and man -k Quilex finds it.
+  for page in "$root"/share/man/man[17]/*.gz; do
+    check_page "$page"
+  done
   for f in copyright changelog.gz; do
     [[ -f "$root/share/doc/qlxconv/$f" ]] || problem "share/doc/qlxconv/$f is not installed"
   done
