@@ -2,9 +2,11 @@
 # Installs a build into a fresh prefix and checks the tree: every program of
 # the suite in bin/, each with its compressed manual page in
 # share/man/man1/, no page without its program, the suite's page in
-# section 7, the copyright file and the changelog. Then builds the Debian
-# package and checks that it holds the same tree, depends on versioned
-# libraries, and (for a hardened build) that its programs are hardened.
+# section 7, each page leading to qlxmigrate(1), qlxcheck(1) and qlxconv(7),
+# the tools' bash completion, the copyright file and the changelog. Then
+# builds the Debian package and checks that it holds the same tree, depends
+# on versioned libraries, and (for a hardened build) that its programs are
+# hardened.
 #   install_test.sh <build> [hardened]
 set -euo pipefail
 build="$(cd "$1" && pwd)" hardened="${2-}"
@@ -70,6 +72,11 @@ check_tree() {
   # Every page leads to the front door, and man -k Quilex finds it.
   for page in "$root"/share/man/man[17]/*.gz; do
     check_page "$page"
+  done
+  # Where bash-completion looks for a command's completion.
+  for f in qlxmigrate qlxdump qlxcheck; do
+    [[ -f "$root/share/bash-completion/completions/$f" ]] ||
+      problem "share/bash-completion/completions/$f, the completion of $f, is not installed"
   done
   for f in copyright changelog.gz; do
     [[ -f "$root/share/doc/qlxconv/$f" ]] || problem "share/doc/qlxconv/$f is not installed"
