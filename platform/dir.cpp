@@ -7,8 +7,8 @@
 
 #include "platform/error.h"
 #include "platform/fault.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
-#include "platform/system.h"
 #include "platform/upcase.h"
 
 namespace dos {
@@ -215,6 +215,11 @@ int ResolvePath(std::string_view path, std::string& posix) {
   return 0;
 }
 
+int ResolvePath(std::string_view path, std::string& posix, const DriveMap& drives) {
+  fs::DrivesAsked asked(drives);
+  return ResolvePath(path, posix);
+}
+
 bool IdentifyFile(std::string_view path, FileId& id) {
   // One file's identity lists no folder for it.
   fs::Resolved r = fs::Resolve(path, fs::ResolveLast::kAsSpelledFirst);
@@ -234,11 +239,11 @@ bool IdentifyFile(std::string_view path, FileId& id) {
 
 namespace {
 
-// The first drive letter after C: (the old board's own) that no variable
-// maps yet: the one to offer for a folder that only a drive can reach.
+// The first drive letter after C: (the old board's own) that is not
+// mapped yet: the one to offer for a folder that only a drive can reach.
 char FreeDriveLetter() {
   for (char letter = 'D'; letter <= 'Z'; ++letter)
-    if (GetEnv(std::string("QLX_DRIVE_") + letter).empty()) return letter;
+    if (!fs::DriveMapped(letter)) return letter;
   return 'D';
 }
 
@@ -247,8 +252,8 @@ char FreeDriveLetter() {
 std::string NoDosNameText(const std::string& posix, bool is_dir) {
   std::string text = posix + " has ':' in its name, which no DOS path can spell; ";
   if (!is_dir) return text + "rename it";
-  const std::string letter(1, FreeDriveLetter());
-  return text + "map a drive letter to it: QLX_DRIVE_" + letter + "=" + posix + " makes it " + letter + ":\\";
+  const char letter = FreeDriveLetter();
+  return text + "map a drive letter to it: " + DriveVariable(letter) + "=" + posix + " makes it " + letter + ":\\";
 }
 
 }  // namespace
@@ -288,6 +293,16 @@ LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
   while (spelled.size() > 1 && spelled.back() == '/') spelled.remove_suffix(1);
   where.same_as_spelled = where.text == spelled;
   return where;
+}
+
+LinuxPath LocateOnLinux(std::string_view path, const DriveMap& drives, PathUse use) {
+  fs::DrivesAsked asked(drives);
+  return LocateOnLinux(path, use);
+}
+
+std::string WithLinuxPath(std::string_view path, const DriveMap& drives, PathUse use) {
+  fs::DrivesAsked asked(drives);
+  return WithLinuxPath(path, use);
 }
 
 std::string WithLinuxPath(std::string_view path, PathUse use) {
