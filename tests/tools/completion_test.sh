@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sources the tools' bash completion and completes a few command lines as
 # bash would, in a folder that holds a plan, a board and a report folder;
-# qlxdump's kinds come from the built qlxdump itself.
+# the options, subcommands and qlxdump's kinds come from the built tools.
 #   completion_test.sh <completion script> <bin folder>
 set -uo pipefail
 script="$1"
@@ -35,13 +35,14 @@ expect() {
   fi
 }
 
-expect "--help --version check plan restore run" qlxmigrate ""
+expect "--help --version -h check converters plan restore run" qlxmigrate ""
 expect "restore run" qlxmigrate r
 expect "--allow-append --column --help --report-dir" qlxmigrate run --
 expect "plan.txt" qlxmigrate check p
 expect "plan.txt" qlxmigrate run --column 14 pl
 expect "board qlxmigrate-20261221-031500" qlxmigrate plan ""
 expect "plan.txt" qlxmigrate plan -o pl
+expect "--node" qlxmigrate plan --n
 expect "qlxmigrate-20261221-031500" qlxmigrate restore ""
 expect "board" qlxmigrate restore bo
 expect "--dry-run" qlxmigrate restore --d
@@ -52,6 +53,7 @@ expect "--summary" qlxdump --s
 expect "plan.txt" qlxdump p
 expect "board qlxmigrate-20261221-031500" qlxcheck ""
 expect "--json" qlxcheck --j
+expect "--all" qlxcheck --a
 
 ((fail)) || echo "completion_test: every command line completed as expected"
 exit $fail

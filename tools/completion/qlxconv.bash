@@ -2,6 +2,11 @@
 # qlxcheck. Installed once under each tool's name, where bash-completion
 # loads a command's completion from when it is first completed; sourcing
 # it by hand works as well. It needs nothing of bash-completion's own.
+#
+# The options and subcommands are those the tool's own --help lists, and
+# qlxdump's kinds those it names itself (--list-types): each list stands
+# in the tool alone. What is known here is only what an option's value is
+# (a file, a folder, a kind).
 
 # COMPREPLY from words (none holds a blank) that begin with the word
 # being completed.
@@ -14,6 +19,22 @@ _qlxconv_words() {
 _qlxconv_paths() {
   compopt -o filenames 2>/dev/null
   mapfile -t COMPREPLY < <(compgen "$1" -- "$2")
+}
+
+# The options that "<command...> --help" lists: the first column of its
+# lines that begin with a dash ("-o,--output TEXT" gives -o and --output).
+_qlxconv_options() {
+  local line names
+  while read -r line; do
+    [[ "$line" == -* ]] || continue
+    IFS=, read -ra names <<<"${line%% *}"
+    printf '%s\n' "${names[@]}"
+  done < <("$@" --help 2>/dev/null)
+}
+
+# The subcommands that "<command> --help" lists below "Subcommands:".
+_qlxconv_subcommands() {
+  "$1" --help 2>/dev/null | sed -n '/^Subcommands:/,/^$/{/^  *[a-z]/s/^ *\([^ ]*\).*/\1/p}'
 }
 
 # qlxmigrate's report folders (qlxmigrate-<date>-<time>) where the word
@@ -33,50 +54,38 @@ _qlxconv_report_folders() {
 }
 
 _qlxmigrate() {
-  local cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD - 1]}"
-  local i command=""
+  local tool="${COMP_WORDS[0]}" cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD - 1]}"
+  local i command="" subcommands
+  subcommands=$(_qlxconv_subcommands "$tool")
   for ((i = 1; i < COMP_CWORD; i++)); do
-    case "${COMP_WORDS[i]}" in
-      plan | check | run | restore)
-        command="${COMP_WORDS[i]}"
-        break
-        ;;
-    esac
+    if grep -qxF -- "${COMP_WORDS[i]}" <<<"$subcommands"; then
+      command="${COMP_WORDS[i]}"
+      break
+    fi
   done
+  if [[ -z "$command" ]]; then
+    _qlxconv_words "$subcommands $(_qlxconv_options "$tool")" "$cur"
+    return
+  fi
+  case "$prev" in
+    -o | --output) _qlxconv_paths -f "$cur" && return ;;
+    --report-dir) _qlxconv_paths -d "$cur" && return ;;
+    --column | --node) COMPREPLY=() && return ;;
+  esac
+  if [[ "$cur" == -* ]]; then
+    _qlxconv_words "$(_qlxconv_options "$tool" "$command")" "$cur"
+    return
+  fi
   case "$command" in
-    "")
-      _qlxconv_words "plan check run restore --help --version" "$cur"
-      ;;
-    plan)
-      case "$prev" in
-        -o | --output) _qlxconv_paths -f "$cur" ;;
-        *) if [[ "$cur" == -* ]]; then _qlxconv_words "-o --output --help" "$cur"; else _qlxconv_paths -d "$cur"; fi ;;
-      esac
-      ;;
-    check)
-      if [[ "$cur" == -* ]]; then _qlxconv_words "--allow-append --help" "$cur"; else _qlxconv_paths -f "$cur"; fi
-      ;;
-    run)
-      case "$prev" in
-        --column) _qlxconv_words "14" "$cur" ;;
-        --report-dir) _qlxconv_paths -d "$cur" ;;
-        *)
-          if [[ "$cur" == -* ]]; then
-            _qlxconv_words "--column --allow-append --report-dir --help" "$cur"
-          else
-            _qlxconv_paths -f "$cur"
-          fi
-          ;;
-      esac
-      ;;
-    restore)
-      if [[ "$cur" == -* ]]; then _qlxconv_words "-n --dry-run --help" "$cur"; else _qlxconv_report_folders "$cur"; fi
-      ;;
+    plan) _qlxconv_paths -d "$cur" ;;           # the old board's folders
+    check | run) _qlxconv_paths -f "$cur" ;;    # the plan
+    restore) _qlxconv_report_folders "$cur" ;;  # a run's report folder
+    *) COMPREPLY=() ;;
   esac
 }
 
 _qlxdump() {
-  local cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD - 1]}"
+  local tool="${COMP_WORDS[0]}" cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD - 1]}"
   # --type=KIND reaches here as "--type" "=" "KIND" (or "=" alone).
   if [[ "$cur" == "=" && "$prev" == --type ]]; then
     prev=--type cur=""
@@ -84,24 +93,23 @@ _qlxdump() {
     prev=--type
   fi
   if [[ "$prev" == --type ]]; then
-    # The kinds as the tool itself names them.
-    _qlxconv_words "$("${COMP_WORDS[0]}" --list-types 2>/dev/null)" "$cur"
+    _qlxconv_words "$("$tool" --list-types 2>/dev/null)" "$cur"
   elif [[ "$cur" == --type=* ]]; then  # "=" is no word break here
-    _qlxconv_words "$("${COMP_WORDS[0]}" --list-types 2>/dev/null)" "${cur#--type=}"
+    _qlxconv_words "$("$tool" --list-types 2>/dev/null)" "${cur#--type=}"
     COMPREPLY=("${COMPREPLY[@]/#/--type=}")
   elif [[ "$cur" == -* ]]; then
-    _qlxconv_words "--json --summary --type --help --version" "$cur"
+    _qlxconv_words "$(_qlxconv_options "$tool")" "$cur"
   else
     _qlxconv_paths -f "$cur"
   fi
 }
 
 _qlxcheck() {
-  local cur="${COMP_WORDS[COMP_CWORD]}"
+  local tool="${COMP_WORDS[0]}" cur="${COMP_WORDS[COMP_CWORD]}"
   if [[ "$cur" == -* ]]; then
-    _qlxconv_words "--json --help --version" "$cur"
+    _qlxconv_words "$(_qlxconv_options "$tool")" "$cur"
   else
-    _qlxconv_paths -d "$cur"
+    _qlxconv_paths -d "$cur"  # the Quilex system folder
   fi
 }
 
