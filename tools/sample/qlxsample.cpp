@@ -720,7 +720,9 @@ void WriteMenus() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A file that cannot be written, or whatever the libraries throw beyond
+// that, ends the run with its text and exit code 1 rather than an abort.
+int main(int argc, char** argv) try {
   CLI::App app{"Writes a sample BBS installation into a new or empty folder."};
   qlx::tools::SetUpCommandLine(app, "qlxsample");
   app.footer("See qlxsample(1).");
@@ -735,26 +737,24 @@ int main(int argc, char** argv) {
     std::cerr << "qlxsample: " << g_root.string() << " is not empty; give a new or empty folder\n";
     return 1;
   }
-  try {
-    fs::create_directories(g_root);
-    WriteConfig();
-    WriteRbbsUsers();
-    WriteRbbsFileAreas();
-    WriteMasterDir();
-    WriteRbbsDownloads();
-    WriteSpitfireUsers();
-    WriteSpitfireFiles();
-    WriteRaFileBase();
-    WriteRaMessageAreas();
-    WriteHudsonBase();
-    WriteMenus();
-  } catch (const std::exception& e) {
-    std::cerr << "qlxsample: " << e.what() << "\n";
-    return 1;
-  }
+  fs::create_directories(g_root);
+  WriteConfig();
+  WriteRbbsUsers();
+  WriteRbbsFileAreas();
+  WriteMasterDir();
+  WriteRbbsDownloads();
+  WriteSpitfireUsers();
+  WriteSpitfireFiles();
+  WriteRaFileBase();
+  WriteRaMessageAreas();
+  WriteHudsonBase();
+  WriteMenus();
   std::cout << "Sample installation written to " << fs::absolute(g_root).string() << "\n"
             << "Its paths are on drive C:. To convert it:\n"
             << "  export QLX_DRIVE_C=" << fs::absolute(g_root).string() << "\n"
             << "  export QLX='C:\\QLX'\n";
   return 0;
+} catch (const std::exception& e) {
+  std::cerr << "qlxsample: " << e.what() << "\n";
+  return 1;
 }
