@@ -49,7 +49,7 @@ expect "--dry-run" qlxmigrate restore --d
 expect "message-area message-areas" qlxdump --type mess
 expect "ra-file-areas ra-message-areas" qlxdump --type = ra
 expect "--type=dir-cat" qlxdump --type=di
-expect "--summary" qlxdump --s
+expect "--summary" qlxdump --su
 expect "plan.txt" qlxdump p
 expect "board qlxmigrate-20261221-031500" qlxcheck ""
 expect "--json" qlxcheck --j

@@ -45,10 +45,12 @@ inline const char* PassedOver(const RbbsUserRecord& r, uint64_t) {
   return why ? kKolvaruReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const SpitfireUserRecord&, uint64_t) { return nullptr; }
+// DEMPRIF's own rule and words (unused, no name, no directory); the
+// reasons are literals, so their views end in a NUL.
 inline const char* PassedOver(const RaFileAreaRecord& r, uint64_t index) {
   if (index >= kRaAreaCount) return "beyond area 200";
-  const std::optional<AreaPassedOver> reason = ListedAreaDirectory(r).passed_over;
-  return reason ? kDemprifAreaReasons[*reason].data() : nullptr;
+  const auto why = ListedAreaDirectory(r).passed_over;
+  return why ? kDemprifAreaReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const HudsonHeaderRecord& r, uint64_t) {
   const std::optional<size_t> why = TorsemaPassesOver(r);
