@@ -50,6 +50,8 @@ expect "message-area message-areas" qlxdump --type mess
 expect "ra-file-areas ra-message-areas" qlxdump --type = ra
 expect "--type=dir-cat" qlxdump --type=di
 expect "--summary" qlxdump --su
+expect "--in-use" qlxdump --i
+expect "" qlxdump --records ""
 expect "plan.txt" qlxdump p
 expect "board qlxmigrate-20261221-031500" qlxcheck ""
 expect "--json" qlxcheck --j

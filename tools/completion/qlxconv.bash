@@ -92,7 +92,9 @@ _qlxdump() {
   elif [[ "$prev" == "=" && "${COMP_WORDS[COMP_CWORD - 2]}" == --type ]]; then
     prev=--type
   fi
-  if [[ "$prev" == --type ]]; then
+  if [[ "$prev" == --records ]]; then
+    COMPREPLY=()
+  elif [[ "$prev" == --type ]]; then
     _qlxconv_words "$("$tool" --list-types 2>/dev/null)" "$cur"
   elif [[ "$cur" == --type=* ]]; then  # "=" is no word break here
     _qlxconv_words "$("$tool" --list-types 2>/dev/null)" "${cur#--type=}"
