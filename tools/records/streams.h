@@ -69,6 +69,34 @@ class RecordStream {
   bool done_ = false;
 };
 
+// A file read span by span where its reader asks, for spans that mostly
+// follow each other (a message base's texts): a span that starts where the
+// last read ended is read on in runs that grow to the buffer's size, so a
+// file read in order is read once, in large reads; after a jump exactly
+// the span is read. Memory is the buffer's, whatever the file holds.
+class SpanReader {
+ public:
+  // The longest span that View hands out whole.
+  static constexpr size_t kMostAtOnce = 1 << 18;
+
+  bool Open(const std::string& path, std::string& error);
+  uint64_t size() const { return size_; }
+  // The `length` bytes (at most kMostAtOnce) from `offset` on, valid until
+  // the next call; null where the file ends before them.
+  const char* View(uint64_t offset, size_t length);
+
+ private:
+  bool Fill(uint64_t offset, size_t length);
+
+  std::filebuf file_;
+  std::vector<char> buffer_;
+  uint64_t start_ = 0;     // the file offset of buffer_[0]
+  size_t fill_ = 0;        // the bytes of the buffer read
+  uint64_t position_ = 0;  // the file's offset, where the last read ended
+  size_t last_read_ = 0;   // bytes of the last read, for the next run's length
+  uint64_t size_ = 0;
+};
+
 // A DOS text file line by line: a line ends at CR, CR LF or a lone LF, a
 // byte 0x1A ends the file, and only the first `max` characters of a line
 // count (the converters read at most 255).
