@@ -20,3 +20,21 @@ function(qlx_require_program var debian)
                         "(as root: bash tools/setup.sh)")
   endif()
 endfunction()
+
+# A library whose Debian package brings no CMake package file: its header
+# and its library found and made the imported target <name>, stopping when
+# either is not found.
+function(qlx_require_library name debian header library)
+  if(TARGET ${name})
+    return()
+  endif()
+  find_path(QLX_${name}_INCLUDE_DIR ${header})
+  find_library(QLX_${name}_LIBRARY ${library})
+  if(NOT QLX_${name}_INCLUDE_DIR OR NOT QLX_${name}_LIBRARY)
+    message(FATAL_ERROR "${header} or the library ${library} not found: install the Debian package "
+                        "${debian} (as root: bash tools/setup.sh)")
+  endif()
+  add_library(${name} UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${QLX_${name}_LIBRARY}
+                                           INTERFACE_INCLUDE_DIRECTORIES ${QLX_${name}_INCLUDE_DIR})
+endfunction()

@@ -101,6 +101,7 @@ TEST_F(QlxcheckTest, EachKindOfFindingIsReportedWithItsNextStep) {
     const char* message;
     bool alone = true;  // the damage's only finding
     bool needs_permissions = false;
+    const char* copy = nullptr;  // the damaged copy's name, where not the kind's
   };
   auto cut = [](const std::string& path, size_t bytes) {
     fs::resize_file(path, fs::file_size(path) - bytes);
@@ -125,6 +126,10 @@ TEST_F(QlxcheckTest, EachKindOfFindingIsReportedWithItsNextStep) {
       {"unreadable",
        [&](const std::string& q, auto) { fs::permissions(q + "/MENUS/MAIN.MNU", fs::perms::none); }, "error",
        "MENUS/MAIN.MNU", nullptr, "cannot be read", true, true},
+      // The headers are checked all the same; the texts cannot be compared.
+      {"unreadable",
+       [&](const std::string& q, auto) { fs::permissions(q + "/MSGS/AREA1/MSGT001.BBS", fs::perms::none); },
+       "error", "MSGS/AREA1/MSGT001.BBS", nullptr, "cannot be read", true, true, "unreadable_text"},
       {"torn-record", [&](const std::string& q, auto) { append(q + "/MENUS/MAIN.MNU", "torn"); }, "error",
        "MENUS/MAIN.MNU", 7, "torn last record"},
       {"no-file-area-table", [&](const std::string& q, auto) { fs::remove(q + "/FILES.QLX"); }, "error",
@@ -205,7 +210,7 @@ TEST_F(QlxcheckTest, EachKindOfFindingIsReportedWithItsNextStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     if (c.needs_permissions && harness::PermissionsBypassed()) continue;
-    const std::string copy = Copy(c.kind);
+    const std::string copy = Copy(c.copy != nullptr ? c.copy : c.kind);
     c.damage(tree_->path(copy + "/QLX"), copy);
     harness::RunResult r = Check(copy, {"--json"});
     std::vector<Json> findings = JsonLines(r.out);
@@ -245,6 +250,61 @@ TEST_F(QlxcheckTest, DoubledTorsemaRunIsReportedPerArea) {
   }
   EXPECT_EQ(findings[0]["file"], tree_->path(copy + "/QLX/MSGS/AREA1/MSGH001.BBS"));
   EXPECT_EQ(findings[0]["record"], 4);
+}
+
+// Texts longer than what is read at once are compared whole: two runs of
+// headers with the same fields repeat each other only when every byte of
+// their texts is the same, the last included.
+TEST_F(QlxcheckTest, LongTextsAreComparedWhole) {
+  constexpr size_t kHeader = 186, kLong = 700000;  // more than two reads of 256 KiB
+  std::string text_a(kLong, 'a'), text_b(kLong, 'b');
+  for (size_t i = 0; i < kLong; i += 97) text_a[i] = static_cast<char>('0' + i % 10);
+  struct Case {
+    const char* name;
+    size_t changed;  // the byte of the second run's last text that differs; kLong for none
+    bool repeated;
+  };
+  const Case cases[] = {
+      {"same", kLong, true},
+      {"first_byte", 0, false},
+      {"middle", 400000, false},
+      {"last_byte", kLong - 1, false},
+  };
+  auto put32 = [](harness::Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = Copy(std::string("long_") + c.name);
+    const std::string area = copy + "/QLX/MSGS/AREA1/";
+    const harness::Bytes old_headers = tree_->Read(area + "MSGH001.BBS");
+    ASSERT_GE(old_headers.size(), 2 * kHeader);
+    std::string text_b2 = text_b;
+    if (c.changed < kLong) text_b2[c.changed] = 'x';
+    const std::string texts[] = {text_a, text_b, text_a, text_b2};
+    harness::Bytes headers, text;
+    for (size_t k = 0; k < 4; ++k) {
+      harness::Bytes h = old_headers.substr(k % 2 * kHeader, kHeader);
+      put32(h, 4, static_cast<uint32_t>(text.size()));      // TextOffset
+      put32(h, 8, static_cast<uint32_t>(texts[k].size()));  // TextLength
+      headers += h;
+      text += texts[k];
+    }
+    tree_->Write(area + "MSGH001.BBS", headers);
+    tree_->Write(area + "MSGT001.BBS", text);
+    harness::RunResult r = Check(copy, {"--json"});
+    EXPECT_EQ(r.exit_code, 0) << r;
+    std::vector<Json> findings = JsonLines(r.out);
+    if (!c.repeated) {
+      EXPECT_TRUE(findings.empty()) << r;
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u) << r;
+    EXPECT_EQ(findings[0]["kind"], "repeated-run");
+    EXPECT_EQ(findings[0]["record"], 2);
+    EXPECT_EQ(findings[0]["fields"]["Records"], 2);
+    EXPECT_EQ(findings[0]["fields"]["RepeatsRecord"], 0);
+  }
 }
 
 // NEBROFT's list of offline files (size 0, not in the area's directory) is

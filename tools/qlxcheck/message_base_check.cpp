@@ -2,13 +2,15 @@
 // messages its header and text files: every header's text inside the text
 // file, in order, and no run of headers that repeats an earlier run of the
 // same area (a conversion made twice).
+#include <xxhash.h>
+
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "common/config.h"
 #include "common/startup.h"
@@ -22,42 +24,36 @@ namespace qlxcheck {
 namespace {
 
 using qlx::records::RecordStream;
+using qlx::records::SpanReader;
 
-// FNV-1a, 64 bits: a message's identity, compared by value only.
-class Hash {
- public:
-  void Add(const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) value_ = (value_ ^ p[i]) * 0x100000001B3ull;
-  }
-  uint64_t value() const { return value_; }
-
- private:
-  uint64_t value_ = 0xCBF29CE484222325ull;
-};
-
-// A header's identity: every field but where its text lies and when it
-// entered the base (which differ between two runs of one conversion), and
-// its text.
-uint64_t IdentityOf(const qlx::MessageHeaderRecord& h, std::istream& text, uint64_t text_size,
-                    std::vector<char>& buffer) {
+// A header's identity, compared by value only: every field but where its
+// text lies and when it entered the base (which differ between two runs of
+// one conversion), and its text. The fields' hash seeds the text's.
+uint64_t IdentityOf(const qlx::MessageHeaderRecord& h, SpanReader& text) {
   qlx::MessageHeaderRecord key = h;
   key.TextOffset = 0;
   key.EntryDateTime = 0;
-  Hash hash;
-  hash.Add(&key, sizeof key);
+  const XXH64_hash_t seed = XXH3_64bits(&key, sizeof key);
   const int64_t offset = h.TextOffset, length = h.TextLength;
-  if (offset >= 0 && length > 0 && static_cast<uint64_t>(offset + length) <= text_size) {
-    text.clear();
-    text.seekg(offset);
-    for (int64_t left = length; left > 0;) {
-      size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
-      text.read(buffer.data(), static_cast<std::streamsize>(n));
-      hash.Add(buffer.data(), n);
-      left -= static_cast<int64_t>(n);
-    }
+  if (offset < 0 || length < 1 || static_cast<uint64_t>(offset + length) > text.size()) return seed;
+  const auto at = static_cast<uint64_t>(offset);
+  const auto bytes = static_cast<uint64_t>(length);
+  if (bytes <= SpanReader::kMostAtOnce) {
+    const char* whole = text.View(at, static_cast<size_t>(bytes));
+    return whole != nullptr ? XXH3_64bits_withSeed(whole, static_cast<size_t>(bytes), seed) : seed;
   }
-  return hash.value();
+  // A text longer than the reader's buffer, in pieces: the same hash.
+  std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), XXH3_freeState);
+  if (state == nullptr) throw std::bad_alloc();
+  XXH3_64bits_reset_withSeed(state.get(), seed);
+  for (uint64_t done = 0; done < bytes;) {
+    const auto n = static_cast<size_t>(std::min<uint64_t>(bytes - done, SpanReader::kMostAtOnce));
+    const char* piece = text.View(at + done, n);
+    if (piece == nullptr) return seed;
+    XXH3_64bits_update(state.get(), piece, n);
+    done += n;
+  }
+  return XXH3_64bits_digest(state.get());
 }
 
 // Runs of k >= 2 consecutive headers equal to an earlier run of the area:
@@ -102,11 +98,15 @@ class RepeatedRuns {
 void CheckHeaders(const std::string& header_file, const std::string& text_file, Findings& findings) {
   RecordStream headers(sizeof(qlx::MessageHeaderRecord));
   if (!OpenRecords(headers, header_file, findings)) return;
-  std::ifstream text(text_file, std::ios::binary);
-  std::error_code ec;
-  const uint64_t text_size = std::filesystem::file_size(text_file, ec);
+  // Headers whose texts cannot be read are checked all the same, but not
+  // compared: without their texts two messages cannot be told apart.
+  SpanReader text;
+  std::string error;
+  const bool texts = text.Open(text_file, error);
+  if (!texts)
+    findings.Add(kind::kUnreadable, text_file, std::nullopt, Json::object(), "cannot be read: " + error);
+  const uint64_t text_size = text.size();
   const std::string text_name = std::filesystem::path(text_file).filename().string();
-  std::vector<char> buffer(1 << 16);
   RepeatedRuns runs(header_file, findings);
   uint64_t end_of_previous = 0;
   qlx::MessageHeaderRecord h;
@@ -123,7 +123,7 @@ void CheckHeaders(const std::string& header_file, const std::string& text_file, 
                      {{"TextOffset", offset}, {"PreviousTextEnd", end_of_previous}});
       end_of_previous = static_cast<uint64_t>(offset + length);
     }
-    runs.Add(k, IdentityOf(h, text, text_size, buffer));
+    if (texts) runs.Add(k, IdentityOf(h, text));
   }
   runs.End();
 }
