@@ -116,14 +116,15 @@ void CheckFileList(const Installation& installation, uint16_t area, const AreaDi
   RecordStream in(sizeof(qlx::FileListRecord));
   if (!OpenRecords(in, file, findings) || !directory.in_use || !directory.exists) return;
 
-  dos::DirSearch search;
+  // The names one after another in one folder, as file lists are looked up.
+  dos::FolderSearch search(directory.text);
   qlx::FileListRecord r;
   uint64_t offline = 0;
   while (in.Next(r)) {
     const uint64_t k = in.index() - 1;
     const std::string name = r.FileName.str();
     const bool plain = name.find_first_of("\\/:*?") == std::string::npos && !name.empty();
-    if (!plain || search.First(directory.text + name, dos::kReadOnly | dos::kArchive) != 0) {
+    if (!plain || search.First(name, dos::kReadOnly | dos::kArchive) != 0) {
       if (r.FileSize == 0) {
         ++offline;
       } else {
