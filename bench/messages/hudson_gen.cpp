@@ -3,12 +3,15 @@
 //   <dir>/HUDSON/MSGHDR.BBS, <dir>/HUDSON/MSGTXT.BBS
 //   <dir>/QLX/CONFIG.QLX (message base directory <dir>/QLX/MSGS\), QLX/MSGS/
 //
-//   hudson_gen <dir> [--seed N] [--blocks N] [--text-bytes N] [--run N] [--board N]
+//   hudson_gen <dir> [--seed N] [--blocks N] [--text-bytes N] [--message-blocks N] [--run N]
+//              [--board N]
 //
 // Without --text-bytes the messages use the text blocks one after another
 // until all --blocks (default 65536, the most a 16-bit FirstBlock reaches)
 // are used. With --text-bytes the headers reuse blocks at random until
-// that many bytes of text are converted (a throughput stress).
+// that many bytes of text are converted (a throughput stress), each
+// message 16 to 112 blocks long, or 1 to 2 * --message-blocks - 1 (as
+// many on average).
 // Boards 0 to 255 in runs of 1 to --run (default 60) messages of the same
 // board (1 to 200 are converted, the rest passed over); about one message
 // in 25 is deleted. --board N puts every message into board N.
@@ -47,7 +50,8 @@ void PutText(unsigned char* p, const std::string& s) {
 uint64_t Number(const char* text) { return std::strtoull(text, nullptr, 0); }
 
 constexpr const char* kUsage =
-    "usage: hudson_gen <dir> [--seed N] [--blocks N] [--text-bytes N] [--run N] [--board N]\n"
+    "usage: hudson_gen <dir> [--seed N] [--blocks N] [--text-bytes N] [--message-blocks N] [--run N]\n"
+    "                  [--board N]\n"
     "Writes a seeded Hudson message base into <dir>/HUDSON and a Quilex installation to\n"
     "convert it into, <dir>/QLX; prints the messages and text bytes a conversion makes.\n";
 
@@ -93,18 +97,23 @@ int main(int argc, char** argv) {
   bench::AnswerHelp(argc, argv, kUsage);
   if (argc < 2) Usage();
   const std::filesystem::path dir = argv[1];
-  uint64_t seed = 1, blocks = 65536, text_bytes = 0, longest_run = 60, only_board = 0;
+  uint64_t seed = 1, blocks = 65536, text_bytes = 0, longest_run = 60, only_board = 0, message_blocks = 0;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) Usage();
     if (a == "--seed") seed = Number(argv[++i]);
     else if (a == "--blocks") blocks = Number(argv[++i]);
     else if (a == "--text-bytes") text_bytes = Number(argv[++i]);
+    else if (a == "--message-blocks") message_blocks = Number(argv[++i]);
     else if (a == "--run") longest_run = Number(argv[++i]);
     else if (a == "--board") only_board = Number(argv[++i]);
     else Usage();
   }
-  if (blocks == 0 || blocks > 65536 || longest_run == 0 || longest_run > 1000000 || only_board > 255) Usage();
+  if (blocks == 0 || blocks > 65536 || longest_run == 0 || longest_run > 1000000 || only_board > 255 ||
+      message_blocks > 32768)
+    Usage();
+  const auto fewest = static_cast<unsigned>(message_blocks == 0 ? 16 : 1);
+  const auto most = static_cast<unsigned>(message_blocks == 0 ? 112 : 2 * message_blocks - 1);
 
   std::filesystem::create_directories(dir / "HUDSON");
   std::filesystem::create_directories(dir / "QLX" / "MSGS");
@@ -136,7 +145,7 @@ int main(int argc, char** argv) {
       next_block += count;
     } else {
       if (out_bytes >= text_bytes) break;
-      count = static_cast<unsigned>(std::min<uint64_t>(gen.Uniform(16, 112), blocks));
+      count = static_cast<unsigned>(std::min<uint64_t>(gen.Uniform(fewest, most), blocks));
       first = gen.Uniform(0, static_cast<unsigned>(blocks - count));
     }
     unsigned char h[kHeaderSize] = {};
