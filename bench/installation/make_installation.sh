@@ -6,8 +6,9 @@
 #   bash bench/installation/make_installation.sh <dir> <bin-dir> <users> <files> <text-bytes> [seed]
 #
 # <dir> (new or empty) gets QLX/, the installation (CONFIG.QLX names its
-# MENUS, MSGS, FILES and USERS folders), and SOURCES/, what was migrated
-# into it, the area folders of the file lists included. It holds <users>
+# MENUS, MSGS, FILES and USERS folders), SOURCES/, what was migrated into
+# it, and F/, the file areas' sources with their folders (FILES.RA holds
+# an area's folder in 40 characters: keep <dir> short). It holds <users>
 # RBBS users (kolvaru; one in twenty is passed over), 200 file areas of
 # <files> listed files each (demprif), MESSAGES.QLX (jasprim), Hudson
 # messages of <text-bytes> of text in areas 1-200 (torsema; about 2,200
@@ -34,7 +35,7 @@ if (($# < 5 || $# > 6)); then
   echo "$usage" >&2
   exit 2
 fi
-dir=$1 users=$3 files=$4 text_bytes=$5 seed=${6:-1}
+dir=$1 users=$3 listed=$4 text_bytes=$5 seed=${6:-1}
 bin=$(cd "$2" && pwd)
 if [[ -e $dir && -n $(ls -A "$dir") ]]; then
   echo "make_installation: $dir is not empty" >&2
@@ -42,7 +43,11 @@ if [[ -e $dir && -n $(ls -A "$dir") ]]; then
 fi
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-qlx=$dir/QLX src=$dir/SOURCES
+qlx=$dir/QLX src=$dir/SOURCES files=$dir/F
+if ((${#files} + 11 > 40)); then
+  echo "make_installation: $files/AREAS/A001 is longer than FILES.RA's 40 characters" >&2
+  exit 2
+fi
 
 # convert <program> <args...>: one migration step into the installation,
 # its console to SOURCES/<program>.out.
@@ -59,12 +64,12 @@ mkdir -p "$src"
 "$bin/gen_users" "$src/users" "$users"
 convert kolvaru "$src/users/RBBS/USERS.DEF"
 
-"$bin/filebases_bench_data" ra "$src/files" 200 "$files" "$seed"
+"$bin/filebases_bench_data" ra "$files" 200 "$listed" "$seed"
 echo 14 >"$src/column"
-convert demprif "$src/files/RA" <"$src/column"
+convert demprif "$files/RA" <"$src/column"
 
-"$bin/ra_areas_gen" "$src/files/RA" "$seed"
-convert jasprim "$src/files/RA"
+"$bin/ra_areas_gen" "$files/RA" "$seed"
+convert jasprim "$files/RA"
 
 "$bin/hudson_gen" "$src/hudson" --seed "$seed" --text-bytes "$text_bytes" --message-blocks 10 >/dev/null
 convert torsema "$src/hudson/HUDSON"
@@ -83,11 +88,11 @@ convert wentiko "$src/menus/OLD"
 # After the migration: one listed file in a hundred deleted, and in area 2
 # files grown and touched.
 shopt -s nullglob
-rm -f "$src"/files/AREAS/A*/F???07.ZIP
-for f in "$src"/files/AREAS/A002/F0000[1-4].ZIP; do echo grown >>"$f"; done
-for f in "$src"/files/AREAS/A002/F0000[5-9].ZIP; do touch -d 2001-02-03 "$f"; done
+rm -f "$files"/AREAS/A*/F???07.ZIP
+for f in "$files"/AREAS/A002/F0000[1-4].ZIP; do echo grown >>"$f"; done
+for f in "$files"/AREAS/A002/F0000[5-9].ZIP; do touch -d 2001-02-03 "$f"; done
 # User 101 renamed in USERS.BBS alone (the name's first letter), and a
 # header file cut inside its last record.
 printf Q | dd of="$qlx/USERS/USERS.BBS" bs=1 seek=$((100 * 128 + 1)) conv=notrunc status=none
-header=$(find "$qlx/MSGS" -name 'MSGH*.BBS' | sort | head -n 1)
+header=$(find "$qlx/MSGS" -name 'MSGH*.BBS' | sort | tail -n 1)
 truncate -s -7 "$header"
