@@ -48,12 +48,21 @@ fi
 grep -q "^All [0-9]* steps of the plan finished" "$work/demo.out" || problem "the second demo did not finish"
 
 # --- The benchmark generators -----------------------------------------------------
-generators=(filebases_bench_data filelists_bench_generate make_menus hudson_gen ra_areas_gen gen_users)
+generators=(filebases_bench_data filelists_bench_generate make_menus hudson_gen ra_areas_gen gen_users
+  installation_config make_installation.sh)
+# The generators are programs of the build, the installation's a script.
+generator() {
+  if [[ $1 == *.sh ]]; then
+    bash "$repo/bench/installation/$1" "${@:2}"
+  else
+    "$bin/$1" "${@:2}"
+  fi
+}
 for g in "${generators[@]}"; do
   for ask in --help -h "out --help" "out 10 -h"; do
     mkdir "$work/cwd"
     # shellcheck disable=SC2086 # the words of $ask are the arguments
-    if ! (cd "$work/cwd" && "$bin/$g" $ask >"$work/help.out" 2>"$work/help.err"); then
+    if ! (cd "$work/cwd" && generator "$g" $ask >"$work/help.out" 2>"$work/help.err"); then
       problem "$g $ask: exit code not 0"
     fi
     grep -q "^usage: $g " "$work/help.out" || problem "$g $ask: no usage on stdout"
