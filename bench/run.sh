@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark suite: every converter against a baseline that moves the
-# same bytes, measured in the same run on inputs generated once.
+# same bytes, and the tools against their bounds, measured in the same run
+# on inputs generated once.
 #
 #   bash bench/run.sh [small|full] [bin-dir]
 #
@@ -29,6 +30,11 @@ case $size in
     ra_files=(100 1000)         # files in each of FILES.RA's 200 areas
     master_lines=(20000 200000) # master directory lines over 400 categories
     menus=(200 2000)
+    # The tools' installation: users, listed files in each of 200 areas,
+    # bytes of message text (about 2,200 a message).
+    inst_users=(20000 200000)
+    inst_files=(99 990)
+    inst_text=(107374182 1073741824)
     ;;
   small)
     repeats=1
@@ -40,6 +46,9 @@ case $size in
     ra_files=(2 10)
     master_lines=(200 2000)
     menus=(5 20)
+    inst_users=(200 2000)
+    inst_files=(10 20)
+    inst_text=(200000 2000000)
     ;;
   *)
     echo "usage: bash bench/run.sh [small|full] [bin-dir]" >&2
@@ -88,14 +97,20 @@ generate() {
 
   for n in "${menus[@]}"; do "$bin/make_menus" "$W/menus-$n" "$n" 1994 >/dev/null; done
   echo 14 >"$W/column14"
+
+  for i in 0 1; do
+    bash "$here/installation/make_installation.sh" "$W/inst-$i" "$bin" "${inst_users[i]}" "${inst_files[i]}" \
+      "${inst_text[i]}" 1
+  done
 }
 
 # ------------------------------------------------------------ measuring
 
 # measure <dir> <stdin> <command...>: runs the command in <dir> with stdout
 # to $W/stdout; sets wall (seconds) and peak (KiB). A failing command ends
-# the suite.
-wall=0 peak=0
+# the suite; exit code $allowed_exit is no failure (qlxcheck's 1: errors
+# found).
+wall=0 peak=0 allowed_exit=0
 measure() {
   local dir=$1 input=$2
   shift 2
@@ -103,7 +118,7 @@ measure() {
   start=$EPOCHREALTIME
   (cd "$dir" && /usr/bin/time -v -o "$W/time" "$@" <"$input" >"$W/stdout") || status=$?
   end=$EPOCHREALTIME
-  if ((status != 0)); then
+  if ((status != 0 && status != allowed_exit)); then
     cat "$W/stdout" "$W/time" >&2
     fail "exit code $status from $*"
   fi
@@ -284,6 +299,69 @@ base_wentiko() { measure "$(M)" /dev/null cp -r OLD COPY; }
 floor_wentiko() { measure "$(M)" /dev/null "$bin/floors" menus OLD QLX/MENUS; }
 check_wentiko() { [[ $(ls "$(M)/QLX/MENUS" | wc -l) == "$(ls "$(M)/OLD" | wc -l)" ]] || fail "wentiko: menus missing"; }
 
+# --------------------------------------------------------------- tools
+# Per tool X, at installation $N (0 the smaller, 1 the timed):
+#   run_X      the tool, through measure, and a check of what it wrote
+#   against_X  what its bound is taken from, through measure
+# tool_bench X "<tool>" "<input>" "<against>" <bound>: the two in turns,
+# the best of each, the tool's peak at both installations.
+tool_rows=()
+tool_bench() {
+  local x=$1 tool=$2 input=$3 against=$4 bound=$5
+  local best_run="" best_against="" peak_big peak_small i
+  N=1
+  for ((i = 0; i < repeats; i++)); do
+    "run_$x"
+    peak_big=$peak
+    best best_run
+    "against_$x"
+    best best_against
+  done
+  N=0
+  "run_$x"
+  peak_small=$peak
+  N=1
+  local ratio
+  ratio=$(awk -v a="$best_run" -v b="$best_against" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  tool_rows+=("$(printf '| %s | %s | %.3f | %s | %.3f | %s | %s | %s | %s |' "$tool" "$input" "$best_run" \
+    "$against" "$best_against" "$ratio" "$bound" "$peak_small" "$peak_big")")
+  echo "  $tool: $best_run s, $against $best_against s: $ratio x (bound $bound)," \
+    "peak $peak_small / $peak_big KiB" >&2
+}
+
+I() { echo "$W/inst-$N"; }
+# Every kind of finding the installation was given is reported.
+check_qlxcheck() {
+  local kind
+  for kind in name-crc torn-record repeated-run file-not-there file-size file-date list-without-area \
+    list-to-rename; do
+    grep -q "\"kind\":\"$kind\"" "$W/stdout" || fail "qlxcheck on $(I): no $kind finding"
+  done
+}
+run_qlxcheck() {
+  allowed_exit=1 measure "$(I)" /dev/null "$bin/qlxcheck" --json "$(I)/QLX"
+  check_qlxcheck
+}
+against_qlxcheck() { measure "$(I)" /dev/null "$bin/tool_floors" qlxcheck "$(I)/QLX"; }
+
+# qlxdump of the user base, and of 19 message areas with their texts (the
+# first; the installation's last header file is torn).
+dump_users() {
+  measure "$(I)/QLX/USERS" /dev/null "$bin/qlxdump" "$@" USERS.BBS USERSEXT.BBS
+  [[ -s $W/stdout ]] || fail "qlxdump $* of the user base wrote nothing"
+}
+run_qlxdump_users() { dump_users --json; }
+against_qlxdump_users() { dump_users; }
+dump_messages() {
+  local headers
+  mapfile -t headers < <(compgen -G "$(I)/QLX/MSGS/AREA*/MSGH*.BBS" | sort | head -n -1 | head -n 19)
+  ((${#headers[@]} > 0)) || fail "no message areas in $(I)"
+  measure "$(I)" /dev/null "$bin/qlxdump" "$@" "${headers[@]}"
+  [[ -s $W/stdout ]] || fail "qlxdump $* of the message areas wrote nothing"
+}
+run_qlxdump_messages() { dump_messages --json; }
+against_qlxdump_messages() { dump_messages; }
+
 # ----------------------------------------------------------------- run
 mib() { awk -v b="$1" 'BEGIN { printf "%.0f MiB", b / 1048576 }'; }
 thousands() { echo "$1" | sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta'; }
@@ -311,6 +389,10 @@ bench nebroft "FILES.BBS, $(thousands "${list_files[1]}") files" "cp of FILES.BB
 bench sulpade "SFFILES.BBS, $(thousands "${list_files[1]}") files" "cp of SFFILES.BBS + stat of every file" \
   "${list_files[1]}" "${list_files[0]}"
 bench wentiko "$(thousands "${menus[1]}") menus" "cp -r of the menu folder" "${menus[1]}" "${menus[0]}"
+
+tool_bench qlxcheck "qlxcheck --json" "the whole installation" "its floor" 2
+tool_bench qlxdump_users "qlxdump --json" "USERS.BBS and USERSEXT.BBS" "qlxdump" 3
+tool_bench qlxdump_messages "qlxdump --json" "19 message areas with their texts" "qlxdump" 3
 
 # The cost per listed file of paxtile and its floor at each folder size,
 # beyond the run over an empty list (the start of the process): a lookup
@@ -360,13 +442,27 @@ per_file_table=$(
 echo
 echo "$per_file_table"
 
+tool_table=$(
+  echo "The installation: $(thousands "${inst_users[1]}") RBBS users, 200 file areas of $(thousands "${inst_files[1]}") listed files," \
+    "$(mib "${inst_text[1]}") of Hudson message text (the smaller: $(thousands "${inst_users[0]}") users," \
+    "$(thousands "${inst_files[0]}") files an area, $(mib "${inst_text[0]}")). Best of $repeats runs, taking turns."
+  echo
+  echo "| Tool | Input | Tool s | Held against | Against s | ÷ | Bound | Peak KiB, smaller installation | Peak KiB, this installation |"
+  echo "|---|---|---:|---|---:|---:|---:|---:|---:|"
+  printf '%s\n' "${tool_rows[@]}"
+)
+echo
+echo "$tool_table"
+
 if [[ $size == full ]]; then
   readme=$here/README.md
-  awk -v table="$table" -v per_file="$per_file_table" '
+  awk -v table="$table" -v per_file="$per_file_table" -v tools="$tool_table" '
     /<!-- results begin -->/ { print; print table; skip = 1; next }
     /<!-- results end -->/ { skip = 0 }
     /<!-- per file begin -->/ { print; print per_file; skip = 1; next }
     /<!-- per file end -->/ { skip = 0 }
+    /<!-- tools begin -->/ { print; print tools; skip = 1; next }
+    /<!-- tools end -->/ { skip = 0 }
     !skip' "$readme" >"$W/README.md"
   cp "$W/README.md" "$readme"
   echo "table written to $readme" >&2
