@@ -13,7 +13,7 @@
 #               package)
 #   --out DIR   write the sample there instead of demo/ (removed first)
 #
-# Building, it first runs tools/setup.sh, which installs the missing Debian
+# Building, it first runs scripts/setup.sh, which installs the missing Debian
 # packages as root (and otherwise names them and stops the demo). The
 # build's output goes to build/demo-build.log, qlxmigrate's output to
 # console.txt in the sample folder and each converter's console to the
@@ -42,7 +42,7 @@ tools=(qlxsample qlxmigrate)
 
 # --- Set-up and build ---------------------------------------------------------
 if [[ -z "$bin" ]]; then
-  bash "$repo/tools/setup.sh"
+  bash "$repo/scripts/setup.sh"
   cd "$repo"
   mkdir -p build
   log="$repo/build/demo-build.log"
