@@ -326,7 +326,7 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
   std::string table = PosixPath(qlx::SystemPath + std::string(qlx::kFilePathFileName));
   dos::RecordReader<qlx::FilePathRecord> paths;
   if (inst.config_read && !table.empty() && fs::exists(table) &&
-      paths.TryOpen(table, dos::OpenMode::kReadShared) == 0) {
+      paths.TryOpen(table) == 0) {
     qlx::FilePathRecord r;
     for (uint64_t i = 0, n = paths.WholeRecords(); i < n; ++i) {
       paths.Read(r);

@@ -88,7 +88,7 @@ void AddMasterLists(const std::string& master, std::vector<Target>& targets) {
 // The message areas the Hudson base's boards go to.
 void AddBoards(const std::string& headers, std::vector<Target>& targets) {
   dos::RecordReader<qlx::HudsonHeaderRecord> file;
-  if (file.TryOpen(headers, dos::OpenMode::kReadShared) != 0) return;
+  if (file.TryOpen(headers) != 0) return;
   std::set<int> boards;
   qlx::HudsonHeaderRecord h;
   for (uint64_t i = 0, n = file.WholeRecords(); i < n; ++i) {
@@ -118,7 +118,7 @@ void AddMenus(const std::string& folder, std::vector<Target>& targets) {
 std::vector<std::string> RaAreaDirectories(const std::string& files_ra) {
   std::vector<std::string> dirs;
   dos::RecordReader<qlx::RaFileAreaRecord> file;
-  if (file.TryOpen(files_ra, dos::OpenMode::kReadShared) != 0) return dirs;
+  if (file.TryOpen(files_ra) != 0) return dirs;
   qlx::RaFileAreaRecord ra;
   for (uint64_t i = 0, n = std::min<uint64_t>(file.WholeRecords(), qlx::kRaAreaCount); i < n; ++i) {
     file.Read(ra);
