@@ -1,8 +1,7 @@
 // The line each converter ends a run with on standard error:
 //
 //   <program>: <clause>[; <clause>]
-//   clause: N <things> read, N <things> written[ (<kind>: N, ...)],
-//           N passed over[ (<reason>: N, ...)]
+//   clause: N <things> read, N <things> written, N passed over[ (<reason>: N, ...)]
 //
 // and its refusals, "<program>: <what was not done>: <why>".
 #pragma once
