@@ -45,17 +45,25 @@ TEST(ChildTest, EnvironmentIsOursWithTheChangesOnTop) {
   EXPECT_EQ(dos::GetEnv("QLX_TEST_DROPPED"), "");
 }
 
+// The same with and without a poll; the child lives long enough for
+// polls to come while it runs.
 TEST(ChildTest, TypedInputOutputsAndExitCode) {
-  harness::TempTree tree;
-  dos::ChildProgram p = Shell(tree, "read n; echo \"column $n\"; echo oops >&2; exit 3");
-  p.stdin_text = "14\n";
-  int polls = 0;
-  dos::ChildResult r = dos::RunChild(p, [&] { ++polls; });
-  ASSERT_TRUE(r.started) << r.error;
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(Slurp(tree.path("out")), "column 14\n");
-  EXPECT_EQ(Slurp(tree.path("err")), "oops\n");
+  for (bool polled : {false, true}) {
+    SCOPED_TRACE(polled ? "polled" : "waited for");
+    harness::TempTree tree;
+    dos::ChildProgram p = Shell(tree, "read n; sleep 0.3; echo \"column $n\"; echo oops >&2; exit 3");
+    p.stdin_text = "14\n";
+    int polls = 0;
+    dos::ChildResult r = polled ? dos::RunChild(p, [&] { ++polls; }) : dos::RunChild(p);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(Slurp(tree.path("out")), "column 14\n");
+    EXPECT_EQ(Slurp(tree.path("err")), "oops\n");
+    if (polled) {
+      EXPECT_GE(polls, 1);
+    }
+  }
 }
 
 TEST(ChildTest, PollRunsWhileTheChildRuns) {
