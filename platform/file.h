@@ -263,7 +263,9 @@ class RecordReader : public File {
 // write-only and exclusive (DOS 0x11).
 class FileWriter : public File {
  public:
-  [[nodiscard]] int TryCreate(std::string_view path, const Retry& retry = kOnce) { return TryCreateFile(path, retry); }
+  [[nodiscard]] int TryCreate(std::string_view path, const Retry& retry = kOnce) {
+    return TryCreateFile(path, retry);
+  }
   void Create(std::string_view path, const Retry& retry = kOnce);  // replaces an old file of the name
   [[nodiscard]] int TryCreate(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
     return TryCreateFile(folder, name, retry);

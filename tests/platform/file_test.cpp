@@ -287,8 +287,7 @@ TEST(FolderTest, OpensAsTheWholePathsDo) {
       dos::File& file = step.what == Do::kOpen ? static_cast<dos::File&>(reader) : writer;
       int error = 0;
       if (step.what == Do::kOpen)
-        error = in_folder ? reader.TryOpen(area, step.name)
-                          : reader.TryOpen(folder + step.name);
+        error = in_folder ? reader.TryOpen(area, step.name) : reader.TryOpen(folder + step.name);
       else error = in_folder ? writer.TryCreate(area, step.name) : writer.TryCreate(folder + step.name);
       EXPECT_EQ(error, step.error) << step.name;
       std::string what = step.name + ": " + std::to_string(error);

@@ -325,8 +325,7 @@ std::vector<std::string> NextSteps(const Plan& plan, const Installation& inst, c
   // Areas whose folder is not there.
   std::string table = PosixPath(qlx::SystemPath + std::string(qlx::kFilePathFileName));
   dos::RecordReader<qlx::FilePathRecord> paths;
-  if (inst.config_read && !table.empty() && fs::exists(table) &&
-      paths.TryOpen(table) == 0) {
+  if (inst.config_read && !table.empty() && fs::exists(table) && paths.TryOpen(table) == 0) {
     qlx::FilePathRecord r;
     for (uint64_t i = 0, n = paths.WholeRecords(); i < n; ++i) {
       paths.Read(r);
