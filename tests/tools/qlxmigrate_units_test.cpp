@@ -122,23 +122,23 @@ TEST(SummaryLineTest, ReadsBackWhatTallyWrites) {
   };
   std::vector<Case> cases;
   cases.push_back({"torsema",
-                   {Counted("messages", "messages", 20, 15,
+                   {Counted("messages", "messages", 9, 4,
                             qlx::Tally("messages", "messages", {"deleted", "board outside 1-200"}),
-                            {{"deleted", 3}, {"board outside 1-200", 2}})}});
-  cases.push_back({"jasprim", {Counted("areas", "areas", 200, 200, qlx::Tally("areas", "areas"))}});
+                            {{"deleted", 1}, {"board outside 1-200", 4}})}});
+  cases.push_back({"jasprim", {Counted("areas", "areas", 180, 180, qlx::Tally("areas", "areas"))}});
   cases.push_back(
       {"hurmold",
-       {Counted("LIDX.DEF lines", "directories", 6, 5, qlx::Tally("LIDX.DEF lines", "directories", {"empty"}),
-                {{"empty", 1}}),
-        Counted("DIR.CAT lines", "area names", 10, 7,
-                qlx::Tally("DIR.CAT lines", "area names", {"no area 1-400"}), {{"no area 1-400", 3}})}});
+       {Counted("LIDX.DEF lines", "directories", 3, 1, qlx::Tally("LIDX.DEF lines", "directories", {"empty"}),
+                {{"empty", 2}}),
+        Counted("DIR.CAT lines", "area names", 12, 11,
+                qlx::Tally("DIR.CAT lines", "area names", {"no area 1-400"}), {{"no area 1-400", 1}})}});
   cases.push_back(
       {"demprif",
        {Counted("areas", "file lists", 200, 0,
                 qlx::Tally("areas", "file lists", {"unused", "no name", "no FILES.BBS", "search failed"}),
                 {{"unused", 199}, {"no name", 0}, {"no FILES.BBS", 1}, {"search failed", 0}}),
-        Counted("lines", "files", 19, 12, qlx::FileListTally(false),
-                {{"no file entry", 6}, {"not found", 1}})}});
+        Counted("lines", "files", 30, 21, qlx::FileListTally(false),
+                {{"no file entry", 8}, {"not found", 1}})}});
   cases.push_back({"nebroft",
                    {Counted("lines", "files", 6000000000, 5999999999, qlx::FileListTally(true),
                             {{"no file entry", 1}})}});
