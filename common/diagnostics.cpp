@@ -56,17 +56,28 @@ Tally::Tally(std::string_view read_noun, std::string_view written_noun,
   for (std::string_view reason : passed_over_reasons) reasons_.emplace_back(reason, 0);
 }
 
+Tally::Tally(const ClauseShape& shape) : read_noun_(shape.read_noun), written_noun_(shape.written_noun) {
+  for (std::string_view reason : shape.reasons) reasons_.emplace_back(reason, 0);
+}
+
 void Tally::PassedOver(size_t reason, uint64_t n) {
   passed_over_ += n;
   reasons_.at(reason).second += n;
 }
 
+std::string ClauseText(uint64_t read, std::string_view read_noun, uint64_t written,
+                       std::string_view written_noun, uint64_t passed_over,
+                       const std::vector<std::pair<std::string, uint64_t>>& reasons) {
+  std::string text = std::to_string(read) + " " + std::string(read_noun) + " read, " +
+                     std::to_string(written) + " " + std::string(written_noun) + " written, " +
+                     std::to_string(passed_over) + " passed over";
+  for (size_t i = 0; i < reasons.size(); ++i)
+    text += (i == 0 ? " (" : ", ") + reasons[i].first + ": " + std::to_string(reasons[i].second);
+  return reasons.empty() ? text : text + ")";
+}
+
 std::string Tally::Text() const {
-  std::string text = std::to_string(read_) + " " + read_noun_ + " read, " + std::to_string(written_) + " " +
-                     written_noun_ + " written, " + std::to_string(passed_over_) + " passed over";
-  for (size_t i = 0; i < reasons_.size(); ++i)
-    text += (i == 0 ? " (" : ", ") + reasons_[i].first + ": " + std::to_string(reasons_[i].second);
-  return reasons_.empty() ? text : text + ")";
+  return ClauseText(read_, read_noun_, written_, written_noun_, passed_over_, reasons_);
 }
 
 void ReportSummary(std::initializer_list<std::reference_wrapper<const Tally>> clauses) {

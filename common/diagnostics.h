@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,12 +54,28 @@ std::string NotFound(std::string_view thing, std::string_view path, int error = 
 std::string NotOpened(std::string_view thing, int error, std::string_view path);
 std::string NotCreated(std::string_view thing, int error, std::string_view path);
 
+// A clause as the summary words it, from its numbers and its reasons; the
+// one wording, for the programs' Tally and for a tool that repeats a
+// converter's clause.
+std::string ClauseText(uint64_t read, std::string_view read_noun, uint64_t written,
+                       std::string_view written_noun, uint64_t passed_over,
+                       const std::vector<std::pair<std::string, uint64_t>>& reasons);
+
+// What one clause of a converter's summary says: its nouns and the reasons
+// it passes things over, in the order of the line. Each converter states
+// its clauses once (common/converter.h), for its run and for the tools.
+struct ClauseShape {
+  std::string_view read_noun, written_noun;
+  std::span<const std::string_view> reasons;
+};
+
 // One clause of the summary. Reasons are given by their index in the list
 // the clause was made with.
 class Tally {
  public:
   Tally(std::string_view read_noun, std::string_view written_noun,
         std::initializer_list<std::string_view> passed_over_reasons = {});
+  explicit Tally(const ClauseShape& shape);
 
   void Read(uint64_t n = 1) { read_ += n; }
   void Written(uint64_t n = 1) { written_ += n; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/installation.h"
 #include "common/startup.h"
 #include "platform/dir.h"
 #include "platform/error.h"
@@ -56,12 +57,7 @@ void RefuseSpecialSource(std::string_view name) {
 }
 
 std::string ConfigFileName(std::string_view name) {
-  std::string a = Cut255(SystemPath + std::string(name) + "." + NumberText(NodeNumber));
-  // Cut back to the system folder itself, the name is no candidate.
-  if (!SystemPath.starts_with(a) && FileExists(a)) return a;
-  std::string b = Cut255(std::string(name) + ".QLX");
-  if (FileExists(b)) return b;
-  return Cut255(SystemPath + std::string(name) + ".QLX");
+  return ConfigFileName(SystemPath, NodeNumber, name, [](const std::string& n) { return FileExists(n); });
 }
 
 std::string FindSwitch(std::string_view upper_switch) {
@@ -105,10 +101,12 @@ uint16_t PackedToday() {
                   static_cast<uint16_t>(now.day));
 }
 
-std::string FileListName(uint16_t area) {
+std::string FileListName(const ConfigRecord& config, uint16_t area) {
   std::string d = NumberText((area - 1) / 100 + 1);
   std::string n = ZeroPadNumber(area, 3).substr(0, 3);
-  return Cut255(FileBasePath() + "AREA" + d + "\\FILE" + n + ".BBS");
+  return Cut255(FileBasePath(config) + "AREA" + d + "\\FILE" + n + ".BBS");
 }
+
+std::string FileListName(uint16_t area) { return FileListName(SystemConfig, area); }
 
 }  // namespace qlx

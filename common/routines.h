@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/config.h"
 #include "platform/lanes.h"
 
 namespace qlx {
@@ -67,6 +68,9 @@ inline bool ValidDate(uint16_t year, uint16_t month, uint16_t day) {
 uint16_t PackDate(uint16_t year, uint16_t month, uint16_t day);
 // The packed date of the system's today: the date of the conversion run.
 uint16_t PackedToday();
+// FileBasePath + AREA<(area - 1) div 100 + 1>\\FILE<nnn>.BBS, of the
+// configuration given or of the run's.
+std::string FileListName(const ConfigRecord& config, uint16_t area);
 std::string FileListName(uint16_t area);
 
 // The DOS date-time of the parts, time word low and date word high:

@@ -1,6 +1,7 @@
 #include "common/startup.h"
 
 #include "common/diagnostics.h"
+#include "common/installation.h"
 #include "common/program.h"
 #include "common/routines.h"
 #include "platform/console.h"
@@ -24,23 +25,11 @@ uint8_t NodeNumberFrom(std::string_view text) {
   return static_cast<uint8_t>(*n);
 }
 
-// A system path so long that the 255-character cut leaves no room for the
-// file's name yields the system folder itself (or a part of its path),
-// which names no configuration file.
-bool CutBackToSystemFolder(std::string_view name) { return SystemPath.starts_with(name); }
-
-void SetSystemPathAndNode(std::string_view system) {
-  SystemPath = Cut255(std::string(system));
-  if (SystemPath.empty()) SystemPath = Cut255(dos::CurrentDirectory());
-  SystemPath = AddBackslash(UpperText(SystemPath));
-
-  NodeNumber = 1;
-  std::string task = dos::GetEnv("TASK");
-  if (!task.empty()) NodeNumber = NodeNumberFrom(task);
-}
+bool CutBackToSystemFolder(std::string_view name) { return NamesNoFile(SystemPath, name); }
 
 void ReadSystemConfig() {
-  SetSystemPathAndNode(dos::GetEnv("QLX"));
+  SystemPath = SystemPathFrom(dos::GetEnv("QLX"), dos::CurrentDirectory());
+  NodeNumber = NodeNumberFrom(dos::GetEnv("TASK"));
   std::string node_switch = FindSwitch("-N");
   if (!node_switch.empty()) NodeNumber = NodeNumberFrom(node_switch);
 

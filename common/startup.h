@@ -22,10 +22,4 @@ void ReadSystemConfig();
 // The node-number rule: no number or below 1 gives 1, above 250 gives 250.
 uint8_t NodeNumberFrom(std::string_view text);
 
-// SystemPath from `system` (the value of QLX; empty: the current
-// directory), upper-cased and ending in a backslash, and NodeNumber from
-// TASK: how the start-up finds the installation before it looks at the
-// command line. The tools find an installation the same way.
-void SetSystemPathAndNode(std::string_view system);
-
 }  // namespace qlx

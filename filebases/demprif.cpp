@@ -13,6 +13,7 @@
 #include "common/run_sources.h"
 #include "common/startup.h"
 #include "filebases/busy_files.h"
+#include "filebases/converters.h"
 #include "filebases/file_areas.h"
 #include "filebases/remote_access.h"
 #include "filelists/file_list.h"
@@ -49,23 +50,6 @@ bool MoreAreas(const dos::RecordReader<RaFileAreaRecord>& ra_file, uint16_t n) {
   return n <= kRaAreaCount && !ra_file.AtEnd();
 }
 
-// Why an area gets no file list; the order of the summary's reasons.
-enum AreaPassedOver : size_t {
-  kUnused,
-  kNoName,
-  kNoDirectory,
-  kDirectoryNotFound,
-  kDriveNotMapped,
-  kNoFilesBbs,
-  kSearchFailed,
-};
-
-Tally AreaTally() {
-  return Tally("areas", "file lists",
-               {"unused", "no name", "no directory", "directory not found", "drive not mapped",
-                "no FILES.BBS", "search failed"});
-}
-
 // Counts the area and, unless it is an unused slot (no name, no
 // directory), says on standard error why it has no file list: the reason,
 // then `detail`.
@@ -99,15 +83,6 @@ void PassOverListless(Tally& areas, uint16_t n, const std::string& directory, co
   }
 }
 
-// The directory, as FILES.RA writes it, whose FILES.BBS pass 3 makes an
-// area's file list from; empty for an area without a name or a directory.
-std::string ListedDirectory(const RaFileAreaRecord& ra) {
-  if (TrimTrailing(ra.AreaName.str()).empty()) return {};
-  return AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
-}
-
-constexpr std::string_view kTextListName = "FILES.BBS";
-
 // FILES.RA and every area's FILES.BBS are the run's sources, and no table
 // or file list it writes may be one of them: all are known once FILES.RA
 // is read, so a run that would is refused before anything is written. Only
@@ -120,7 +95,7 @@ void CheckTargets(dos::RecordReader<RaFileAreaRecord>& ra_file, const std::strin
   const uint64_t whole_records = ra_file.Size() / sizeof ra;
   for (uint16_t n = 1; n <= kRaAreaCount && n <= whole_records; ++n) {
     ra_file.Read(ra);
-    const std::string directory = ListedDirectory(ra);
+    const std::string directory = ListedAreaDirectory(ra).directory;
     listed[n] = !directory.empty() && sources.Add(directory + std::string(kTextListName));
   }
   ra_file.Seek(0);
@@ -197,16 +172,15 @@ int Main() {
   Say("Creating FILESXXX.QLX from FILES.BBS and FILES.RA");
   const uint8_t description_start = AskDescriptionStart();
   const ListCreation creation{kListCreationRetry, false};
-  Tally lists = AreaTally();
-  Tally lines = FileListTally(false);
+  Tally lists(kDemprifClauses[0]);
+  Tally lines(kDemprifClauses[1]);
   ra_file.Seek(0);
   for (uint16_t n = 1; MoreAreas(ra_file, n); ++n) {
     ra_file.Read(ra);
     lists.Read();
-    const std::string directory = AddBackslash(TrimTrailing(ra.AreaDirectory.str()));
-    const bool named = !TrimTrailing(ra.AreaName.str()).empty();
-    if (!named || directory.empty()) {
-      PassOverArea(lists, n, named ? kNoDirectory : directory.empty() ? kUnused : kNoName);
+    const auto [directory, passed_over] = ListedAreaDirectory(ra);
+    if (passed_over) {
+      PassOverArea(lists, n, *passed_over);
       continue;
     }
     const std::string list_file = directory + std::string(kTextListName);

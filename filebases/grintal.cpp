@@ -12,6 +12,7 @@
 #include "common/routines.h"
 #include "common/run_sources.h"
 #include "filebases/busy_files.h"
+#include "filebases/converters.h"
 #include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
 #include "filelists/file_list.h"
@@ -83,8 +84,7 @@ int Main() {
   CreateAreaDirectories();
   Say("Creating FILESXXX.QLX from " + master_name);
 
-  enum : size_t { kBookkeeping };  // the reason passed over
-  Tally lines("lines", "files", {"bookkeeping"});
+  Tally lines(kGrintalClauses[0]);
   if (!FileExists(master_name)) {
     ReportNothingConverted(NotFound("master directory", master_name, SearchError));
   } else {

@@ -11,6 +11,7 @@
 #include "common/run_sources.h"
 #include "common/startup.h"
 #include "filebases/busy_files.h"
+#include "filebases/converters.h"
 #include "filebases/file_areas.h"
 #include "filebases/rbbs_sources.h"
 #include "platform/console.h"
@@ -71,14 +72,12 @@ int Main() {
   // Pass 1: one record per directory line, then place holders up to 400.
   FilePathRecord path = EmptyPathRecord(1);
   uint64_t path_count = 0;
-  enum : size_t { kEmpty };         // the reasons of directories
-  enum : size_t { kNoAreaNumber };  // and of names
-  Tally directories("LIDX.DEF lines", "directories", {"empty"});
+  Tally directories(kHurmoldClauses[0]);
   while (!lidx.AtEnd()) {
     std::string directory = LidxDirectory(lidx.ReadLine(kLidxLineLength));
     directories.Read();
     if (directory.empty()) {
-      directories.PassedOver(kEmpty);
+      directories.PassedOver(kEmptyLine);
       continue;
     }
     path.DirectoryPath.set_zero_filled(directory);
@@ -103,7 +102,7 @@ int Main() {
   areas.Close();
   areas.Open(file_area_name, kBusyWithoutLimit);
 
-  Tally names("DIR.CAT lines", "area names", {"no area 1-400"});
+  Tally names(kHurmoldClauses[1]);
   if (!FileExists(dir_cat_name)) {
     Say("Can Not Locate DIR.CAT");
     areas.Close();

@@ -4,6 +4,7 @@
 
 #include "common/config.h"
 #include "common/routines.h"
+#include "common/startup.h"
 #include "filebases/file_areas.h"
 #include "platform/number.h"
 #include "platform/upcase.h"
@@ -100,10 +101,12 @@ void FillFileListRecord(const MasterDirectoryLine& line, FileListRecord& record)
   record.FileDate = MasterDirectoryDate(line.date);
 }
 
-CategoryTarget TargetFileList(std::string_view category) {
-  if (std::optional<uint16_t> area = CategoryArea(category)) return {FileListName(*area), true};
-  return {FileBasePath() + "FILE" + AsNamePart(category) + ".QLX", false};
+CategoryTarget TargetFileList(const ConfigRecord& config, std::string_view category) {
+  if (std::optional<uint16_t> area = CategoryArea(category)) return {FileListName(config, *area), true};
+  return {FileBasePath(config) + "FILE" + AsNamePart(category) + ".QLX", false};
 }
+
+CategoryTarget TargetFileList(std::string_view category) { return TargetFileList(SystemConfig, category); }
 
 const CategoryTarget& FileListTargets::For(std::string_view category) {
   std::optional<uint16_t> area = CategoryArea(category);

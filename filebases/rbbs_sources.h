@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "common/config.h"
 #include <vector>
 
 #include "filelists/file_list.h"
@@ -64,6 +66,7 @@ struct CategoryTarget {
   std::string path;
   bool is_area = false;
 };
+CategoryTarget TargetFileList(const ConfigRecord& config, std::string_view category);
 CategoryTarget TargetFileList(std::string_view category);
 
 // TargetFileList for line after line: the areas' file list names are made

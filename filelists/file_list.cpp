@@ -6,6 +6,7 @@
 
 #include "common/config.h"
 #include "common/routines.h"
+#include "filelists/converters.h"
 #include "platform/dir.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -35,6 +36,14 @@ int CreateFileList(dos::FileWriter& list, const std::string& name, const ListCre
   return error;
 }
 
+// A DOS file name holds no blank: a name shorter than ten characters is
+// often followed by two blanks and the date, which begins inside the name
+// columns, and the name ends at its first blank.
+std::string_view NameOf(std::string_view line) {
+  const std::string_view columns = line.substr(0, kNameColumns);
+  return columns.substr(0, columns.find(' '));
+}
+
 }  // namespace
 
 // FileSize is signed: a file beyond 2 GiB shows the largest size it holds
@@ -51,7 +60,7 @@ uint16_t PackedDateOf(uint32_t dos_date_time) {
 bool ReadTextListEntry(std::string_view line, uint8_t description_start, TextListEntry& entry) {
   if (!IsFileEntry(line)) return false;
   const size_t description_offset = description_start < 1 ? 0 : description_start - 1u;
-  entry.name = TrimmedTrailing(line.substr(0, kNameColumns));
+  entry.name = NameOf(line);
   entry.description = line.size() > description_offset ? line.substr(description_offset, kDescriptionLength)
                                                        : std::string_view();
   return true;
@@ -87,8 +96,29 @@ void CreateAreaDirectories() {
 }
 
 Tally FileListTally(bool keep_missing) {
-  if (keep_missing) return Tally("lines", "files", {"no file entry"});
-  return Tally("lines", "files", {"no file entry", "not found"});
+  return Tally(keep_missing ? kOfflineListClauses[0] : kFileListClauses[0]);
+}
+
+SourceCount CountTextListEntries(const std::string& list, const std::string& files_directory,
+                                 uint8_t description_start, bool keep_missing) {
+  SourceCount count{0, std::vector<uint64_t>(keep_missing ? 1 : 2)};
+  dos::TextFile text_list;
+  if (list.empty() || text_list.TryOpen(list) != 0) return count;
+  dos::FolderSearch search(files_directory);
+  std::string line;
+  while (!text_list.AtEnd()) {
+    text_list.ReadLine(line, kLineLength);
+    ++count.read;
+    TextListEntry entry;
+    if (!ReadTextListEntry(line, description_start, entry)) {
+      ++count.passed_over[kNoFileEntry];
+      continue;
+    }
+    const bool found = IsPlainName(entry.name) && search.First(entry.name, dos::kReadOnly | dos::kArchive) == 0;
+    if (!found && !keep_missing) ++count.passed_over[kNotFound];
+  }
+  text_list.Close();
+  return count;
 }
 
 int ImportTextFileList(std::string_view list_file, std::string_view files_directory, uint16_t area_number,

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "common/converter.h"
 #include "common/diagnostics.h"
 #include "common/record.h"
 #include "platform/file.h"
@@ -47,7 +49,7 @@ FileListRecord NewFileListRecord();
 void CreateAreaDirectories();
 
 // The file entry of one line of a text list of the FILES.BBS kind: the
-// name in columns 1 to 12 without its trailing blanks, the description from
+// name in columns 1 to 12 up to the first blank there, the description from
 // column `description_start` (counted from 1), at most 50 characters,
 // untrimmed. Lines that are empty or start below "!", above "~" or with "-"
 // hold no entry (false).
@@ -81,12 +83,12 @@ struct ListCreation {
 // Reads the text list `list_file` and writes the file list of
 // `area_number` anew (a former file list of the area is replaced).
 //
-// Each line is one file entry: the name in columns 1 to 12 (trailing blanks
-// dropped), the description from column `description_start` (counted from
-// 1, 14 in an ordinary FILES.BBS), at most 50 characters, untrimmed. Lines
-// that are empty or start below "!", above "~" or with "-" are passed over;
-// a line ends at CR, CR LF or a lone LF, 0x1A ends the list, and only the
-// first 255 characters of a line count.
+// Each line is one file entry: the name in columns 1 to 12, ending at the
+// first blank there, the description from column `description_start`
+// (counted from 1, 14 in an ordinary FILES.BBS), at most 50 characters,
+// untrimmed. Lines that are empty or start below "!", above "~" or with
+// "-" are passed over; a line ends at CR, CR LF or a lone LF, 0x1A ends
+// the list, and only the first 255 characters of a line count.
 //
 // Each name is looked up without regard to case in `files_directory` (a
 // directory text ending in a backslash), finding ordinary and read-only
@@ -115,5 +117,10 @@ int ImportTextFileList(std::string_view list_file, std::string_view files_direct
 // "N files written, N passed over (no file entry: N)", the files not found
 // written as offline ones.
 Tally FileListTally(bool keep_missing);
+
+// That clause as a run over the list would make it, from the list's and
+// the files folder's Linux paths (the folder ending in a separator).
+SourceCount CountTextListEntries(const std::string& list, const std::string& files_directory,
+                                 uint8_t description_start, bool keep_missing);
 
 }  // namespace qlx

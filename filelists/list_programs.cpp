@@ -24,6 +24,12 @@ void RefuseAreaNumber(std::string_view text) {
   ReportNothingConverted("area number not from 1 to 400: " + std::string(text));
 }
 
+std::optional<uint8_t> ReadDescriptionColumn(std::string_view text) {
+  std::optional<int32_t> column = dos::ParseNumber(text);
+  if (!column || *column < kFirstDescriptionColumn || *column > kLastDescriptionColumn) return std::nullopt;
+  return static_cast<uint8_t>(*column);
+}
+
 std::optional<uint16_t> ReadAreaNumber(std::string_view text) {
   std::optional<int32_t> n = dos::ParseNumber(text);
   if (!n || *n < kFirstArea || *n > kLastArea) return std::nullopt;
@@ -69,14 +75,14 @@ int ConvertFilesBbs(const FilesBbsConverter& converter) {
 
   uint8_t description_start = kDefaultDescriptionColumn;
   if (arguments == 3) {
-    std::optional<int32_t> column = dos::ParseNumber(dos::ParamStr(3));
-    if (!column || *column < kFirstDescriptionColumn || *column > kLastDescriptionColumn) {
+    std::optional<uint8_t> column = ReadDescriptionColumn(dos::ParamStr(3));
+    if (!column) {
       Say("Invalid Description starting pos.");
       Say("Must be from 14 to 60.");
       ReportNothingConverted("description column not from 14 to 60: " + dos::ParamStr(3));
       return 0;
     }
-    description_start = static_cast<uint8_t>(*column);
+    description_start = *column;
   }
 
   std::string list_file = list_directory + "FILES.BBS";

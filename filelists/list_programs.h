@@ -18,6 +18,8 @@ inline constexpr int32_t kLastArea = 400;
 
 // The argument as an area number of 1 to 400, or nothing.
 std::optional<uint16_t> ReadAreaNumber(std::string_view text);
+// The argument as a description column of 14 to 60, or nothing.
+std::optional<uint8_t> ReadDescriptionColumn(std::string_view text);
 // The refusal of an argument that is no area number: the console's line,
 // and "area number not from 1 to 400: <text>" on stderr.
 void RefuseAreaNumber(std::string_view text);

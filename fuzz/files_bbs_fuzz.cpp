@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto record =
         qlx::FromBytes<qlx::FileListRecord>(reinterpret_cast<const unsigned char*>(list.data() + at));
     FUZZ_CHECK(fuzz::Sound(record.FileName, 12) && fuzz::Sound(record.Description, 50));
-    FUZZ_CHECK(record.FileName.length > 0);
+    // A name ends at its first blank: none is written with one.
+    FUZZ_CHECK(record.FileName.length > 0 && record.FileName.str().find(' ') == std::string::npos);
     FUZZ_CHECK(record.Uploader.str() == qlx::kFileListUploader);
     FUZZ_CHECK(keep_missing || record.FileSize == 1);
   }

@@ -8,6 +8,7 @@
 #include "common/record.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
+#include "menus/converters.h"
 #include "menus/menu.h"
 #include "platform/console.h"
 #include "platform/dir.h"
@@ -17,10 +18,6 @@
 namespace {
 
 using namespace qlx;
-
-// Read-only, hidden, system, volume label and archive: every menu file,
-// hidden ones included, but no directory.
-constexpr uint8_t kMenuSearchMask = 0x2F;
 
 constexpr std::string_view kUsage[] = {"\xFE Format : WENTIKO <OLDMNUPATH>"};
 
@@ -88,7 +85,7 @@ int Main() {
   dos::RecordReader<StandardMenuRecord> source;
   dos::RecordWriter<MenuRecord> target;
   dos::ConsoleLines progress(std::string(kBullet) + "Processing... ");
-  Tally menus("menus", "menus");
+  Tally menus(kWentikoClauses[0]);
   int first = search.First(source_dir + "*.MNU", kMenuSearchMask);
   if (first != 0) ReportNothingConverted(NotFound("standard menus", source_dir + "*.MNU", first));
   for (int error = first; error == 0; error = search.Next()) {

@@ -8,6 +8,7 @@
 #include "common/routines.h"
 #include "common/run_sources.h"
 #include "common/startup.h"
+#include "messages/converters.h"
 #include "messages/message_base.h"
 #include "messages/remote_access.h"
 #include "platform/console.h"
@@ -44,7 +45,7 @@ int Main() {
     return 1;
   }
 
-  const std::string target_name = SystemPath + "MESSAGES.QLX";
+  const std::string target_name = SystemPath + std::string(kMessageAreasFile);
   RunSources sources;
   sources.Add(source_name);
   sources.CheckTarget(target_name);
@@ -56,7 +57,7 @@ int Main() {
 
   RaMessageAreaRecord ra_area;
   MessageAreaRecord area = StartingArea();
-  Tally areas("areas", "areas");
+  Tally areas(kJasprimClauses[0]);
   for (int i = 0; i < kRaMessageAreas; ++i) {
     source.Read(ra_area);
     areas.Read();

@@ -10,12 +10,15 @@
 #include "common/config.h"
 #include "common/extending.h"
 #include "common/routines.h"
+#include "common/startup.h"
 #include "platform/dir.h"
 #include "platform/error.h"
 
 namespace qlx {
 
-std::string BoardFileName(uint16_t area, BoardFileKind kind) {
+std::string BoardFileName(uint16_t area, BoardFileKind kind) { return BoardFileName(SystemConfig, area, kind); }
+
+std::string BoardFileName(const ConfigRecord& config, uint16_t area, BoardFileKind kind) {
   // AREA<(area - 1) div 100 + 1>\MSGH<area, at least three digits>.BBS,
   // made in place: a board change names two of these.
   char tail[32];
@@ -27,7 +30,7 @@ std::string BoardFileName(uint16_t area, BoardFileKind kind) {
   if (area < 10) *p++ = '0';
   p = std::to_chars(p, end, area).ptr;
   p = std::copy_n(".BBS", 4, p);
-  std::string name = MessagePath();
+  std::string name = MessagePath(config);
   name.append(tail, p);
   return Cut255(std::move(name));
 }
@@ -73,44 +76,15 @@ void BoardFiles::Open(uint16_t area) {
   if ((!look || look->MayHold(BoardFileTail(header_name))) && TargetExists(header_name)) {
     // A missing text file ends the run here, before the area is touched.
     text_.Open(text_name);
-    // Read as well: the last headers tell whether their text is there.
-    header_.OpenToExtend(header_name);
+    header_.Open(header_name);
     text_.SeekEnd();
-    StartBehindLastWholeMessage();
+    StartBehindLastWholeRecord(header_);
   } else {
     // The text file first: a header file never stands without it.
     text_.Create(text_name);
     header_.Create(header_name);
   }
   if (area < opened_.size()) opened_[area] = true;
-}
-
-// Headers are taken from the end while their text is not all in the text
-// file; one whose text is there ends the search, as texts are added in
-// the order of their headers.
-void BoardFiles::StartBehindLastWholeMessage() {
-  const uint64_t whole = header_.WholeRecords();
-  uint64_t kept = whole;
-  MessageHeaderRecord last;
-  for (; kept > 0; --kept) {
-    header_.Seek(kept - 1);
-    header_.Read(last);
-    const uint64_t text_end = static_cast<uint64_t>(static_cast<uint32_t>(last.TextOffset)) +
-                              static_cast<uint32_t>(last.TextLength);
-    if (text_end <= text_.Size()) break;
-  }
-  if (kept == whole && !header_.EndsInsideRecord()) {
-    header_.SeekEnd();
-    return;
-  }
-  std::string why(header_.EndsInsideRecord() ? kEndedInsideRecord : "ended");
-  if (kept < whole) {
-    const uint64_t dropped = whole - kept;
-    why += std::string(header_.EndsInsideRecord() ? " and" : "") + " in " + std::to_string(dropped) +
-           (dropped == 1 ? " header whose" : " headers whose") + " text goes beyond the end of " +
-           text_.Path();
-  }
-  CutBack(header_, kept, why);
 }
 
 void BoardFiles::Close() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/config.h"
 #include "common/record.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -82,6 +83,8 @@ inline constexpr int kMessageAreaRecords = 500;  // records of MESSAGES.QLX
 enum class BoardFileKind { kHeader, kText };
 
 // MessagePath + AREA<(area - 1) div 100 + 1>\MSGH<nnn>.BBS (or \MSGT).
+// MessagePath of the configuration given, or of the run's.
+std::string BoardFileName(const ConfigRecord& config, uint16_t area, BoardFileKind kind);
 std::string BoardFileName(uint16_t area, BoardFileKind kind);
 
 // Makes AREA1 and AREA2 beneath the message base directory where missing.
@@ -93,16 +96,18 @@ void CreateMessageAreaDirectories();
 //
 // What a run that was stopped (a kill, a machine gone down) leaves behind:
 // text without its header is whole and stays (the next text follows it);
-// a header cut short, or headers at the end whose text goes beyond the end
-// of the text file (the disk got the header's page but not the text's),
-// are no whole messages and are cut off before the first message is added.
-// The text file is never cut: it has no records to tear, and its bytes
-// that no header points at are the format's own.
+// a header cut short is no record and is cut off before the first message
+// is added, so that the new headers stand in line. Nothing else of an
+// existing pair is cut: a whole header stays byte for byte whatever its
+// text claims, also one whose text goes beyond the end of the text file
+// (the disk got the header's page but not the text's), which qlxcheck
+// reports. The text file is never cut: it has no records to tear, and its
+// bytes that no header points at are the format's own.
 class BoardFiles {
  public:
   BoardFiles();
   // OpenBoardFiles: an existing pair (its header file exists) is opened
-  // exclusive, the header file behind its last whole message and the text
+  // exclusive, the header file behind its last whole record and the text
   // file at its end; otherwise both are created.
   void Open(uint16_t area);
   void Close();
@@ -110,7 +115,6 @@ class BoardFiles {
   dos::RecordWriter<MessageHeaderRecord>& Header() { return header_; }
 
  private:
-  void StartBehindLastWholeMessage();
   // The boards whose pair this run has opened or made: known to the area
   // folder's kept listing, with no need to ask it.
   std::bitset<kMessageAreaFiles + 1> opened_;

@@ -8,6 +8,7 @@
 #include "common/record.h"
 #include "common/routines.h"
 #include "common/run_sources.h"
+#include "messages/converters.h"
 #include "messages/hudson.h"
 #include "messages/message_base.h"
 #include "platform/console.h"
@@ -100,16 +101,15 @@ int Main() {
   header.EntryDateTime = DosDateTime(run);
   BoardFiles area;
   uint16_t current_board = 0;
-  enum : size_t { kDeleted, kBoardOutside };
-  Tally messages("messages", "messages", {"deleted", "board outside 1-200"});
+  Tally messages(kTorsemaClauses[0]);
   ProgressLine board_line("Message Board ");
   ProgressLine message_line("Processing Message ");
 
   while (!hudson_headers.AtEnd()) {
     const HudsonHeaderRecord& hudson = hudson_headers.ReadInPlace(spare_header);
     messages.Read();
-    if (HudsonMessage check = CheckHudsonMessage(hudson); check != HudsonMessage::kConverted) {
-      messages.PassedOver(check == HudsonMessage::kDeleted ? kDeleted : kBoardOutside);
+    if (std::optional<size_t> why = TorsemaPassesOver(hudson)) {
+      messages.PassedOver(*why);
       continue;
     }
     HeaderFromHudson(hudson, run, header);

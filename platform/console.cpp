@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/lanes.h"
 #include "platform/number.h"
+#include "platform/system.h"
 
 namespace dos {
 namespace {
@@ -73,6 +74,7 @@ bool OnTerminal() {
   static const bool on_terminal = isatty(1) == 1;
   return on_terminal;
 }
+
 
 // Whether eight bytes are all printable ASCII (blank to tilde), which is
 // the same in UTF-8.
@@ -151,6 +153,14 @@ int PeekInput() {
 }
 
 }  // namespace
+
+bool TerminalTakesControlCodes() {
+  static const bool takes = [] {
+    const std::string term = GetEnv("TERM");
+    return OnTerminal() && !term.empty() && term != "dumb";
+  }();
+  return takes;
+}
 
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out(cp437.size() * 3 + kSlack, '\0');
@@ -232,7 +242,7 @@ void ConsoleFlush() {
 void ClearScreen() {
   // Control codes for the terminal itself, not text to transcode.
   static constexpr std::string_view kClear = "\x1b[2J\x1b[H";
-  if (!OnTerminal()) return;
+  if (!TerminalTakesControlCodes()) return;
   if (out_used + kClear.size() > kOutLimit) ConsoleFlush();
   std::memcpy(out_buffer + out_used, kClear.data(), kClear.size());
   out_used += kClear.size();

@@ -42,7 +42,12 @@ class ConsoleLines {
   bool flush_each_line_;  // on a terminal
 };
 
-// Clears the screen when stdout is a terminal; otherwise does nothing.
+// Whether stdout is a terminal that acts on control codes: its TERM is set
+// and not "dumb" (an editor's shell window, a serial line would show them).
+bool TerminalTakesControlCodes();
+
+// Clears the screen when stdout is a terminal whose TERM is set and not
+// "dumb"; otherwise does nothing.
 void ClearScreen();
 
 // Reads a whole number typed at a prompt: blanks and empty lines before it

@@ -213,6 +213,11 @@ int ResolvePath(std::string_view path, std::string& posix) {
   return 0;
 }
 
+int ResolvePath(std::string_view path, std::string& posix, const DriveMap& drives) {
+  fs::DrivesAsked asked(drives);
+  return ResolvePath(path, posix);
+}
+
 bool IdentifyFile(std::string_view path, FileId& id) {
   // One file's identity lists no folder for it.
   fs::Resolved r = fs::Resolve(path, fs::ResolveLast::kAsSpelledFirst);
@@ -259,6 +264,16 @@ LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
   while (spelled.size() > 1 && spelled.back() == '/') spelled.remove_suffix(1);
   where.same_as_spelled = where.text == spelled;
   return where;
+}
+
+LinuxPath LocateOnLinux(std::string_view path, const DriveMap& drives, PathUse use) {
+  fs::DrivesAsked asked(drives);
+  return LocateOnLinux(path, use);
+}
+
+std::string WithLinuxPath(std::string_view path, const DriveMap& drives, PathUse use) {
+  fs::DrivesAsked asked(drives);
+  return WithLinuxPath(path, use);
 }
 
 std::string WithLinuxPath(std::string_view path, PathUse use) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/folder_text.h"
 
 namespace dos {
@@ -107,6 +108,8 @@ void MakeDirectory(std::string_view path);
 // The POSIX path that a DOS path names, resolved as an open would; 0 or the
 // DOS error. For a missing last component the spelled name is used.
 int ResolvePath(std::string_view path, std::string& posix);
+// The same with the drive letters of another installation.
+int ResolvePath(std::string_view path, std::string& posix, const DriveMap& drives);
 
 // What a path names on disk: one value for every spelling, hard link and
 // symbolic link of one file.
@@ -142,10 +145,12 @@ struct LinuxPath {
 };
 // Looks, without counting as a file operation of the run.
 LinuxPath LocateOnLinux(std::string_view path, PathUse use = PathUse::kExisting);
+LinuxPath LocateOnLinux(std::string_view path, const DriveMap& drives, PathUse use = PathUse::kExisting);
 
 // The path as given, followed by " (<LocateOnLinux's text>)" unless that is
 // the path as given.
 std::string WithLinuxPath(std::string_view path, PathUse use = PathUse::kExisting);
+std::string WithLinuxPath(std::string_view path, const DriveMap& drives, PathUse use = PathUse::kExisting);
 
 // True when both paths name one existing file or directory (any spelling,
 // links followed).

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drives.h"
+
 namespace dos::fs {
 
 struct Entry {
@@ -127,6 +129,19 @@ struct Resolved {
 // no listing of its directory is kept: an exact match wins anyway, so a
 // directory is then listed only for a name it lacks in that spelling.
 enum class ResolveLast { kInListing, kAsSpelledFirst };
+
+// While one lives, drive letters resolve through `drives` instead of the
+// environment, and no directory text is kept for later resolutions.
+class DrivesAsked {
+ public:
+  explicit DrivesAsked(const DriveMap& drives);
+  ~DrivesAsked();
+  DrivesAsked(const DrivesAsked&) = delete;
+  DrivesAsked& operator=(const DrivesAsked&) = delete;
+
+ private:
+  const DriveMap* before_;
+};
 
 // Resolves every component without regard to case, an exact match winning.
 Resolved Resolve(std::string_view dos_path, ResolveLast last = ResolveLast::kInListing);

@@ -465,6 +465,10 @@ std::optional<Entry> Lookup(const std::string& dir, std::string_view part, int& 
   return Find(*list, part);
 }
 
+// The map of a resolution asked for with a drive map of its own; null for
+// the environment's, the one a converter runs with.
+const DriveMap* asked_drives = nullptr;
+
 // A component that a DOS program could spell: no drive colon behind the
 // start (separators have already split the text).
 bool DosNameable(std::string_view part) { return part.find(':') == std::string_view::npos; }
@@ -477,9 +481,8 @@ bool HasDrive(std::string_view path) {
 // The folder a drive letter maps to, without a final separator; empty when
 // the drive is not mapped.
 std::string DriveFolder(char letter) {
-  std::string variable = "QLX_DRIVE_";
-  variable.push_back(static_cast<char>(letter & ~0x20));
-  std::string folder = GetEnv(variable);
+  if (asked_drives != nullptr) return asked_drives->Folder(letter);
+  std::string folder = GetEnv(DriveVariable(letter));
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
@@ -584,6 +587,9 @@ bool ResolveLastIn(std::string_view last, Resolved& r) {
 
 uint64_t ResolvedDirectoriesEpoch() { return resolved_epoch; }
 
+DrivesAsked::DrivesAsked(const DriveMap& drives) : before_(asked_drives) { asked_drives = &drives; }
+DrivesAsked::~DrivesAsked() { asked_drives = before_; }
+
 Resolved Resolve(std::string_view path, ResolveLast look) {
   Resolved r;
   // DOS takes a path up to its first NUL, as its ASCIIZ form ends there.
@@ -600,16 +606,18 @@ Resolved Resolve(std::string_view path, ResolveLast look) {
   std::string_view dir_text = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
   std::string last(cut == std::string_view::npos ? path : path.substr(cut + 1));
 
+  // The texts kept are those of the environment's drives.
   auto& cache = ResolvedDirectories();
+  const bool cached = asked_drives == nullptr;
   std::string key(dir_text);
-  auto hit = cache.find(key);
+  auto hit = cached ? cache.find(key) : cache.end();
   bool from_cache = hit != cache.end();
   if (from_cache) {
     r.dir = hit->second;
   } else {
     r.error = ResolveDirectory(dir_text, r);
     if (r.error != 0) return r;
-    cache[key] = r.dir;
+    if (cached) cache[key] = r.dir;
   }
 
   if (last.empty() || last == "." || last == "..") {

@@ -37,7 +37,6 @@ while (($#)); do
   esac
 done
 
-programs=(kolvaru vambelu demprif hurmold grintal paxtile nebroft sulpade jasprim torsema wentiko)
 tools=(qlxsample qlxmigrate)
 
 # --- Set-up and build ---------------------------------------------------------
@@ -55,6 +54,8 @@ if [[ -z "$bin" ]]; then
   bin="$repo/build/bin"
 fi
 bin="$(cd "$bin" && pwd)"
+# The converters as qlxmigrate knows them, from their own descriptions.
+mapfile -t programs < <("$bin/qlxmigrate" converters | cut -f1)
 for p in "${programs[@]}" "${tools[@]}"; do
   if [[ ! -x "$bin/$p" ]]; then
     echo "demo: $bin/$p is missing" >&2

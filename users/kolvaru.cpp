@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/system.h"
+#include "users/converters.h"
 #include "users/userbase.h"
 
 namespace {
@@ -48,12 +49,11 @@ int Main() {
 
   int32_t users_written = 0;
   dos::ConsoleLines progress("User... ");
-  enum PassedOver : size_t { kBlankStart, kOtherCharacters };
-  Tally users("records", "users", {"blank at start", "characters other than letters"});
+  Tally users(kKolvaruClauses[0]);
   ForEachSourceRecord(source, [&](const RbbsUserRecord& rbbs) {
     users.Read();
-    if (RbbsName name = CheckRbbsUserName(rbbs.Name); name != RbbsName::kUser) {
-      users.PassedOver(name == RbbsName::kBlankStart ? kBlankStart : kOtherCharacters);
+    if (std::optional<size_t> why = KolvaruPassesOver(rbbs)) {
+      users.PassedOver(*why);
       return;
     }
     UserFromRbbs(rbbs, user, ext);

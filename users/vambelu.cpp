@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/system.h"
+#include "users/converters.h"
 #include "users/userbase.h"
 
 namespace {
@@ -43,7 +44,7 @@ int Main() {
 
   int32_t records_read = 0;
   dos::ConsoleLines progress(std::string(kBullet) + "Converting ");
-  Tally users("records", "users");
+  Tally users(kVambeluClauses[0]);
   ForEachSourceRecord(source, [&](const SpitfireUserRecord& spitfire) {
     users.Read();
     progress.Write(spitfire.UserName.view());

@@ -1,100 +1,18 @@
 // On a terminal the operator sees each console line when the program writes
 // it, not when the run ends. A pseudo-terminal stands in for the screen.
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/harness/harness.h"
+#include "tests/harness/terminal_run.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A program run with stdin, stdout and stderr on a new pseudo-terminal.
-class TerminalRun {
- public:
-  TerminalRun(const std::string& program, const std::vector<std::string>& args,
-              const harness::RunOptions& options) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const std::string slave_name = ptsname(master_);
-    std::vector<std::string> argv_text = {harness::ProgramPath(program)};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<std::string> env_text = {"PATH=/usr/bin:/bin"};
-    for (const auto& [name, value] : options.env) env_text.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& s : argv_text) argv.push_back(s.data());
-    for (auto& s : env_text) envp.push_back(s.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      int slave = open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
-      if (slave < 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0) _exit(126);
-      if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-  ~TerminalRun() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  bool Started() const { return pid_ > 0; }
-
-  // Reads the screen until the text is on it; false when the time is up or
-  // the terminal was closed first.
-  bool WaitFor(const std::string& text, std::chrono::seconds limit) {
-    const auto end = Clock::now() + limit;
-    while (screen_.find(text) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
-    }
-    return true;
-  }
-
-  // Reads the screen to the end of the run; the exit code, -1 on a signal.
-  int Finish() {
-    while (ReadSome(30000)) {
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  const std::string& Screen() const { return screen_; }
-
- private:
-  bool ReadSome(int timeout_ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    char chunk[4096];
-    ssize_t n = read(master_, chunk, sizeof chunk);
-    if (n <= 0) return false;  // EIO: the program has closed the terminal
-    screen_.append(chunk, static_cast<size_t>(n));
-    return true;
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  std::string screen_;
-};
+using harness::TerminalRun;
 
 // Holds a read lock on a whole file, as another program reading it would.
 class HeldFile {
@@ -142,6 +60,45 @@ TEST(Terminal, ShowsEachLineWhileTheProgramIsStillAtWork) {
   EXPECT_NE(run.Screen().find("Finished Conversion"), std::string::npos) << run.Screen();
   EXPECT_EQ(run.Screen().find("Sanitizer"), std::string::npos) << run.Screen();
   EXPECT_GT(qlx.tree.Size("QLX/FILES/AREA1/FILE001.BBS"), 0u);
+}
+
+// A terminal that shows control codes as text (TERM unset, empty or "dumb")
+// gets none from any program; one that acts on them has the screen cleared
+// by the programs that clear it. A wrong command line shows each banner.
+TEST(Terminal, GetsControlCodesOnlyWhenItsTermActsOnThem) {
+  const struct {
+    const char* program;
+    bool clears;
+  } programs[] = {
+      {"kolvaru", false}, {"vambelu", false}, {"demprif", true}, {"hurmold", true},
+      {"grintal", true},  {"paxtile", true},  {"nebroft", true}, {"sulpade", true},
+      {"torsema", false}, {"jasprim", false}, {"wentiko", true},
+  };
+  const struct {
+    const char* term;  // null: unset
+    bool acts;
+  } terms[] = {{nullptr, false}, {"", false}, {"dumb", false}, {"xterm-256color", true}};
+  harness::Installation qlx;
+  qlx.WriteConfig();
+  for (const auto& p : programs) {
+    for (const auto& t : terms) {
+      SCOPED_TRACE(std::string(p.program) + " with TERM " +
+                   (t.term ? "\"" + std::string(t.term) + "\"" : "unset"));
+      harness::RunOptions options = qlx.Options();
+      options.env.erase("TERM");
+      if (t.term != nullptr) options.env["TERM"] = t.term;
+      TerminalRun run(p.program, {"1", "2", "3", "4"}, options);
+      ASSERT_TRUE(run.Started());
+      run.Finish();
+      const std::string& screen = run.Screen();
+      EXPECT_NE(screen.find("Quilex"), std::string::npos) << screen;  // the banner
+      const bool cleared = screen.rfind("\x1b[2J\x1b[H", 0) == 0;
+      EXPECT_EQ(cleared, p.clears && t.acts) << screen;
+      if (!t.acts) {
+        EXPECT_EQ(screen.find('\x1b'), std::string::npos) << screen;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -144,6 +144,23 @@ TEST_F(Demprif, ConvertsA200AreaBase) {
   EXPECT_EQ(install.tree.Snapshot("D"), sources);
 }
 
+// An area's list as a real board writes it: a short name followed by two
+// blanks and a date that begins within the name's columns. The name ends at
+// its first blank.
+TEST_F(Demprif, ANameEndsAtItsFirstBlank) {
+  install.tree.Write("D/FILES/UTIL/FILES.BBS",
+                     "arj.exe  12/15/2010 06:34 PM  5 Bytes\r\n"
+                     "gone.zip  12/15/2010 06:35 PM  9 Bytes\r\n"
+                     "pkz.zip   12/16/2010 08:00 AM  700 Bytes\r\n");
+  WriteFilesRa(200, {{1, RaArea("Utilities", "d:\\files\\util")}});
+  harness::RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(List("AREA1/FILE001.BBS"),
+            (std::vector<ListEntry>{
+                {"ARJ.EXE", "5/2010 06:34 PM  5 Bytes", 5, harness::Packed(1995, 6, 7)},
+                {"PKZ.ZIP", "16/2010 08:00 AM  700 Bytes", 700, harness::Packed(2003, 12, 31)}}));
+}
+
 TEST_F(Demprif, DescriptionStartIsTheTypedColumnFrom14To255) {
   // One entry of 255 characters, each column telling its place.
   std::string line = "ARJ.EXE     ";

@@ -87,13 +87,14 @@ struct FilesBbsProgram {
   const char* program;
   const char* banner;
   const char* usage;
+  bool keeps_missing;
 };
 
 const FilesBbsProgram kFilesBbsPrograms[] = {
     {"paxtile", "FILES.BBS to FILEXXX.BBS Converter for Quilex V",
-     "PAXTILE <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]"},
+     "PAXTILE <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]", false},
     {"nebroft", "FILES.BBS (Offline Files) to FILEXXX.BBS Converter for Quilex V",
-     "NEBROFT <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]"},
+     "NEBROFT <FBBSPATH> <File Area Number 1-400> [<descrip start (def 14)>]", true},
 };
 
 void PrintTo(const FilesBbsProgram& p, std::ostream* os) { *os << p.program; }
@@ -225,6 +226,33 @@ TEST_P(FilesBbsConverter, ASecondRunReplacesTheList) {
   inst.tree.Write("DL/FILES.BBS", "\r\n-- comment\r\n  continued\r\n");
   Run({Dl(), "9"});
   EXPECT_EQ(inst.tree.Read(ListOf(9)), "");
+}
+
+// Lines as a real list writes them: a name shorter than ten characters is
+// followed by two blanks and a date that begins within the name's columns.
+// The name ends at its first blank; one that fills the columns is whole.
+TEST_P(FilesBbsConverter, ANameEndsAtItsFirstBlank) {
+  AddFile("2ALL.ZIP", 30, 2010, 12, 15);
+  AddFile("a.txt", 42, 2010, 12, 15);
+  AddFile("FULLNAME.ZIP", 7, 2010, 12, 17);
+  inst.tree.Write("DL/FILES.BBS",
+                  "2all.zip  12/15/2010 06:34 PM  11258 Bytes\r\n"
+                  "a.txt  12/15/2010 06:35 PM  42 Bytes\r\n"
+                  "gone.arj  12/16/2010 08:00 AM  100 Bytes\r\n"
+                  "FULLNAME.ZIP 12/17/2010 09:10 AM  7 Bytes\r\n");
+  const uint16_t today = harness::PackedToday();
+  RunResult r = Run({Dl(), "6"});
+  ASSERT_EQ(r.exit_code, 0) << r;
+  const std::vector<Entry> entries = Entries(6);
+  if (harness::PackedToday() != today) GTEST_SKIP() << "the date changed during the run";
+  std::vector<Entry> expected = {
+      {"2ALL.ZIP", "15/2010 06:34 PM  11258 Bytes", 30, harness::Packed(2010, 12, 15)},
+      {"a.txt", "2010 06:35 PM  42 Bytes", 42, harness::Packed(2010, 12, 15)},
+      {"FULLNAME.ZIP", "12/17/2010 09:10 AM  7 Bytes", 7, harness::Packed(2010, 12, 17)},
+  };
+  if (GetParam().keeps_missing)
+    expected.insert(expected.begin() + 2, {"gone.arj", "16/2010 08:00 AM  100 Bytes", 0, today});
+  EXPECT_EQ(entries, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, FilesBbsConverter, ::testing::ValuesIn(kFilesBbsPrograms),
@@ -438,6 +466,21 @@ TEST_F(Sulpade, RefusesInTheOrderOfItsChecks) {
     EXPECT_EQ(fresh.tree.Exists("QLX/FILES/AREA4"), c.areas_made) << testing::PrintToString(args);
     EXPECT_FALSE(fresh.tree.Exists(ListOf(5)));
   }
+}
+
+// A short name followed by two blanks, as a real list writes it, ends at
+// its first blank; the description stays at column 34.
+TEST_F(Sulpade, ANameEndsAtItsFirstBlank) {
+  AddFile("2ALL.ZIP", 30, 2010, 12, 15);
+  AddFile("ab.zip", 9, 2010, 12, 16);
+  inst.tree.Write("DL/SFFILES.BBS",
+                  "2all.zip  11258  12-15-10        Two of all\r\n"
+                  "gone.arj  100  12-16-10          Not there\r\n"
+                  "ab.zip  9  12-16-10              A and B\r\n");
+  RunResult r = inst.Run("sulpade", {Dl(), "22"});
+  EXPECT_EQ(r.out, Banner() + Converting(Dl() + "\\", 22)) << r;
+  EXPECT_EQ(Entries(22), (std::vector<Entry>{{"2ALL.ZIP", "Two of all", 30, harness::Packed(2010, 12, 15)},
+                                             {"ab.zip", "A and B", 9, harness::Packed(2010, 12, 16)}}));
 }
 
 TEST_F(Sulpade, LooksTheFilesUpInTheListsDirectoryOrTheFilesPath) {

@@ -243,6 +243,51 @@ TEST_F(TorsemaTest, AppendsToExistingAreas) {
   EXPECT_EQ(Headers(2).size(), 2u);
 }
 
+// Whole old headers stay byte for byte whatever their texts claim, also
+// when the texts go beyond the end of the text file or the headers are
+// junk; only a part of a header at the end is cut off. The new messages
+// follow the old headers, their texts behind the old text.
+TEST_F(TorsemaTest, KeepsEveryWholeOldHeader) {
+  Bytes beyond;
+  for (uint32_t offset : {100u, 5000u}) {
+    Bytes h(kHeaderSize, '\0');
+    harness::PutU32(h, 4, offset);
+    harness::PutU32(h, 8, 40);
+    harness::PutText(h, 113, "Old message");
+    beyond += h;
+  }
+  const Bytes junk(2 * kHeaderSize, '\xFF');
+  const struct {
+    const char* name;
+    Bytes headers;
+    size_t kept;  // bytes of them that stay
+  } cases[] = {
+      {"two headers whose texts go beyond the text file", beyond, beyond.size()},
+      {"two headers of junk", junk, junk.size()},
+      {"and a part of a third", beyond + Bytes(100, 'p'), beyond.size()},
+  };
+  HudsonMessage m;
+  m.blocks = {"new\r"};
+  base.Add(m);
+  base.Add(m);
+  const Bytes old_text(27, 'o');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    inst.tree.Write(Area(1, 'H'), c.headers);
+    inst.tree.Write(Area(1, 'T'), old_text);
+    harness::RunResult r = Convert();
+    ASSERT_EQ(r.exit_code, 0) << r;
+    EXPECT_EQ(r.err.find("cut back") != std::string::npos, c.kept < c.headers.size()) << r.err;
+    const Bytes headers = inst.tree.Read(Area(1, 'H'));
+    EXPECT_EQ(headers.substr(0, c.kept), c.headers.substr(0, c.kept));
+    auto h = Headers(1);
+    ASSERT_EQ(h.size(), c.kept / kHeaderSize + 2);
+    EXPECT_EQ(U32(h[h.size() - 2], 4), old_text.size());
+    EXPECT_EQ(U32(h[h.size() - 1], 4), old_text.size() + 5);
+    EXPECT_EQ(Text(1), old_text + Bytes("new\r\0new\r\0", 10));
+  }
+}
+
 // An existing pair is opened exclusively: while another program reads the
 // header file, the run ends with error 5 and the area stays as it was.
 TEST_F(TorsemaTest, OpensAnExistingAreaExclusively) {

@@ -2,6 +2,7 @@
 // inside a record, or with headers whose text never reached the disk: the
 // converters that extend such files start behind their last whole record,
 // say so in one line on stderr, and append in line with the records before.
+// Whole records stay as they are, whatever a header's text claims.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -80,6 +81,11 @@ std::string DosPath(const Installation& q, const std::string& relative) {
   return q.tree.path(base) + "\\" + rest;
 }
 
+// The whole records at the start of a file.
+Bytes WholePart(const Bytes& file, size_t record_size) {
+  return file.substr(0, file.size() - file.size() % record_size);
+}
+
 struct Cut {
   std::string file;
   uint64_t size;  // truncated or extended (with zeros) to this many bytes
@@ -103,19 +109,22 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
        kHeaders,
        "ended inside a record: cut back from 296 to 186 bytes.",
        {"First=one\r" + Bytes(1, '\0'), "First=one\r" + Bytes(1, '\0'), "Second=two\r" + Bytes(1, '\0')}},
+      // The second header stays: its text, cut short, now runs on into
+      // the first new text, which follows the old text's end.
       {"a header whose text was cut short",
        true,
        {{kText, 7}},
-       kHeaders,
-       "ended in 1 header whose text goes beyond the end of %TEXT%: cut back from 372 to 186 bytes.",
-       {"First=one\r" + Bytes(1, '\0'), "First=one\r" + Bytes(1, '\0'), "Second=two\r" + Bytes(1, '\0')}},
+       "",
+       "",
+       {"First=one\r" + Bytes(1, '\0'), "Second=twone", "First=one\r" + Bytes(1, '\0'),
+        "Second=two\r" + Bytes(1, '\0')}},
       {"both at once",
        true,
        {{kText, 7}, {kHeaders, 400}},
        kHeaders,
-       "ended inside a record and in 1 header whose text goes beyond the end of %TEXT%: cut back from 400 "
-       "to 186 bytes.",
-       {"First=one\r" + Bytes(1, '\0'), "First=one\r" + Bytes(1, '\0'), "Second=two\r" + Bytes(1, '\0')}},
+       "ended inside a record: cut back from 400 to 372 bytes.",
+       {"First=one\r" + Bytes(1, '\0'), "Second=twone", "First=one\r" + Bytes(1, '\0'),
+        "Second=two\r" + Bytes(1, '\0')}},
       // Killed between a text and its header: the text stays, unreferenced.
       {"a text without its header",
        true,
@@ -147,15 +156,14 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
     RunResult first = q.Run(program, args);
     ASSERT_EQ(first.exit_code, 0) << first;
     for (const Cut& cut : c.cuts) std::filesystem::resize_file(q.tree.path(cut.file), cut.size);
+    const Bytes old_headers = c.messages ? WholePart(q.tree.Read(kHeaders), messages_test::kHeaderSize) : "";
 
     RunResult second = q.Run(program, args);
     EXPECT_EQ(second.exit_code, 0) << second;
     std::string expected_err;
     if (!c.cut_back.empty()) {
-      std::string note = c.note;
-      if (size_t at = note.find("%TEXT%"); at != std::string::npos) note.replace(at, 6, DosPath(q, kText));
       expected_err =
-          program + ": " + DosPath(q, c.cut_back) + " (" + q.tree.path(c.cut_back) + ") " + note + "\n";
+          program + ": " + DosPath(q, c.cut_back) + " (" + q.tree.path(c.cut_back) + ") " + c.note + "\n";
     }
     // The note comes before the run's summary, its last line.
     const size_t summary = second.err.rfind('\n', second.err.size() - 2) + 1;
@@ -164,7 +172,9 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
     std::vector<std::string> after;
     if (c.messages) {
       after = Messages(q);
-      CheckArea(q.tree.Read(kHeaders), q.tree.Read(kText));
+      const Bytes headers = q.tree.Read(kHeaders);
+      EXPECT_EQ(headers.substr(0, old_headers.size()), old_headers);
+      CheckArea(headers.substr(old_headers.size()), q.tree.Read(kText));
     } else {
       after = Names(q, kList);
       after.push_back("|");
@@ -172,11 +182,6 @@ TEST(TornRecordFile, IsCutBackToItsLastWholeRecordBeforeTheRunAppends) {
     }
     EXPECT_EQ(after, c.after);
   }
-}
-
-// The whole records at the start of a file.
-Bytes WholePart(const Bytes& file, size_t record_size) {
-  return file.substr(0, file.size() - file.size() % record_size);
 }
 
 // What the kill test has checked of each file: its whole records, which

@@ -3,7 +3,11 @@
 // source holds), and the dump must give back what was written, field by
 // field, told by the file's name or named by --type for a renamed copy on
 // standard input. CONFIG.QLX shows where its directories lead.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "filebases/remote_access.h"
 #include "menus/menu.h"
 #include "messages/hudson.h"
+#include "messages/message_base.h"
 #include "messages/remote_access.h"
 #include "tests/harness/harness.h"
 #include "tests/tools/json_lines.h"
@@ -223,21 +228,217 @@ TEST(QlxdumpSources, SummaryCountsWhatIsPassedOver) {
                        "1-200), 1 passed over (deleted), dates 1993-06-15 to 1994-01-02\n");
 }
 
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (unsigned char b : bytes) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 0xF];
+  return hex;
+}
+
+// Each directory with the Linux folder it leads to here; a folder whose
+// name is no UTF-8 (code page 437, as copied from the old board) is read as
+// code page 437 in JSON, its bytes kept beside it.
 TEST(QlxdumpSources, ConfigShowsWhereEachDirectoryLeads) {
-  harness::Installation inst;
-  inst.config.menu_path = "C:\\MENUS\\";
-  inst.WriteConfig();
-  harness::RunOptions options;
-  options.env = {{"QLX_DRIVE_C", inst.tree.path("QLX")}};
-  harness::RunResult r = harness::Run("qlxdump", {"--json", inst.system_dir() + "/CONFIG.QLX"}, options);
-  ASSERT_EQ(r.exit_code, 0) << r;
-  std::vector<Json> items = JsonLines(r.out);
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0]["MenuPath"]["dos"], "C:\\MENUS\\");
-  EXPECT_EQ(items[0]["MenuPath"]["linux"], inst.tree.path("QLX/MENUS"));
-  EXPECT_EQ(items[0]["MenuPath"]["exists"], true);
-  EXPECT_EQ(items[0]["UserBasePath"]["linux"], inst.tree.path("QLX/USERS"));
-  EXPECT_EQ(items[0]["UserBasePath"]["writable"], true);
+  struct Case {
+    const char* menu_path;  // in CONFIG.QLX
+    const char* dos;        // as JSON shows it
+    const char* folder;     // below QLX, as on disk
+    const char* shown;      // below QLX, in the JSON
+    bool transcoded;
+  };
+  const Case cases[] = {
+      {"C:\\MENUS\\", "C:\\MENUS\\", "MENUS", "MENUS", false},
+      {"C:\\M\x9aSIK\\", "C:\\M\u00DCSIK\\", "M\x9aSIK", "M\u00DCSIK", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    harness::Installation inst;
+    inst.tree.MakeDir(std::string("QLX/") + c.folder);
+    inst.config.menu_path = c.menu_path;
+    inst.WriteConfig();
+    harness::RunOptions options;
+    options.env = {{"QLX_DRIVE_C", inst.tree.path("QLX")}};
+    harness::RunResult r = harness::Run("qlxdump", {"--json", inst.system_dir() + "/CONFIG.QLX"}, options);
+    ASSERT_EQ(r.exit_code, 0) << r;
+    std::vector<Json> items;
+    ASSERT_NO_THROW(items = JsonLines(r.out)) << r;
+    ASSERT_EQ(items.size(), 1u);
+    const Json& menus = items[0]["MenuPath"];
+    EXPECT_EQ(menus["dos"], c.dos);
+    EXPECT_EQ(menus["linux"], inst.tree.path(std::string("QLX/") + c.shown));
+    EXPECT_EQ(menus["exists"], true);
+    EXPECT_EQ(menus.contains("linux_bytes"), c.transcoded) << menus;
+    if (c.transcoded) {
+      EXPECT_EQ(menus["linux_bytes"], Hex(inst.tree.path(std::string("QLX/") + c.folder)));
+    }
+    EXPECT_EQ(items[0]["UserBasePath"]["linux"], inst.tree.path("QLX/USERS"));
+    EXPECT_EQ(items[0]["UserBasePath"]["writable"], true);
+    EXPECT_FALSE(items[0]["UserBasePath"].contains("linux_bytes"));
+
+    // The same from standard input, named by --type.
+    options.stdin_text = inst.tree.Read("QLX/CONFIG.QLX");
+    harness::RunResult piped = harness::Run("qlxdump", {"--json", "--type", "config", "-"}, options);
+    ASSERT_EQ(piped.exit_code, 0) << piped;
+    std::vector<Json> piped_items = JsonLines(piped.out);
+    ASSERT_EQ(piped_items.size(), 1u);
+    EXPECT_EQ(piped_items[0]["MenuPath"], menus);
+  }
+}
+
+// Dumps get shared: every password of both sides' user bases is masked
+// unless --show-passwords asks for it; an empty one says nothing and stays.
+TEST(QlxdumpSources, PasswordsAreMaskedUnlessAskedFor) {
+  qlx::UserRecord quilex = qlx::ZeroRecord<qlx::UserRecord>();
+  quilex.Password.set("S3CRET");
+  qlx::UserRecord quilex_none = qlx::ZeroRecord<qlx::UserRecord>();
+  qlx::RbbsUserRecord rbbs = qlx::ZeroRecord<qlx::RbbsUserRecord>();
+  SetChars(rbbs.Name, "JANE DOE");
+  SetChars(rbbs.Password, "S3CRET");
+  qlx::RbbsUserRecord rbbs_none = rbbs;
+  SetChars(rbbs_none.Password, "");
+  qlx::SpitfireUserRecord sf = qlx::ZeroRecord<qlx::SpitfireUserRecord>();
+  sf.Password.set("S3CRET");
+  qlx::SpitfireUserRecord sf_none = qlx::ZeroRecord<qlx::SpitfireUserRecord>();
+  struct Case {
+    const char* name;
+    harness::Bytes bytes;
+    std::string shown;  // with --show-passwords
+    std::string empty;  // the second record's, either way
+  };
+  const Case cases[] = {
+      {"USERS.BBS", BytesOf(std::vector{quilex, quilex_none}), "S3CRET", ""},
+      {"USERS", BytesOf(std::vector{rbbs, rbbs_none}), "S3CRET" + std::string(9, ' '), std::string(15, ' ')},
+      {"SFUSERS.DAT", BytesOf(std::vector{sf, sf_none}), "S3CRET", ""},
+  };
+  harness::TempTree tree;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.Write(c.name, c.bytes);
+    for (bool show : {false, true}) {
+      std::vector<std::string> args = {tree.path(c.name)};
+      if (show) args.push_back("--show-passwords");
+      harness::RunResult text = harness::Run("qlxdump", args, {});
+      args.push_back("--json");
+      harness::RunResult json = harness::Run("qlxdump", args, {});
+      ASSERT_EQ(json.exit_code, 0) << json;
+      std::vector<Json> records = JsonLines(json.out);
+      ASSERT_EQ(records.size(), 2u);
+      EXPECT_EQ(records[0]["Password"], show ? c.shown : "********");
+      EXPECT_EQ(records[1]["Password"], c.empty);
+      EXPECT_EQ(text.out.find("S3CRET") != std::string::npos, show) << text;
+      EXPECT_EQ(json.out.find("S3CRET") != std::string::npos, show) << json;
+    }
+  }
+}
+
+// JSON is UTF-8 whatever the bytes: record texts are code page 437, and a
+// Linux name that is no UTF-8 (an old board's folder copied byte for byte)
+// is read as code page 437, its bytes kept beside it in hex. Every line
+// must pass a strict parser.
+TEST(QlxdumpSources, JsonIsUtf8WhateverTheNamesAndTextsHold) {
+  harness::TempTree tree;
+  qlx::UserRecord user = qlx::ZeroRecord<qlx::UserRecord>();
+  user.UserName.set("M\x9aLLER \"\\\x01\r");
+  const std::string cp437_folder = "M\x9aSIK";  // 0x9A is \u00DC in code page 437
+  const std::string utf8_folder = "M\u00DCSIK";
+  tree.Write(cp437_folder + "/USERS.BBS", BytesOf(std::vector{user}));
+  tree.Write(utf8_folder + "/USERS.BBS", BytesOf(std::vector{user}));
+  const std::string cp437_users = tree.path(cp437_folder + "/USERS.BBS");
+  const std::string utf8_users = tree.path(utf8_folder + "/USERS.BBS");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* key;
+    Json value;
+    bool transcoded;  // the name was no UTF-8: its bytes are kept
+  };
+  const Case cases[] = {
+      {{cp437_users}, "UserName", "M\u00DCLLER \"\\\u263A\r", true},
+      {{cp437_users}, "file", utf8_users, true},
+      {{"--summary", cp437_users}, "file", utf8_users, true},
+      {{tree.path(cp437_folder)}, "file", utf8_users, true},
+      {{utf8_users}, "file", utf8_users, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    SCOPED_TRACE(testing::PrintToString(args));
+    harness::RunResult r = harness::Run("qlxdump", args, {});
+    ASSERT_EQ(r.exit_code, 0) << r;
+    std::vector<Json> lines;
+    ASSERT_NO_THROW(lines = JsonLines(r.out)) << r;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][c.key], c.value) << lines[0];
+    if (c.transcoded) {
+      EXPECT_EQ(lines[0]["file_bytes"], Hex(cp437_users)) << lines[0];
+    } else {
+      EXPECT_FALSE(lines[0].contains("file_bytes")) << lines[0];
+    }
+  }
+}
+
+// Anything but a regular file is refused at once, named, with exit code 2:
+// a FIFO would hold the open (or the read) for ever, a link to /dev/zero
+// never ends. Also where it is the file beside a base's headers, or in a
+// folder; the other files are still shown.
+TEST(QlxdumpSources, WhatIsNoRegularFileIsRefusedAtOnce) {
+  harness::TempTree tree;
+  auto fifo = [&](const std::string& relative) {
+    tree.MakeDir(std::filesystem::path(relative).parent_path().string());
+    ASSERT_EQ(mkfifo(tree.path(relative).c_str(), 0600), 0) << relative;
+  };
+  auto zero = [&](const std::string& relative) {
+    tree.MakeDir(std::filesystem::path(relative).parent_path().string());
+    ASSERT_EQ(symlink("/dev/zero", tree.path(relative).c_str()), 0) << relative;
+  };
+  qlx::MessageHeaderRecord header = qlx::ZeroRecord<qlx::MessageHeaderRecord>();
+  header.TextLength = 1;
+  qlx::HudsonHeaderRecord hudson = qlx::ZeroRecord<qlx::HudsonHeaderRecord>();
+  hudson.BoardNumber = 1;
+  qlx::MenuRecord menu = qlx::ZeroRecord<qlx::MenuRecord>();
+  tree.Write("ok/MAIN.MNU", BytesOf(std::vector{menu}));
+  fifo("fifo/USERS.BBS");
+  zero("zero/FILES.QLX");
+  fifo("typed/anything");
+  tree.Write("area/MSGH001.BBS", BytesOf(std::vector{header}));
+  fifo("area/MSGT001.BBS");
+  tree.Write("hudson/MSGHDR.BBS", BytesOf(std::vector{hudson}));
+  zero("hudson/MSGTXT.BBS");
+  fifo("folder/MSGHDR.BBS");
+  zero("folder/USERS.BBS");
+  tree.Write("folder/MAIN.MNU", BytesOf(std::vector{menu}));
+  fifo("folder/NOTES.TXT");  // of no known kind: passed over
+
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> refused;  // each named on standard error
+    const char* what;
+  };
+  const Case cases[] = {
+      {{tree.path("fifo/USERS.BBS")}, {tree.path("fifo/USERS.BBS")}, "is a FIFO"},
+      {{tree.path("zero/FILES.QLX")}, {tree.path("zero/FILES.QLX")}, "is a character device"},
+      {{"--type", "users", tree.path("typed/anything")}, {tree.path("typed/anything")}, "is a FIFO"},
+      {{tree.path("area/MSGH001.BBS")}, {tree.path("area/MSGT001.BBS")}, "is a FIFO"},
+      {{tree.path("area/MSGT001.BBS")}, {tree.path("area/MSGT001.BBS")}, "is a FIFO"},
+      {{tree.path("hudson/MSGHDR.BBS")}, {tree.path("hudson/MSGTXT.BBS")}, "is a character device"},
+      {{tree.path("folder")},
+       {tree.path("folder/MSGHDR.BBS"), tree.path("folder/USERS.BBS")},
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(tree.path("ok/MAIN.MNU"));
+    SCOPED_TRACE(testing::PrintToString(args));
+    harness::RunOptions options;
+    options.timeout_seconds = 10;
+    harness::RunResult r = harness::Run("qlxdump", args, options);
+    ASSERT_FALSE(r.timed_out) << r;
+    EXPECT_EQ(r.exit_code, 2) << r;
+    for (const std::string& path : c.refused)
+      EXPECT_NE(r.err.find("qlxdump: " + path + ": "), std::string::npos) << path << "\n" << r;
+    EXPECT_NE(r.err.find(c.what), std::string::npos) << r;
+    EXPECT_EQ(r.err.find("NOTES.TXT"), std::string::npos) << r;
+    EXPECT_NE(r.out.find("== " + tree.path("ok/MAIN.MNU")), std::string::npos) << r;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // qlxdump end to end, on the files the converters write from the sample
 // installation: both output forms, the name rules, and the files it must
 // report instead of showing.
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -183,9 +184,9 @@ TEST_F(QlxdumpTest, EmptyLastCombIsShownAsSuch) {
   EXPECT_NE(r.out.find("0 bytes (empty, as the converters leave it)"), std::string::npos) << r;
 }
 
-// A file that is not a whole number of records is reported and none of its
-// records shown; the other files of the command line still are.
-TEST_F(QlxdumpTest, FileOfPartialRecordsIsReportedNotShown) {
+// A file that is not a whole number of records shows its whole records,
+// then the problem; the other files of the command line are still shown.
+TEST_F(QlxdumpTest, TornFileShowsItsWholeRecordsThenTheProblem) {
   struct Case {
     const char* source;
     const char* copy;  // the name keeps the file's kind
@@ -203,7 +204,11 @@ TEST_F(QlxdumpTest, FileOfPartialRecordsIsReportedNotShown) {
     harness::Bytes bytes = tree_->Read(std::string("board/QLX/") + c.source);
     bytes = c.cut >= 0 ? bytes.substr(0, bytes.size() - c.cut) : bytes + std::string(-c.cut, 'x');
     tree_->Write(c.copy, bytes);
-    const std::string whole = "not a whole number of " + std::to_string(c.record_size) + "-byte records";
+    const size_t whole = bytes.size() / c.record_size;
+    const std::string problem = tree_->path(c.copy) + ": " + std::to_string(bytes.size()) +
+                                " bytes is not a whole number of " + std::to_string(c.record_size) +
+                                "-byte records (" + std::to_string(whole) + " records and " +
+                                std::to_string(bytes.size() % c.record_size) + " bytes more)\n";
     for (bool json : {false, true}) {
       std::vector<std::string> args;
       if (json) args.push_back("--json");
@@ -211,11 +216,111 @@ TEST_F(QlxdumpTest, FileOfPartialRecordsIsReportedNotShown) {
       args.push_back(Qlx("FILES/FILEABC.QLX"));
       harness::RunResult r = Dump(args);
       EXPECT_EQ(r.exit_code, 1) << r;
-      EXPECT_NE(r.err.find(tree_->path(c.copy) + ": " + std::to_string(bytes.size()) + " bytes is " + whole),
-                std::string::npos)
-          << r;
-      EXPECT_EQ(r.out.find(tree_->path(c.copy)), std::string::npos) << r;
+      EXPECT_EQ(r.err, "qlxdump: " + problem) << r;
+      const std::string shown = r.out.substr(
+          0, r.out.find(json ? "{\"file\":\"" + Qlx("FILES/FILEABC.QLX") : "== " + Qlx("FILES/FILEABC.QLX")));
+      if (json) {
+        EXPECT_EQ(Count(shown, "{\"file\":\"" + tree_->path(c.copy)), whole) << r;
+      } else {
+        EXPECT_EQ(Count(shown, "\n-- record "), whole) << r;
+      }
       EXPECT_NE(r.out.find("ODDBALL.ZIP"), std::string::npos) << r;
+    }
+  }
+}
+
+// --records takes the numbers shown (records from 0, lines from 1), --in-use
+// what the kind's converter takes (FILES.RA: the named areas with a folder);
+// together, the records in use within the range.
+TEST_F(QlxdumpTest, RecordsAndInUseChooseWhatIsShown) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* file;  // below the board
+    std::vector<int> shown;
+  };
+  const Case cases[] = {
+      {{"--records", "2-3"}, "QLX/USERS/USERS.BBS", {2, 3}},
+      {{"--records", "14"}, "QLX/USERS/USERS.BBS", {14}},
+      {{"--records", "14-"}, "QLX/USERS/USERS.BBS", {14, 15}},
+      {{"--records", "398-900"}, "QLX/FILEPATH.QLX", {398, 399}},
+      {{"--records", "16-"}, "QLX/USERS/USERS.BBS", {}},
+      {{"--in-use"}, "QLX/FILEPATH.QLX", {0, 1, 2, 4, 5}},
+      {{"--in-use", "--records", "0-3"}, "QLX/FILEPATH.QLX", {0, 1, 2}},
+      {{"--in-use"}, "RA/FILES.RA", {0, 1, 2, 3, 5}},
+      {{"--in-use", "--records", "5-9"}, "RA/MSGBASE/MSGHDR.BBS", {5, 6, 7, 9}},
+      {{"--in-use"}, "RBBS/USERS", {0, 1, 2, 4, 7, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21}},
+      {{"--records", "2-3"}, "RBBS/NEW/FILES.BBS", {2, 3}},
+      {{"--in-use"}, "RBBS/NEW/FILES.BBS", {3, 4, 5, 6, 7}},
+      {{"--in-use", "--records", "1-3"}, "RBBS/MASTER.DIR", {2, 3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back("--json");
+    args.push_back(tree_->path(std::string("board/") + c.file));
+    SCOPED_TRACE(testing::PrintToString(args));
+    harness::RunResult r = Dump(args);
+    ASSERT_EQ(r.exit_code, 0) << r;
+    std::vector<int> shown;
+    for (const Json& line : JsonLines(r.out)) shown.push_back(line.value("record", line.value("line", -1)));
+    EXPECT_EQ(shown, c.shown);
+  }
+  // A summary counts what the selection takes.
+  harness::RunResult r = Dump({"--summary", "--records", "0-99", tree_->path("board/RA/FILES.RA")});
+  EXPECT_EQ(r.out, tree_->path("board/RA/FILES.RA") +
+                       ": RaFileAreaRecord, 100 records, 5 in use, 1 passed over (no name), 94 passed over "
+                       "(unused)\n")
+      << r;
+}
+
+// --no-text: the headers of both message bases without their texts.
+TEST_F(QlxdumpTest, NoTextLeavesTheMessageTextsOut) {
+  for (const std::string& file :
+       {Qlx("MSGS/AREA1/MSGH001.BBS"), tree_->path("board/RA/MSGBASE/MSGHDR.BBS")}) {
+    SCOPED_TRACE(file);
+    for (bool no_text : {false, true}) {
+      std::vector<std::string> options = {"--json", file};
+      if (no_text) options.insert(options.begin(), "--no-text");
+      harness::RunResult json = Dump(options);
+      ASSERT_EQ(json.exit_code, 0) << json;
+      std::vector<Json> lines = JsonLines(json.out);
+      ASSERT_FALSE(lines.empty());
+      for (const Json& line : lines) {
+        EXPECT_EQ(line.contains("Text"), !no_text) << line;
+        EXPECT_TRUE(line.contains("Subject")) << line;
+      }
+      options.erase(std::find(options.begin(), options.end(), "--json"));
+      harness::RunResult text = Dump(options);
+      EXPECT_EQ(Count(text.out, "\n  Text:\n"), no_text ? 0 : lines.size()) << text;
+      EXPECT_EQ(Count(text.out, "\n-- record "), lines.size()) << text;
+    }
+  }
+}
+
+// A folder is the summary of every file in it whose kind its name tells,
+// in name order; a message base's pair once, by its headers.
+TEST_F(QlxdumpTest, AFolderIsTheSummaryOfItsKnownFiles) {
+  struct Case {
+    const char* folder;
+    std::vector<const char*> files;  // as --summary shows them
+  };
+  const Case cases[] = {
+      {"QLX", {"CONFIG.QLX", "FILEPATH.QLX", "FILES.QLX", "MESSAGES.QLX"}},
+      {"QLX/MSGS/AREA1", {"MSGH001.BBS", "MSGH002.BBS", "MSGH003.BBS", "MSGH004.BBS", "MSGH005.BBS"}},
+      {"RA/MSGBASE", {"MSGHDR.BBS"}},
+      {"RBBS", {"DIR.CAT", "LIDX.DEF", "MASTER.DIR", "USERS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = tree_->path(std::string("board/") + c.folder);
+    for (bool json : {false, true}) {
+      std::vector<std::string> by_folder = {folder}, by_files = {"--summary"};
+      if (json) by_folder.push_back("--json"), by_files.push_back("--json");
+      for (const char* f : c.files) by_files.push_back(folder + "/" + f);
+      harness::RunResult listed = Dump(by_folder);
+      harness::RunResult named = Dump(by_files);
+      ASSERT_EQ(named.exit_code, 0) << named;
+      EXPECT_EQ(listed.exit_code, 0) << listed;
+      EXPECT_EQ(listed.out, named.out);
     }
   }
 }
@@ -241,6 +346,8 @@ TEST_F(QlxdumpTest, MessageHeadersWithoutTheirTextAreReported) {
 
 TEST_F(QlxdumpTest, RefusesWhatItCannotShow) {
   tree_->Write("board/RA/FILES.OLD", "x");
+  tree_->MakeDir("empty");
+  tree_->Write("empty/README.TXT", "not a board's file");
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -249,11 +356,14 @@ TEST_F(QlxdumpTest, RefusesWhatItCannotShow) {
   const Case cases[] = {
       {{tree_->path("board/RA/FILES.OLD")}, 1, "not a file of a known kind"},
       {{Qlx("USERS/NOSUCH.BBS")}, 1, "no such file"},
-      {{Qlx("FILES")}, 1, "is not a file"},
+      {{tree_->path("empty")}, 1, "holds no file of a known kind"},
       {{"-"}, 1, "standard input needs --type"},
       {{}, 2, "file is required"},
       {{"--xml", Qlx("FILES.QLX")}, 2, "--xml"},
       {{"--type", "nope", Qlx("FILES.QLX")}, 2, "unknown kind nope"},
+      {{"--records", "3-1", Qlx("FILES.QLX")}, 2, "--records 3-1: the range ends before it begins"},
+      {{"--records", "-3", Qlx("FILES.QLX")}, 2, "--records -3: a range is N, N-M or N-"},
+      {{"--records", "1-2x", Qlx("FILES.QLX")}, 2, "--records 1-2x: a range is"},
   };
   for (const Case& c : cases) {
     harness::RunResult r = Dump(c.args);

@@ -3,8 +3,12 @@
 // agrees with a count of the sources and targets made here; the refusals
 // that leave everything as it was; a failing step and the restore that
 // brings the earlier installation back byte for byte.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "filebases/remote_access.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -60,6 +65,16 @@ uint64_t Records(const std::string& path) {
   uint64_t size = fs::file_size(path);
   EXPECT_TRUE(rs == 0 || size % rs == 0) << path;
   return rs ? size / rs : size;
+}
+
+// The lines of a plan that set something or run something: every line but
+// blanks and comments.
+std::vector<std::string> ActiveLines(const std::string& plan) {
+  std::vector<std::string> lines;
+  std::istringstream in(plan);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
 }
 
 class QlxmigrateTest : public ::testing::Test {
@@ -140,8 +155,11 @@ TEST_F(QlxmigrateTest, PlanFoundLineForLine) {
     std::string board = (this->*c.board)();
     harness::RunResult r = Migrate({"plan", board});
     ASSERT_EQ(r.exit_code, 0) << r;
-    std::string expected =
-        ReplaceAll(ReadText(std::string(QLX_TEST_DATA) + "/" + c.expected), "@BOARD@", board);
+    const std::string golden = std::string(QLX_TEST_DATA) + "/" + c.expected;
+    // QLX_UPDATE_GOLDEN=1 writes the plans found as the expected ones, to
+    // be read over before they are committed.
+    if (std::getenv("QLX_UPDATE_GOLDEN") != nullptr) WriteText(golden, ReplaceAll(r.out, board, "@BOARD@"));
+    std::string expected = ReplaceAll(ReadText(golden), "@BOARD@", board);
     std::istringstream want(expected), got(r.out);
     std::string w, g;
     for (int line = 1; std::getline(want, w); ++line) {
@@ -149,6 +167,171 @@ TEST_F(QlxmigrateTest, PlanFoundLineForLine) {
       EXPECT_EQ(g, w) << "line " << line;
     }
     EXPECT_FALSE(std::getline(got, g)) << "the plan goes on: " << g;
+  }
+}
+
+// Boards laid out unlike the sample, each as an operator may bring it:
+// the plan names what is there, and check says what stands in the way.
+class BoardsTest : public QlxmigrateTest {
+ public:
+  // A text of whole 128-byte records whose lines start with words, as a
+  // licence or a read-me does.
+  static std::string Text() {
+    std::string text;
+    while (text.size() < 1024) text += "Everyone is permitted to copy and distribute verbatim copies of it\n";
+    return text.substr(0, 1024);
+  }
+
+  // The sample with a read-me among its folders.
+  std::string WithText() {
+    std::string board = FullBoard();
+    fs::create_directories(board + "/DOCS");
+    WriteText(board + "/DOCS/READ.ME", Text());
+    return board;
+  }
+  std::string OnlyText() {
+    std::string board = WithText();
+    fs::remove(board + "/RBBS/USERS");
+    return board;
+  }
+
+  // Drives C: and D: copied as sibling folders: the Hudson base and the
+  // files of FILES.RA's first area on D:.
+  std::string TwoDrives() {
+    const std::string x = tree_.path("x");
+    fs::create_directories(x);
+    harness::RunResult r = harness::Run("qlxsample", {x + "/c"}, {});
+    EXPECT_EQ(r.exit_code, 0) << r;
+    fs::create_directories(x + "/d/FILES");
+    fs::rename(x + "/c/RA/MSGBASE", x + "/d/MSGBASE");
+    fs::rename(x + "/c/RA/FILES/UTILS", x + "/d/FILES/UTILS");
+    std::string ra = ReadText(x + "/c/RA/FILES.RA");
+    qlx::RaFileAreaRecord first;
+    std::memcpy(&first, ra.data(), sizeof first);
+    first.AreaDirectory.set("D:\\FILES\\UTILS");
+    ra.replace(0, sizeof first, reinterpret_cast<const char*>(&first), sizeof first);
+    WriteText(x + "/c/RA/FILES.RA", ra);
+    return x;
+  }
+
+  // Nodes 1 and 2 keep their users apart: CONFIG.1 and CONFIG.2 beside
+  // CONFIG.QLX name UserBasePaths of their own.
+  std::string TwoNodes() {
+    std::string board = FullBoard();
+    for (const char* node : {"1", "2"}) {
+      harness::Config config;
+      config.menu_path = "C:\\QLX\\MENUS\\";
+      config.message_path = "C:\\QLX\\MSGS\\";
+      config.file_base_path = "C:\\QLX\\FILES\\";
+      config.user_base_path = std::string("C:\\QLX\\USERS") + node + "\\";
+      WriteText(board + "/QLX/CONFIG." + node, config.Encode());
+      fs::create_directories(board + "/QLX/USERS" + node);
+    }
+    return board;
+  }
+
+  // A menu folder whose name holds "-n".
+  std::string NodeSwitchInAName() {
+    std::string board = FullBoard();
+    fs::rename(board + "/MENUS", board + "/old-nmenus");
+    return board;
+  }
+};
+
+TEST_F(BoardsTest, PlanNamesWhatIsThere) {
+  struct Case {
+    const char* name;
+    std::string (BoardsTest::*board)();
+    std::vector<std::string> args;  // behind "plan", @ for the board
+    std::vector<std::string> lines;   // each a whole line of the plan, @ for the board
+    std::vector<std::string> absent;  // in no line
+  };
+  const Case cases[] = {
+      {"a text among the sources is no user file", &BoardsTest::WithText, {"@"},
+       {"kolvaru 'C:\\RBBS\\USERS'",
+        "# Found as an RBBS-PC user file by its name; 16 of its first 22 records hold user names."},
+       {"READ.ME"}},
+      {"a text alone is no user file either", &BoardsTest::OnlyText, {"@"},
+       {"vambelu 'C:\\SF'"}, {"kolvaru", "READ.ME"}},
+      {"drives copied as sibling folders", &BoardsTest::TwoDrives, {"@"},
+       {"QLX_DRIVE_C=@/c", "QLX_DRIVE_D=@/d", "torsema 'D:\\MSGBASE'", "demprif 'C:\\RA'",
+        "# reads    D:\\MSGBASE\\MSGHDR.BBS: Hudson message base, 20 messages, 5 passed over (deleted: 3, "
+        "board outside 1-200: 2)"},
+       {"E:\\", "was not found"}},
+      {"each drive's folder named", &BoardsTest::TwoDrives, {"@/c", "@/d"},
+       {"QLX_DRIVE_C=@/c", "QLX_DRIVE_D=@/d", "torsema 'D:\\MSGBASE'"}, {"was not found"}},
+      {"an area's folder missing", &BoardsTest::FullBoard, {"@"},
+       {"# area 4 has no folder: C:\\RA\\FILES\\ARCHIVE (@/RA/FILES: no ARCHIVE); it is passed over"}, {}},
+      {"node 1 reads CONFIG.1", &BoardsTest::TwoNodes, {"@"},
+       {"TASK=", "# This plan is node 1's: it reads C:\\QLX\\CONFIG.1, and every target below is taken from it.",
+        "# replaces USERS.BBS, USERSEXT.BBS, LASTCOMB.BBS in C:\\QLX\\USERS1\\",
+        "# node 2 reads CONFIG.2, whose base folders differ from this plan's: make its plan with qlxmigrate "
+        "plan --node 2",
+        "# CONFIG.1 beside it: node 1 reads that one instead of CONFIG.QLX.",
+        "# CONFIG.2 beside it: node 2 reads that one instead of CONFIG.QLX."},
+       {"in C:\\QLX\\USERS\\"}},
+      {"node 2's own plan", &BoardsTest::TwoNodes, {"--node", "2", "@"},
+       {"TASK=2", "# replaces USERS.BBS, USERSEXT.BBS, LASTCOMB.BBS in C:\\QLX\\USERS2\\",
+        "# node 1 reads CONFIG.1, whose base folders differ from this plan's: make its plan with qlxmigrate "
+        "plan --node 1"},
+       {"USERS1\\"}},
+      {"a folder whose name holds -n", &BoardsTest::NodeSwitchInAName, {"@"},
+       {"# wentiko 'C:\\old-nmenus'", "# Not run: the argument 'C:\\old-nmenus' holds -N, which wentiko takes as"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tree_.path("board"));
+    fs::remove_all(tree_.path("x"));
+    const std::string board = (this->*c.board)();
+    std::vector<std::string> args = {"plan"};
+    for (const std::string& a : c.args) args.push_back(ReplaceAll(a, "@", board));
+    harness::RunResult r = Migrate(args);
+    ASSERT_EQ(r.exit_code, 0) << r;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (const std::string& want : c.lines) {
+      const std::string line = ReplaceAll(want, "@", board);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << r.out;
+    }
+    for (const std::string& never : c.absent) EXPECT_EQ(r.out.find(never), std::string::npos) << never << "\n" << r.out;
+  }
+}
+
+TEST_F(BoardsTest, CheckSaysWhatStandsInTheWay) {
+  struct Case {
+    const char* name;
+    std::string (BoardsTest::*board)();
+    std::vector<std::pair<std::string, std::string>> edits;  // of the plan, @ for the board
+    int exit_code;
+    std::vector<std::string> said;  // in check's output
+  };
+  const Case cases[] = {
+      {"a -n in an argument on node 2", &BoardsTest::NodeSwitchInAName,
+       {{"# wentiko 'C:\\old-nmenus'", "wentiko 'C:\\old-nmenus'"}, {"TASK=\n", "TASK=2\n"}},
+       1,
+       {"line 97, wentiko: the argument 'C:\\old-nmenus' holds \"-n\", which wentiko takes as its node switch: it "
+        "would run as node 1 whatever TASK=2 says; rename that folder, or map it under another drive letter"}},
+      {"the configuration each node reads", &BoardsTest::TwoNodes, {}, 0,
+       {"node 1 (TASK=) reads the configuration C:\\QLX\\CONFIG.1 (@/QLX/CONFIG.1)",
+        "another node's configuration, not read by this plan: C:\\QLX\\CONFIG.2"}},
+      {"an area's folder missing", &BoardsTest::FullBoard, {}, 0,
+       {"note: line 36, demprif: area 4 has no folder: C:\\RA\\FILES\\ARCHIVE (@/RA/FILES: no ARCHIVE): demprif "
+        "passes it over"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tree_.path("board"));
+    const std::string board = (this->*c.board)();
+    ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+    std::string plan = ReadText(tree_.path("work/plan.txt"));
+    for (const auto& [from, to] : c.edits) plan = ReplaceAll(plan, from, to);
+    WriteText(tree_.path("work/plan.txt"), plan);
+    harness::RunResult r = Migrate({"check", "plan.txt"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r;
+    for (const std::string& want : c.said)
+      EXPECT_NE(r.out.find(ReplaceAll(want, "@", board)), std::string::npos) << want << "\n" << r;
   }
 }
 
@@ -203,18 +386,20 @@ TEST_F(QlxmigrateTest, RunReportsWhatAnIndependentCountFinds) {
   EXPECT_EQ(steps["torsema"]["sources_counted"]["passed_over"]["deleted"], 3);
   EXPECT_EQ(read(steps["paxtile"]) - passed(steps["paxtile"]),
             Records(board + "/QLX/FILES/AREA1/FILE020.BBS"));
-  EXPECT_EQ(read(steps["nebroft"]), Records(board + "/QLX/FILES/AREA1/FILE021.BBS"));
+  EXPECT_EQ(read(steps["nebroft"]) - passed(steps["nebroft"]), Records(board + "/QLX/FILES/AREA1/FILE021.BBS"));
   EXPECT_EQ(read(steps["sulpade"]) - passed(steps["sulpade"]),
             Records(board + "/QLX/FILES/AREA1/FILE022.BBS"));
   EXPECT_EQ(written(steps["wentiko"], ""), 20u);
   EXPECT_EQ(written(steps["jasprim"], "MESSAGES"), 500u);
-  // Each converter's own count, from its summary line, agrees.
-  for (const char* program : {"kolvaru", "torsema", "wentiko", "jasprim"}) {
+  // Each converter's own count, from its summary line, agrees reason for
+  // reason: qlxmigrate counts in the converter's words.
+  for (const std::string& program : order) {
     SCOPED_TRACE(program);
     ASSERT_TRUE(steps[program]["converter_summary"].is_array());
     const Json& c = steps[program]["converter_summary"][0];
     EXPECT_EQ(c["read"], read(steps[program]));
     EXPECT_EQ(c["passed_over"], passed(steps[program]));
+    EXPECT_EQ(c["reasons"], steps[program]["sources_counted"]["passed_over"]);
   }
   EXPECT_EQ(steps["kolvaru"]["converter_summary"][0]["written"], Records(board + "/QLX/USERS/USERS.BBS"));
   EXPECT_EQ(steps["torsema"]["converter_summary"][0]["written"], written(steps["torsema"], "MSGH"));
@@ -345,6 +530,128 @@ TEST_F(QlxmigrateTest, CheckNamesEveryProblemOfAnEditedPlan) {
        {"drive C: is used but not mapped", "drive D: is used but not mapped", "\"401\" is none of 1-400",
         "\"qlxdump\" is none of the eleven converters", "the configuration C:\\QLX\\CONFIG.QLX: not found"})
     EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check;
+}
+
+// A plan is data: an edited plan may set no variable but the plan's own,
+// and a run of it changes nothing.
+TEST_F(QlxmigrateTest, PlanSettingAnotherVariableIsRefusedAndNothingRuns) {
+  const std::string plan = FullPlan();
+  const std::string planned = ReadText(plan);
+  struct Case {
+    const char* line;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"LD_PRELOAD=/nowhere/evil.so",
+       ": LD_PRELOAD=/nowhere/evil.so: a plan sets only QLX, TASK and QLX_DRIVE_"},
+      {"PATH=/nowhere", ": PATH=/nowhere: a plan sets only QLX, TASK and QLX_DRIVE_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteText(plan, ReplaceAll(planned, "TASK=\n", "TASK=\n" + std::string(c.line) + "\n"));
+    const auto before = tree_.Snapshot();
+    harness::RunResult check = Migrate({"check", plan});
+    EXPECT_EQ(check.exit_code, 1) << check;
+    EXPECT_NE(check.out.find(c.problem), std::string::npos) << check;
+    harness::RunResult run = Migrate({"run", plan});
+    EXPECT_EQ(run.exit_code, 1) << run;
+    EXPECT_EQ(tree_.Snapshot(), before);
+    EXPECT_EQ(tree_.List("work"), std::vector<std::string>{"plan.txt"}) << "no report folder";
+  }
+}
+
+// The steps see the plan's variables and the caller's TZ, nothing else of
+// the caller's environment: a converter that prints its environment, in a
+// folder of links that qlxmigrate is started from.
+TEST_F(QlxmigrateTest, StepsSeeOnlyThePlansVariablesAndTheTimeZone) {
+  const std::string board = FullBoard();
+  tree_.MakeDir("bin");
+  fs::create_symlink(harness::ProgramPath("qlxmigrate"), tree_.path("bin/qlxmigrate"));
+  WriteText(tree_.path("bin/kolvaru"), "#!/bin/sh\ntr '\\0' '\\n' < /proc/$$/environ\n");
+  fs::permissions(tree_.path("bin/kolvaru"), fs::perms::owner_all);
+  WriteText(tree_.path("work/plan.txt"),
+            "QLX=C:\\QLX\nTASK=\nQLX_DRIVE_C=" + board + "\nkolvaru 'C:\\RBBS\\USERS'\n");
+  harness::RunOptions options;
+  options.cwd = tree_.path("work");
+  options.env = {{"TZ", "Europe/Berlin"}, {"LD_LIBRARY_PATH", "/nowhere"}, {"QLX_CALLERS_OWN", "1"}};
+  harness::RunResult r =
+      harness::Run(tree_.path("bin/qlxmigrate"), {"run", "--report-dir", "report", "plan.txt"}, options);
+  ASSERT_TRUE(fs::exists(tree_.path("work/report/steps/01-kolvaru.out.txt"))) << r;
+  std::vector<std::string> seen = ActiveLines(ReadText(tree_.path("work/report/steps/01-kolvaru.out.txt")));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"QLX=C:\\QLX", "QLX_DRIVE_C=" + board, "TZ=Europe/Berlin"}));
+}
+
+// Only a regular file of sane size is read as a plan, at once.
+TEST_F(QlxmigrateTest, PlanThatIsNoSmallRegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo(tree_.path("work/fifo").c_str(), 0600), 0);
+  tree_.MakeDir("work/folder");
+  WriteText(tree_.path("work/long.txt"), "QLX=C:\\QLX\n# " + std::string(10000, 'x') + "\n");
+  WriteText(tree_.path("work/large.txt"), std::string(2 << 20, '#'));
+  struct Case {
+    const char* plan;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fifo", "fifo: is no regular file"},       {"/dev/zero", "/dev/zero: is no regular file"},
+      {"folder", "folder: is a folder"},          {"long.txt", "long.txt: line 2 is longer than"},
+      {"large.txt", "large.txt: is larger than"},
+  };
+  for (const Case& c : cases)
+    for (const char* command : {"check", "run"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.plan);
+      harness::RunOptions options;
+      options.cwd = tree_.path("work");
+      options.timeout_seconds = 10;
+      harness::RunResult r = harness::Run("qlxmigrate", {command, c.plan}, options);
+      EXPECT_FALSE(r.timed_out) << r;
+      EXPECT_EQ(r.exit_code, 2) << r;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r;
+    }
+}
+
+// Folders whose names hold a newline and a plan line behind it: the plan
+// sets and runs what it would without them, and so does check.
+TEST_F(QlxmigrateTest, FoundNameCannotAddAPlanLine) {
+  const std::string board = FullBoard();
+  ASSERT_EQ(Migrate({"plan", "-o", "clean.txt", board}).exit_code, 0);
+  const std::vector<std::string> clean = ActiveLines(ReadText(tree_.path("work/clean.txt")));
+  ASSERT_EQ(Migrate({"check", "clean.txt"}).exit_code, 0);
+  // Two more CONFIG.QLX for the plan to name: "Another CONFIG.QLX, not used: <path>".
+  const std::string preload = board + "/Z\nLD_PRELOAD=/x.so\n#", step = board + "/X\nvambelu C:\\SF\n#";
+  for (const std::string& folder : {preload, step}) {
+    fs::create_directories(folder);
+    fs::copy_file(board + "/QLX/CONFIG.QLX", folder + "/CONFIG.QLX");
+  }
+  harness::RunResult plan = Migrate({"plan", "-o", "plan.txt", board});
+  ASSERT_EQ(plan.exit_code, 0) << plan;
+  const std::string text = ReadText(tree_.path("work/plan.txt"));
+  EXPECT_EQ(ActiveLines(text), clean) << text;
+  harness::RunResult check = Migrate({"check", "plan.txt"});
+  EXPECT_EQ(check.exit_code, 0) << check;
+  EXPECT_EQ(check.out.find("LD_PRELOAD"), std::string::npos) << check;
+}
+
+// An old board's folder keeps its code page 437 name: the run still writes
+// its report, and report.json is UTF-8 with the raw name beside it.
+TEST_F(QlxmigrateTest, Cp437FolderNameStillGetsItsReport) {
+  const std::string board = FullBoard();
+  const std::string menus = "M\x9aSIK";
+  fs::rename(board + "/MENUS", board + "/" + menus);
+  ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+  harness::RunResult r = Migrate({"run", "--report-dir", "report", "plan.txt"});
+  EXPECT_EQ(r.exit_code, HaveQlxcheck() ? 0 : 1) << r;
+  ASSERT_TRUE(fs::exists(tree_.path("work/report/report.json"))) << r;
+  Json report;
+  ASSERT_NO_THROW(report = Report(tree_.path("work/report")));  // strict: UTF-8 only
+  const std::string text = ReadText(tree_.path("work/report/report.txt"));
+  EXPECT_NO_THROW((void)Json(text).dump()) << "report.txt is UTF-8";
+  EXPECT_NE(text.find("wentiko 'C:\\M\u00dcSIK'"), std::string::npos) << text;
+  const Json& wentiko = report["steps"].back();
+  EXPECT_EQ(wentiko["program"], "wentiko");
+  EXPECT_EQ(wentiko["exit_code"], 0);
+  EXPECT_EQ(wentiko["command"], "wentiko 'C:\\M\u00dcSIK'");
+  EXPECT_EQ(wentiko["command_hex"], "77656e74696b6f2027433a5c4d9a53494b27");  // the bytes it ran with
 }
 
 }  // namespace

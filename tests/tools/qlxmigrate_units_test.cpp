@@ -2,7 +2,6 @@
 // reads them.
 #include <functional>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,7 +47,7 @@ TEST(PlanWordsTest, AsAShellReadsThem) {
 }
 
 TEST(PlanParseTest, EnvironmentStepsCommentsAndProblems) {
-  std::istringstream in(
+  const std::string text =
       "# the plan\r\n"
       "QLX=C:\\QLX\n"
       "TASK=\n"
@@ -57,9 +56,9 @@ TEST(PlanParseTest, EnvironmentStepsCommentsAndProblems) {
       "kolvaru 'C:\\RBBS\\USERS'\n"
       "# vambelu 'C:\\SF'\n"
       "export QLX=x\n"
-      "QLX=D:\\QLX\n");
+      "QLX=D:\\QLX\n";
   std::vector<std::string> problems;
-  qlxmigrate::Plan plan = qlxmigrate::ParsePlan(in, problems);
+  qlxmigrate::Plan plan = qlxmigrate::ParsePlan(text, problems);
   EXPECT_EQ(plan.Value("QLX"), "D:\\QLX");
   EXPECT_EQ(plan.Value("TASK"), "");
   ASSERT_EQ(plan.steps.size(), 1u);
@@ -68,6 +67,97 @@ TEST(PlanParseTest, EnvironmentStepsCommentsAndProblems) {
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].rfind("line 8: \"export\" is none of the eleven converters", 0), 0u) << problems[0];
   EXPECT_EQ(problems[1], "line 9: QLX is set a second time");
+}
+
+// Whatever a plan sets reaches every step, so it sets nothing but the
+// variables the converters take their installation from.
+TEST(PlanParseTest, OnlyThePlanVariablesMayBeSet) {
+  struct Case {
+    const char* line;
+    const char* problem;  // the start of the problem; empty: allowed
+  };
+  const Case cases[] = {
+      {"QLX=C:\\QLX", ""},
+      {"TASK=2", ""},
+      {"QLX_DRIVE_D=/srv/d", ""},
+      {"LD_PRELOAD=/srv/board/evil.so",
+       "line 1: LD_PRELOAD=/srv/board/evil.so: a plan sets only QLX, TASK and QLX_DRIVE_<letter>"},
+      {"PATH=/srv/board/bin", "line 1: PATH=/srv/board/bin: a plan sets only"},
+      {"qlx=C:\\QLX", "line 1: qlx=C:\\QLX: a plan sets only"},
+      {"QLX_DRIVE_DE=/srv", "line 1: QLX_DRIVE_DE=/srv: a plan sets only"},
+      {"QLX_DRIVE_1=/srv", "line 1: QLX_DRIVE_1=/srv: a plan sets only"},
+      {"QLX_DRIVE_d=/srv/d",
+       "line 1: QLX_DRIVE_d=/srv/d: a drive is named by its upper-case letter: QLX_DRIVE_D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> problems;
+    qlxmigrate::Plan plan = qlxmigrate::ParsePlan(std::string(c.line) + "\n", problems);
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+      EXPECT_EQ(plan.environment.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+    EXPECT_TRUE(plan.environment.empty()) << "a refused variable is not kept for the steps";
+  }
+}
+
+TEST(PlanParseTest, AControlCharacterInAWordOrAValueIsAProblem) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line;
+    const char* problem;  // empty: none
+  };
+  const Case cases[] = {
+      {"kolvaru 'C:\\RB\rBS'", "line 1: a control character (^M) in the word \"C:\\RB^MBS\""},
+      {"kolvaru 'C:\\RB\x1b[2JBS'", "line 1: a control character (^[) in the word"},
+      {"kolvaru \"C:\\RB\tBS\"", "line 1: a control character (^I) in the word"},
+      {"kolvaru 'C:\\RB\0BS'"s, "line 1: a control character (^@) in the word"},
+      {"QLX=C:\\QLX\x7f", "line 1: a control character (^?) in the value of QLX"},
+      {"QLX_DRIVE_C=/srv/\x01", "line 1: a control character (^A) in the value of QLX_DRIVE_C"},
+      {"kolvaru\t'C:\\RBBS'  ", ""},             // blanks around words are no part of them
+      {"# a comment \x1b[2J may hold any", ""},  // and a comment is no step
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qlxmigrate::CommentText(c.line));
+    std::vector<std::string> problems;
+    qlxmigrate::ParsePlan(c.line + "\n", problems);
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+  }
+}
+
+// A found name in a comment or a step word never starts a plan line of its
+// own: every control character is shown as ^X.
+TEST(PlanTextTest, NoTextBreaksAPlanLine) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Z\nLD_PRELOAD=/x.so\n#", "Z^JLD_PRELOAD=/x.so^J#"},
+      {"a\r\nb", "a^M^Jb"},
+      {"\0\x1f\x7f"s, "^@^_^?"},
+      {"C:\\OLD\\M\x9aSIK ^ ok", "C:\\OLD\\M\x9aSIK ^ ok"},  // every other byte stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qlxmigrate::CommentText(c.text), c.shown);
+    // As a step word: one line, one step, the word quoted as shown.
+    const std::string line = qlxmigrate::CommandLine({"kolvaru", c.text});
+    EXPECT_EQ(line.find_first_of("\n\r"s + '\0'), std::string::npos) << line;
+    std::vector<std::string> problems;
+    qlxmigrate::Plan plan = qlxmigrate::ParsePlan(line + "\n", problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    ASSERT_EQ(plan.steps.size(), 1u) << line;
+    EXPECT_EQ(plan.steps[0].words, (std::vector<std::string>{"kolvaru", c.shown}));
+  }
 }
 
 // A converter's summary line as the programs make it: clauses of the real

@@ -28,6 +28,7 @@ namespace {
 class Shown {
  public:
   void Text(const char* name, std::string_view cp437) { Add(name, std::string(cp437)); }
+  void Password(const char* name, std::string_view cp437) { Add(name, std::string(cp437)); }
   void Char(const char* name, char c) { Add(name, std::string(1, c)); }
   void Number(const char* name, int64_t value) { Add(name, std::to_string(value)); }
   void CheckValue(const char* name, uint32_t value) { Add(name, std::to_string(value)); }

@@ -23,22 +23,23 @@ namespace {
 
 using qlx::records::RecordStream;
 
-// A whole table of 400 records (a few KiB), read into memory.
+// The 400 records of a table (a few KiB), read into memory. Only those
+// 400 are read, whatever the file holds: its count comes from its size.
 template <class Record>
 std::vector<Record> ReadTable(const std::string& dos_name, Findings& findings) {
   std::vector<Record> table;
   const std::string file = Shown(dos_name);
   if (!FileThere(dos_name)) {
-    findings.Error(file, std::nullopt, "missing");
+    findings.Add(kind::kNoFileAreaTable, file, std::nullopt);
     return table;
   }
   RecordStream in(sizeof(Record));
   if (!OpenRecords(in, file, findings)) return table;
   Record r;
-  while (in.Next(r)) table.push_back(r);
-  if (table.size() != qlx::kFileAreaCount)
-    findings.Error(file, std::nullopt, "holds " + std::to_string(table.size()) + " records, not 400",
-                   {{"Records", table.size()}});
+  while (table.size() < qlx::kFileAreaCount && in.Next(r)) table.push_back(r);
+  if (in.whole_records() != qlx::kFileAreaCount)
+    findings.Add(kind::kFileAreaCount, file, std::nullopt, {{"Records", in.whole_records()}},
+                 "holds " + std::to_string(in.whole_records()) + " records, not 400");
   return table;
 }
 
@@ -59,9 +60,9 @@ struct AreaDirectory {
   bool exists = false;
 };
 
-std::vector<AreaDirectory> CheckAreaTables(Findings& findings) {
-  const std::string paths_dos = qlx::SystemPath + std::string(qlx::kFilePathFileName);
-  const std::string areas_dos = qlx::SystemPath + std::string(qlx::kFileAreaFileName);
+std::vector<AreaDirectory> CheckAreaTables(const Installation& installation, Findings& findings) {
+  const std::string paths_dos = installation.system_path + std::string(qlx::kFilePathFileName);
+  const std::string areas_dos = installation.system_path + std::string(qlx::kFileAreaFileName);
   std::vector<qlx::FilePathRecord> paths = ReadTable<qlx::FilePathRecord>(paths_dos, findings);
   std::vector<qlx::FileAreaRecord> areas = ReadTable<qlx::FileAreaRecord>(areas_dos, findings);
   const std::string paths_file = Shown(paths_dos), areas_file = Shown(areas_dos);
@@ -71,14 +72,14 @@ std::vector<AreaDirectory> CheckAreaTables(Findings& findings) {
   for (size_t i = 0; i < areas.size() && i < result.size(); ++i) {
     const qlx::FileAreaRecord& area = areas[i];
     if (area.AreaNumber != i + 1)
-      findings.Error(areas_file, i, "AreaNumber is not the record's number plus 1",
-                     {{"AreaNumber", static_cast<uint16_t>(area.AreaNumber)}, {"Expected", i + 1}});
+      findings.Add(kind::kAreaNumber, areas_file, i,
+                   {{"AreaNumber", static_cast<uint16_t>(area.AreaNumber)}, {"Expected", i + 1}});
     if (area.AreaName.size() == 0) continue;
     result[i].in_use = true;
     const uint16_t p = area.PathNumber;
     if (p < 1 || p > paths.size()) {
-      findings.Error(areas_file, i, "PathNumber names no FILEPATH.QLX record",
-                     {{"AreaName", Cp437(area.AreaName.view())}, {"PathNumber", p}});
+      findings.Add(kind::kPathNumber, areas_file, i,
+                   {{"AreaName", Cp437(area.AreaName.view())}, {"PathNumber", p}});
       continue;
     }
     const qlx::FilePathRecord& path = paths[p - 1];
@@ -90,12 +91,13 @@ std::vector<AreaDirectory> CheckAreaTables(Findings& findings) {
     if (seen == directory_exists.end()) {
       qlx::records::DirectoryState d = qlx::records::ResolveDirectory(result[i].text);
       seen = directory_exists.emplace(p, d.exists).first;
-      if (!d.exists)
-        findings.Error(paths_file, p - 1, "the directory of an area in use does not exist",
-                       {{"DirectoryPath", Cp437(result[i].text)},
-                        {"Linux", d.posix.empty() ? Json(nullptr) : Json(d.posix)},
-                        {"AreaNumber", i + 1},
-                        {"AreaName", Cp437(area.AreaName.view())}});
+      if (!d.exists) {
+        Json fields = {{"DirectoryPath", Cp437(result[i].text)}, {"Linux", nullptr}};
+        if (!d.posix.empty()) PutName(fields, "Linux", "LinuxBytes", d.posix);
+        fields["AreaNumber"] = i + 1;
+        fields["AreaName"] = Cp437(area.AreaName.view());
+        findings.Add(kind::kNoAreaDirectory, paths_file, p - 1, std::move(fields));
+      }
     }
     result[i].exists = seen->second;
   }
@@ -105,13 +107,12 @@ std::vector<AreaDirectory> CheckAreaTables(Findings& findings) {
 // Each record against the directory's file of that name: there, of that
 // size and date. Records of size 0 whose file is absent are an offline
 // list's and are counted, not reported one by one.
-void CheckFileList(uint16_t area, const AreaDirectory& directory, Findings& findings) {
-  const std::string list_dos = qlx::FileListName(area);
+void CheckFileList(const Installation& installation, uint16_t area, const AreaDirectory& directory,
+                   Findings& findings) {
+  const std::string list_dos = qlx::FileListName(installation.config, area);
   if (!FileThere(list_dos)) return;
   const std::string file = Shown(list_dos);
-  if (!directory.in_use)
-    findings.Warning(file, std::nullopt, "file list of an area that FILES.QLX does not define",
-                     {{"AreaNumber", area}});
+  if (!directory.in_use) findings.Add(kind::kListWithoutArea, file, std::nullopt, {{"AreaNumber", area}});
   RecordStream in(sizeof(qlx::FileListRecord));
   if (!OpenRecords(in, file, findings) || !directory.in_use || !directory.exists) return;
 
@@ -126,51 +127,49 @@ void CheckFileList(uint16_t area, const AreaDirectory& directory, Findings& find
       if (r.FileSize == 0) {
         ++offline;
       } else {
-        findings.Warning(file, k, "names a file that is not in the area's directory",
-                         {{"FileName", Cp437(name)}, {"Directory", Cp437(directory.text)}});
+        findings.Add(kind::kFileNotThere, file, k,
+                     {{"FileName", Cp437(name)}, {"Directory", Cp437(directory.text)}});
       }
       continue;
     }
     const dos::SearchRec& found = search.Found();
     if (r.FileSize != qlx::FileSizeOf(found.size))
-      findings.Warning(file, k, "FileSize differs from the file's size",
-                       {{"FileName", Cp437(name)},
-                        {"FileSize", static_cast<int32_t>(r.FileSize)},
-                        {"OnDisk", found.size}});
+      findings.Add(kind::kFileSize, file, k,
+                   {{"FileName", Cp437(name)},
+                    {"FileSize", static_cast<int32_t>(r.FileSize)},
+                    {"OnDisk", found.size}});
     const uint16_t date = qlx::PackedDateOf(found.time);
     if (r.FileDate != date)
-      findings.Warning(
-          file, k, "FileDate differs from the file's date",
+      findings.Add(
+          kind::kFileDate, file, k,
           {{"FileName", Cp437(name)}, {"FileDate", DateText(r.FileDate)}, {"OnDisk", DateText(date)}});
   }
   if (offline == 0) return;
   const bool all = offline == in.whole_records();
-  findings.Warning(
-      file, std::nullopt,
-      all ? "a list of offline files: none of its files is in the area's directory"
-          : "files of size 0 that are not in the area's directory (offline)",
-      {{"OfflineFiles", offline}, {"Records", in.whole_records()}, {"Directory", Cp437(directory.text)}});
+  findings.Add(
+      kind::kOfflineFiles, file, std::nullopt,
+      {{"OfflineFiles", offline}, {"Records", in.whole_records()}, {"Directory", Cp437(directory.text)}},
+      all ? "a list of offline files: none of its files is in the area's directory" : "");
 }
 
 // GRINTAL's FILE<code>.QLX: records of a category that was no area number.
-void CheckListsToRename(Findings& findings) {
+void CheckListsToRename(const Installation& installation, Findings& findings) {
   dos::DirSearch search;
-  const std::string base = qlx::FileBasePath();
+  const std::string base = qlx::FileBasePath(installation.config);
   for (int e = search.First(base + "FILE*.QLX", dos::kReadOnly | dos::kArchive); e == 0; e = search.Next()) {
     const std::string name = search.Found().name;
-    findings.Warning(Shown(base + name), std::nullopt,
-                     "file list of a category that is no area number, still to be renamed",
-                     {{"Records", search.Found().size / sizeof(qlx::FileListRecord)}});
+    findings.Add(kind::kListToRename, Shown(base + name), std::nullopt,
+                 {{"Records", search.Found().size / sizeof(qlx::FileListRecord)}});
   }
 }
 
 }  // namespace
 
-void CheckFileBase(Findings& findings) {
-  std::vector<AreaDirectory> directories = CheckAreaTables(findings);
+void CheckFileBase(const Installation& installation, Findings& findings) {
+  std::vector<AreaDirectory> directories = CheckAreaTables(installation, findings);
   for (uint16_t area = 1; area <= qlx::kFileAreaCount; ++area)
-    CheckFileList(area, directories[area - 1], findings);
-  CheckListsToRename(findings);
+    CheckFileList(installation, area, directories[area - 1], findings);
+  CheckListsToRename(installation, findings);
 }
 
 }  // namespace qlxcheck

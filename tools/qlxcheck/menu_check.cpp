@@ -14,19 +14,18 @@ void CheckMenu(const std::string& file, Findings& findings) {
   if (!OpenRecords(in, file, findings)) return;
   qlx::MenuRecord header;
   if (!in.Next(header)) {
-    findings.Error(file, std::nullopt, "no header record");
+    findings.Add(kind::kNoMenuHeader, file, std::nullopt);
     return;
   }
   if (header.ItemData.view() != qlx::kSignatureText)
-    findings.Error(file, 0, "the header record lacks the Quilex signature",
-                   {{"ItemData", Cp437(header.ItemData.view())}});
+    findings.Add(kind::kMenuSignature, file, 0, {{"ItemData", Cp437(header.ItemData.view())}});
 }
 
 }  // namespace
 
-void CheckMenus(Findings& findings) {
+void CheckMenus(const Installation& installation, Findings& findings) {
   dos::DirSearch search;
-  const std::string base = qlx::MenuPath();
+  const std::string base = qlx::MenuPath(installation.config);
   for (int e = search.First(base + "*.MNU", dos::kReadOnly | dos::kHidden | dos::kArchive); e == 0;
        e = search.Next())
     CheckMenu(Shown(base + search.Found().name), findings);

@@ -12,6 +12,7 @@
 
 #include "common/config.h"
 #include "common/startup.h"
+#include "messages/converters.h"
 #include "messages/message_base.h"
 #include "tools/qlxcheck/checks.h"
 #include "tools/records/installation.h"
@@ -86,9 +87,8 @@ class RepeatedRuns {
   }
   void End() {
     if (run_length_ >= 2)
-      findings_.Warning(
-          file_, run_start_, "headers repeat an earlier run of the same area (a conversion made twice?)",
-          {{"Records", run_length_}, {"FirstRecord", run_start_}, {"RepeatsRecord", run_earlier_}});
+      findings_.Add(kind::kRepeatedRun, file_, run_start_,
+                    {{"Records", run_length_}, {"FirstRecord", run_start_}, {"RepeatsRecord", run_earlier_}});
     run_length_ = 0;
   }
 
@@ -114,12 +114,13 @@ void CheckHeaders(const std::string& header_file, const std::string& text_file, 
     const uint64_t k = headers.index() - 1;
     const int64_t offset = h.TextOffset, length = h.TextLength;
     if (offset < 0 || length < 1 || static_cast<uint64_t>(offset + length) > text_size) {
-      findings.Error(header_file, k, "the header's text lies outside " + text_name,
-                     {{"TextOffset", offset}, {"TextLength", length}, {"TextFileSize", text_size}});
+      findings.Add(kind::kTextOutside, header_file, k,
+                   {{"TextOffset", offset}, {"TextLength", length}, {"TextFileSize", text_size}},
+                   "the header's text lies outside " + text_name);
     } else {
       if (static_cast<uint64_t>(offset) < end_of_previous)
-        findings.Error(header_file, k, "the header's text overlaps or precedes the previous one's",
-                       {{"TextOffset", offset}, {"PreviousTextEnd", end_of_previous}});
+        findings.Add(kind::kTextOrder, header_file, k,
+                     {{"TextOffset", offset}, {"PreviousTextEnd", end_of_previous}});
       end_of_previous = static_cast<uint64_t>(offset + length);
     }
     runs.Add(k, IdentityOf(h, text, text_size, buffer));
@@ -127,24 +128,23 @@ void CheckHeaders(const std::string& header_file, const std::string& text_file, 
   runs.End();
 }
 
-void CheckArea(uint16_t area, bool in_use, Findings& findings) {
-  const std::string header_dos = qlx::BoardFileName(area, qlx::BoardFileKind::kHeader);
-  const std::string text_dos = qlx::BoardFileName(area, qlx::BoardFileKind::kText);
+void CheckArea(const Installation& installation, uint16_t area, bool in_use, Findings& findings) {
+  const std::string header_dos = qlx::BoardFileName(installation.config, area, qlx::BoardFileKind::kHeader);
+  const std::string text_dos = qlx::BoardFileName(installation.config, area, qlx::BoardFileKind::kText);
   const bool header = FileThere(header_dos), text = FileThere(text_dos);
   // An area without messages has neither file: TORSEMA makes both with the
   // area's first message.
   if (!header && !text) return;
   const std::string header_file = Shown(header_dos), text_file = Shown(text_dos);
   if (!in_use)
-    findings.Warning(header ? header_file : text_file, std::nullopt,
-                     "messages of an area that MESSAGES.QLX does not define", {{"AreaNumber", area}});
+    findings.Add(kind::kMessagesWithoutArea, header ? header_file : text_file, std::nullopt,
+                 {{"AreaNumber", area}});
   if (!text) {
-    findings.Error(header_file, std::nullopt, "its text file is missing", {{"TextFile", Cp437(text_dos)}});
+    findings.Add(kind::kNoTextFile, header_file, std::nullopt, {{"TextFile", Cp437(text_dos)}});
     return;
   }
   if (!header) {
-    findings.Warning(text_file, std::nullopt, "a text file without its header file",
-                     {{"HeaderFile", Cp437(header_dos)}});
+    findings.Add(kind::kNoHeaderFile, text_file, std::nullopt, {{"HeaderFile", Cp437(header_dos)}});
     return;
   }
   CheckHeaders(header_file, text_file, findings);
@@ -152,25 +152,27 @@ void CheckArea(uint16_t area, bool in_use, Findings& findings) {
 
 }  // namespace
 
-void CheckMessageBase(Findings& findings) {
-  const std::string areas_dos = qlx::SystemPath + "MESSAGES.QLX";
+void CheckMessageBase(const Installation& installation, Findings& findings) {
+  const std::string areas_dos = installation.system_path + std::string(qlx::kMessageAreasFile);
   const std::string areas_file = Shown(areas_dos);
   std::vector<bool> in_use(qlx::kMessageAreaFiles, false);
   if (!FileThere(areas_dos)) {
-    findings.Error(areas_file, std::nullopt, "missing");
+    findings.Add(kind::kNoMessageAreaTable, areas_file, std::nullopt);
   } else {
     RecordStream in(sizeof(qlx::MessageAreaRecord));
     if (OpenRecords(in, areas_file, findings)) {
+      // Only the records of areas that hold messages are read; the count
+      // comes from the size.
       qlx::MessageAreaRecord r;
-      while (in.Next(r))
-        if (in.index() <= in_use.size()) in_use[in.index() - 1] = r.AreaType != 4 && r.AreaName.size() > 0;
+      while (in.index() < in_use.size() && in.Next(r))
+        in_use[in.index() - 1] = r.AreaType != 4 && r.AreaName.size() > 0;
       if (in.whole_records() != qlx::kMessageAreaRecords)
-        findings.Error(areas_file, std::nullopt,
-                       "holds " + std::to_string(in.whole_records()) + " records, not 500",
-                       {{"Records", in.whole_records()}});
+        findings.Add(kind::kMessageAreaCount, areas_file, std::nullopt, {{"Records", in.whole_records()}},
+                     "holds " + std::to_string(in.whole_records()) + " records, not 500");
     }
   }
-  for (uint16_t area = 1; area <= qlx::kMessageAreaFiles; ++area) CheckArea(area, in_use[area - 1], findings);
+  for (uint16_t area = 1; area <= qlx::kMessageAreaFiles; ++area)
+    CheckArea(installation, area, in_use[area - 1], findings);
 }
 
 }  // namespace qlxcheck

@@ -1,13 +1,15 @@
-// qlxcheck [--json] [QLX-DIR]: checks a whole Quilex installation after a
-// migration. It finds the installation as the converters do (QLX-DIR, else
-// QLX, else the current directory; CONFIG.<node> through TASK), reads
-// every base that CONFIG.QLX names as streams, and reports each finding on
-// a line of its own (or a JSON object per line): its severity, the file,
-// the record and the fields. It only reads.
+// qlxcheck [--json] [--all] [QLX-DIR]: checks a whole Quilex installation
+// after a migration. It finds the installation as the converters do
+// (QLX-DIR, else QLX, else the current directory; CONFIG.<node> through
+// TASK), reads every base that CONFIG.QLX names as streams, and reports
+// each finding on a line of its own (or a JSON object per line): its
+// severity, the file, the record, the fields and the next step. On a
+// terminal each kind of finding is shown once with its count, unless
+// --all. It only reads.
 //
 // Exit code: 0 when nothing is wrong (warnings allowed), 1 when it found
-// errors, 2 when the installation could not be read; 2 also for a wrong
-// command line.
+// errors, 2 when the installation could not be read (a file there that is
+// not a regular file included); 2 also for a wrong command line.
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -16,9 +18,21 @@
 #include <CLI/CLI.hpp>
 
 #include "common/startup.h"
+#include "platform/process.h"
 #include "tools/qlxcheck/checks.h"
 #include "tools/qlxcheck/findings.h"
 #include "tools/records/installation.h"
+
+namespace {
+
+// JSON and a pipe or a file get every finding, for the script that reads
+// them; the system operator at a terminal each kind once.
+qlxcheck::Form FormOf(bool json, bool all) {
+  if (json) return qlxcheck::Form::kJson;
+  return !all && dos::IsTerminal(1) ? qlxcheck::Form::kGrouped : qlxcheck::Form::kEachLine;
+}
+
+}  // namespace
 
 // Whatever the libraries throw beyond the expected (no memory left, a file
 // system failure) ends the run with its text and the exit code of "the installation could not be read"
@@ -33,6 +47,8 @@ int main(int argc, char** argv) try {
   std::optional<std::string> directory;
   app.add_flag("--json", json, "one JSON object per finding (JSON Lines)");
   app.add_option("QLX-DIR", directory, "the Quilex system directory (default: $QLX, else .)");
+  bool all = false;
+  app.add_flag("--all", all, "on a terminal too, every finding on its line (not each kind once)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -45,15 +61,12 @@ int main(int argc, char** argv) try {
     std::cerr << "qlxcheck: " << error << "\n";
     return 2;
   }
-  // The subsystems' path rules read the configuration from here.
-  qlx::SystemConfig = installation.config;
-
-  qlxcheck::Findings findings(json);
+  qlxcheck::Findings findings(FormOf(json, all));
   qlxcheck::BaseDirectories bases = qlxcheck::CheckConfiguration(installation, findings);
-  if (bases.users) qlxcheck::CheckUserBase(findings);
-  if (bases.files) qlxcheck::CheckFileBase(findings);
-  if (bases.messages) qlxcheck::CheckMessageBase(findings);
-  if (bases.menus) qlxcheck::CheckMenus(findings);
+  if (bases.users) qlxcheck::CheckUserBase(installation, findings);
+  if (bases.files) qlxcheck::CheckFileBase(installation, findings);
+  if (bases.messages) qlxcheck::CheckMessageBase(installation, findings);
+  if (bases.menus) qlxcheck::CheckMenus(installation, findings);
   findings.Flush();
 
   std::cerr << "qlxcheck: " << installation.config_posix << ": " << findings.errors() << " error"

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/config.h"
@@ -7,31 +8,63 @@
 
 namespace qlxcheck {
 
+namespace fs = std::filesystem;
 using qlx::records::DirectoryState;
 using qlx::records::ResolveDirectory;
+
+namespace {
+
+const char* WhatItIs(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "a directory";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::character:
+      return "a character device";
+    case fs::file_type::block:
+      return "a block device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
+}
+
+}  // namespace
 
 std::string Shown(std::string_view dos_path) {
   std::string posix = qlx::records::PosixPath(dos_path);
   return posix.empty() ? std::string(dos_path) : posix;
 }
 
+bool RegularFile(const std::string& posix) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(posix, ec);
+  if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::none) return false;
+  if (status.type() == fs::file_type::regular) return true;
+  // A FIFO would hold the check for ever, a device feed it without end.
+  throw std::runtime_error(posix + ": " + WhatItIs(status.type()) +
+                           ", not a regular file: qlxcheck reads only regular files");
+}
+
 bool FileThere(std::string_view dos_path) {
   std::string posix = qlx::records::PosixPath(dos_path);
-  std::error_code ec;
-  return !posix.empty() && std::filesystem::is_regular_file(posix, ec);
+  return !posix.empty() && RegularFile(posix);
 }
 
 bool OpenRecords(qlx::records::RecordStream& in, const std::string& file, Findings& findings) {
+  RegularFile(file);
   std::string error;
   if (!in.Open(file, error)) {
-    findings.Error(file, std::nullopt, "cannot be read: " + error);
+    findings.Add(kind::kUnreadable, file, std::nullopt, Json::object(), "cannot be read: " + error);
     return false;
   }
   if (in.extra_bytes() != 0)
-    findings.Error(file, in.whole_records(), "torn last record: not a whole number of records",
-                   {{"Bytes", in.bytes()},
-                    {"RecordSize", in.record_size()},
-                    {"BytesAfterLastWholeRecord", in.extra_bytes()}});
+    findings.Add(kind::kTornRecord, file, in.whole_records(),
+                 {{"Bytes", in.bytes()},
+                  {"RecordSize", in.record_size()},
+                  {"BytesAfterLastWholeRecord", in.extra_bytes()}});
   return true;
 }
 
@@ -41,8 +74,10 @@ bool CheckDirectory(const qlx::records::Installation& installation, const char* 
                     const std::string& text, Findings& findings) {
   DirectoryState d = ResolveDirectory(text);
   if (d.exists) return true;
-  findings.Error(installation.config_posix, 0, std::string(field) + " names no existing directory",
-                 {{field, Cp437(text)}, {"Linux", d.posix.empty() ? Json(nullptr) : Json(d.posix)}});
+  Json fields = {{field, Cp437(text)}, {"Linux", nullptr}};
+  if (!d.posix.empty()) PutName(fields, "Linux", "LinuxBytes", d.posix);
+  findings.Add(kind::kNoDirectory, installation.config_posix, 0, std::move(fields),
+               std::string(field) + " names no existing directory");
   return false;
 }
 

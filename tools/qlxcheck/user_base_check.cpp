@@ -13,27 +13,27 @@ namespace {
 // tells which, and every other follows on.
 void CheckPair(uint64_t k, int64_t first_index, const qlx::UserRecord& user, const qlx::UserExtRecord& ext,
                const std::string& users_file, const std::string& ext_file, Findings& findings) {
-  if (user.UserName.size() == 0) findings.Warning(users_file, k, "empty UserName");
+  if (user.UserName.size() == 0) findings.Add(kind::kEmptyUserName, users_file, k);
   const auto expected = static_cast<int32_t>(qlx::ComputeNameCrc(user.UserName.view()));
   if (ext.NameCrc != expected)
-    findings.Error(ext_file, k, "NameCrc does not match the UserName of USERS.BBS",
-                   {{"NameCrc", static_cast<uint32_t>(static_cast<int32_t>(ext.NameCrc))},
-                    {"Expected", static_cast<uint32_t>(expected)},
-                    {"UserName", Cp437(user.UserName.view())}});
+    findings.Add(kind::kNameCrc, ext_file, k,
+                 {{"NameCrc", static_cast<uint32_t>(static_cast<int32_t>(ext.NameCrc))},
+                  {"Expected", static_cast<uint32_t>(expected)},
+                  {"UserName", Cp437(user.UserName.view())}});
   const int64_t expected_index = first_index + static_cast<int64_t>(k);
   if (ext.UserIndex != expected_index)
-    findings.Error(ext_file, k, "UserIndex does not run on from the first record's",
-                   {{"UserIndex", static_cast<int32_t>(ext.UserIndex)}, {"Expected", expected_index}});
+    findings.Add(kind::kUserIndex, ext_file, k,
+                 {{"UserIndex", static_cast<int32_t>(ext.UserIndex)}, {"Expected", expected_index}});
 }
 
 }  // namespace
 
-void CheckUserBase(Findings& findings) {
-  const std::string base = qlx::UserBasePath();
+void CheckUserBase(const Installation& installation, Findings& findings) {
+  const std::string base = qlx::UserBasePath(installation.config);
   const std::string users_dos = base + std::string(qlx::kUsersFile);
   const std::string ext_dos = base + std::string(qlx::kUsersExtFile);
   if (!FileThere(users_dos) && !FileThere(ext_dos)) {
-    findings.Warning(Shown(base), std::nullopt, "no user base (USERS.BBS, USERSEXT.BBS)");
+    findings.Add(kind::kNoUserBase, Shown(base), std::nullopt);
     return;
   }
   const std::string users_file = Shown(users_dos), ext_file = Shown(ext_dos);
@@ -50,11 +50,11 @@ void CheckUserBase(Findings& findings) {
 
   const uint64_t n_users = users.whole_records(), n_exts = exts.whole_records();
   if (n_users > n_exts)
-    findings.Error(ext_file, n_exts, "missing extension records: fewer records than USERS.BBS",
-                   {{"UsersRecords", n_users}, {"UsersExtRecords", n_exts}});
+    findings.Add(kind::kNoExtensionRecords, ext_file, n_exts,
+                 {{"UsersRecords", n_users}, {"UsersExtRecords", n_exts}});
   if (n_exts > n_users)
-    findings.Error(users_file, n_users, "missing user records: fewer records than USERSEXT.BBS",
-                   {{"UsersRecords", n_users}, {"UsersExtRecords", n_exts}});
+    findings.Add(kind::kNoUserRecords, users_file, n_users,
+                 {{"UsersRecords", n_users}, {"UsersExtRecords", n_exts}});
 }
 
 }  // namespace qlxcheck

@@ -1,5 +1,6 @@
 #include "tools/qlxmigrate/check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "menus/menu.h"
 #include "messages/message_base.h"
 #include "platform/dir.h"
+#include "platform/drives.h"
 #include "platform/system.h"
 #include "tools/records/kinds.h"
 #include "users/userbase.h"
@@ -41,24 +43,40 @@ std::string Records(const FileCount& c) {
 void CheckDrives(const Plan& plan, const CheckResult& result, std::vector<std::string>& problems) {
   std::set<char> used;
   auto note = [&](const std::string& text) {
-    if (char l = DriveLetter(text)) used.insert(l);
+    if (char l = dos::DriveLetter(text)) used.insert(l);
   };
   note(plan.Value("QLX"));
   for (const Step& s : plan.steps)
     for (size_t i = 1; i < s.words.size(); ++i) note(s.words[i]);
   for (const Directory& d : result.installation.bases) note(d.text);
-  // demprif finds the areas' lists through the folders FILES.RA names.
   for (const CheckedStep& s : result.steps)
-    if (s.step->program() == "demprif" && !s.files.sources.empty())
-      for (const std::string& d : RaAreaDirectories(s.files.sources.front().text)) note(d);
+    for (const Target& t : s.files.targets) note(t.text);
   for (char l : used) {
-    std::string name = std::string("QLX_DRIVE_") + l;
+    std::string name = dos::DriveVariable(l);
     std::string root = plan.Value(name);
     std::error_code ec;
     if (root.empty())
       problems.push_back(std::string("drive ") + l + ": is used but not mapped: set " + name +
                          " in the plan");
     else if (!fs::is_directory(root, ec)) problems.push_back(name + "=" + root + ": no such folder");
+  }
+}
+
+// A converter takes any argument that holds -N, in any case, for its node
+// switch (the rest of it the node's number), whatever else it is.
+void CheckNodeSwitch(const Step& step, const std::string& at, const std::string& task,
+                     std::vector<std::string>& problems) {
+  for (size_t i = 1; i < step.words.size(); ++i) {
+    const std::string upper = qlx::UpperText(step.words[i]);
+    const size_t at_switch = upper.find("-N");
+    if (at_switch == std::string::npos) continue;
+    const int node = qlx::NodeNumberFrom(step.words[i].substr(at_switch + 2));
+    problems.push_back(at + "the argument " + Quoted(step.words[i]) + " holds \"" +
+                       step.words[i].substr(at_switch, 2) + "\", which " + step.program() +
+                       " takes as its node switch: it would run as node " + std::to_string(node) +
+                       (task.empty() ? "" : " whatever TASK=" + task + " says") +
+                       "; rename that folder, or map it under another drive letter (QLX_DRIVE_<L>) and name it there");
+    return;
   }
 }
 
@@ -133,9 +151,8 @@ FileCount CountFile(const std::string& posix) {
 CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems, bool allow_append) {
   CheckResult r;
   r.problems = std::move(parse_problems);
-  ApplyEnvironment(plan);
-  r.installation = FindInstallation();
-  const Installation& inst = r.installation;
+  r.installation = FindInstallation(PlaceOf(plan));
+  const InstallationState& inst = r.installation;
   if (plan.steps.empty()) r.problems.push_back("the plan has no step to run");
 
   const Directory& sys = inst.system;
@@ -146,15 +163,22 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
   } else if (!sys.writable) {
     r.problems.push_back("the system folder " + Both(sys.text, sys.posix) + " is not writable");
   }
+  const std::string& config = inst.found.config_file;
+  const std::string node = std::to_string(inst.found.node);
+  std::error_code config_ec;
   if (!inst.config_read) {
-    r.problems.push_back("the configuration " + Both(inst.config_text, inst.config_posix) + ": " +
-                         inst.config_error);
+    const bool there = !inst.found.config_posix.empty() && fs::exists(inst.found.config_posix, config_ec);
+    r.problems.push_back("the configuration " + Both(config, inst.found.config_posix) + ": " +
+                         (there ? inst.config_error : std::string("not found")));
   } else {
-    r.facts.push_back("configuration " + Both(inst.config_text, inst.config_posix));
-    if (!qlx::UpperText(inst.config_text).starts_with(qlx::SystemPath))
-      r.problems.push_back("the converters would read " + Both(inst.config_text, inst.config_posix) +
+    r.facts.push_back("node " + node + " (TASK=" + plan.Value("TASK") + ") reads the configuration " +
+                      Both(config, inst.found.config_posix));
+    if (!config.starts_with(inst.found.system_path))
+      r.problems.push_back("the converters would read " + Both(config, inst.found.config_posix) +
                            " in the current folder before the system folder's: run from another folder");
   }
+  for (const std::string& other : NodeConfigurations(inst))
+    if (other != config) r.facts.push_back("another node's configuration, not read by this plan: " + other);
   for (const Directory& d : inst.bases) {
     std::string where = d.field + " " + Both(d.text, d.posix);
     if (d.text.empty()) r.problems.push_back(d.field + " is empty in the configuration");
@@ -174,20 +198,26 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
       r.problems.push_back(at + "the program " + step.program() +
                            " is installed neither beside qlxmigrate nor on PATH");
     for (const std::string& p : c.files.problems) r.problems.push_back(at + p);
+    CheckNodeSwitch(step, at, plan.Value("TASK"), r.problems);
     for (const Source& s : c.files.sources) {
       std::error_code ec;
       fs::file_status st = s.posix.empty() ? fs::file_status() : fs::status(s.posix, ec);
       if (s.posix.empty() || !fs::exists(st))
         r.problems.push_back(at + "the source " + Both(s.text, s.posix) + " does not exist");
-      else if (s.directory && !fs::is_directory(st))
+      else if (s.folder && !fs::is_directory(st))
         r.problems.push_back(at + "the source " + Both(s.text, s.posix) + " is not a folder");
-      else if (!s.directory && !fs::is_regular_file(st))
+      else if (!s.folder && !fs::is_regular_file(st))
         r.problems.push_back(at + "the source " + Both(s.text, s.posix) + " is not a regular file");
+    }
+    for (const qlx::AreaNote& a : MissingAreas(step, inst)) {
+      std::string note = "area " + std::to_string(a.area) + " has no folder: " + a.text;
+      r.notes.push_back(at + note + ": " + step.program() + " passes it over");
+      c.missing_areas.push_back(std::move(note));
     }
     for (const Target& t : c.files.targets) {
       FileCount count = CountFile(t.posix);
       if (!count.exists) continue;
-      if (t.action == Action::kReplace) {
+      if (t.use == qlx::TargetUse::kReplaced) {
         r.facts.push_back(at + "replaces " + t.posix + " (" + Records(count) + ")");
       } else if (count.bytes > 0 && extended_before.insert(t.posix).second) {
         std::string what = at + "extends " + t.posix + ", which already holds " + Records(count);
@@ -199,6 +229,24 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
   }
   CheckDrives(plan, r, r.problems);
   return r;
+}
+
+std::vector<std::string> NodeConfigurations(const InstallationState& installation) {
+  std::vector<std::string> names;
+  const Directory& sys = installation.system;
+  std::error_code ec;
+  if (!sys.exists) return names;
+  for (fs::directory_iterator it(sys.posix, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string upper = qlx::records::UpperName(name);
+    if (!upper.starts_with("CONFIG.") || upper == "CONFIG.QLX") continue;
+    const std::string_view digits = std::string_view(upper).substr(7);
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
+    names.push_back(installation.found.system_path + upper);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace qlxmigrate

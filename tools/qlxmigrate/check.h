@@ -14,12 +14,14 @@ struct CheckedStep {
   const Step* step = nullptr;
   std::string executable;  // the converter that will run it
   StepFiles files;
+  std::vector<std::string> missing_areas;  // "area 7 has no folder: ..."
 };
 
 struct CheckResult {
-  Installation installation;
+  InstallationState installation;
   std::vector<CheckedStep> steps;
   std::vector<std::string> facts;     // what was found, for the operator
+  std::vector<std::string> notes;     // to look at; none stops a run
   std::vector<std::string> problems;  // each one stops a run
 };
 
@@ -35,6 +37,10 @@ void SetStartedAs(const std::string& argv0);
 // Checks the plan (read with its problems) with its environment applied.
 // Extending files that already hold records is a problem unless allowed.
 CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems, bool allow_append);
+
+// The configurations of other nodes in the system folder (CONFIG.<n>), as
+// DOS names: a plan runs one node, and the others read their own.
+std::vector<std::string> NodeConfigurations(const InstallationState& installation);
 
 // Whole records of a file, by the record size of its name; the size in
 // bytes for text (MSGTnnn.BBS).

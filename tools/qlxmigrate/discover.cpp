@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,18 +9,23 @@
 
 #include "common/config.h"
 #include "common/routines.h"
-#include "common/startup.h"
+#include "filebases/converters.h"
 #include "filebases/rbbs_sources.h"
 #include "filebases/remote_access.h"
+#include "filelists/converters.h"
 #include "filelists/file_list.h"
+#include "menus/converters.h"
 #include "menus/menu.h"
+#include "messages/converters.h"
 #include "platform/file.h"
-#include "platform/process.h"
 #include "platform/upcase.h"
+#include "tools/qlxmigrate/board.h"
 #include "tools/qlxmigrate/installation.h"
 #include "tools/qlxmigrate/plan.h"
 #include "tools/qlxmigrate/steps.h"
+#include "tools/records/installation.h"
 #include "tools/records/kinds.h"
+#include "users/converters.h"
 #include "users/userbase.h"
 
 namespace qlxmigrate {
@@ -31,143 +35,52 @@ namespace fs = std::filesystem;
 namespace {
 
 // ---------------------------------------------------------------------------
-// The folders, read once.
+// The Quilex system folder and the configurations its nodes read.
 
-struct Found {
-  fs::path path;
-  std::string upper;  // the name in upper case (a-z only)
-  uintmax_t size = 0;
+struct SystemFolder {
+  const Found* config = nullptr;           // its CONFIG.QLX, the first found
+  std::vector<const Found*> other_qlx;     // other CONFIG.QLX, not used
+  std::vector<const Found*> node_configs;  // CONFIG.<n> beside it
 };
 
-struct Tree {
-  std::vector<Found> files;                         // in path order
-  std::map<fs::path, std::set<std::string>> names;  // folder: upper names of its files
-  std::vector<fs::path> near_folders;               // the searched folders and two levels below
-};
-
-std::string Upper(std::string_view s) { return dos::UpCase(s); }
-
-// The path order: upper case, byte order, so that a plan comes out the same
-// whatever the file system's order.
-bool PathLess(const fs::path& a, const fs::path& b) { return Upper(a.string()) < Upper(b.string()); }
-
-Tree Walk(const std::vector<fs::path>& folders, std::vector<std::string>& notes) {
-  Tree tree;
-  for (const fs::path& folder : folders) {
-    tree.near_folders.push_back(folder);
-    std::error_code ec;
-    auto options = fs::directory_options::skip_permission_denied;
-    for (fs::recursive_directory_iterator it(folder, options, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code type_ec;
-      if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
-        if (it.depth() < 2) tree.near_folders.push_back(it->path());
-        continue;
-      }
-      if (!it->is_regular_file(type_ec)) continue;
-      Found f{it->path(), Upper(it->path().filename().string()), it->file_size(type_ec)};
-      tree.names[f.path.parent_path()].insert(f.upper);
-      tree.files.push_back(std::move(f));
-    }
-    if (ec) notes.push_back(folder.string() + ": not read to the end: " + ec.message());
-  }
-  std::sort(tree.files.begin(), tree.files.end(),
-            [](const Found& a, const Found& b) { return PathLess(a.path, b.path); });
-  std::sort(tree.near_folders.begin() + static_cast<long>(folders.size()), tree.near_folders.end(), PathLess);
-  return tree;
+bool IsNodeConfig(std::string_view upper) {
+  if (!upper.starts_with("CONFIG.") || upper == "CONFIG.QLX") return false;
+  std::string_view digits = upper.substr(7);
+  return !digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool Holds(const Tree& tree, const fs::path& folder, std::string_view upper) {
-  auto it = tree.names.find(folder);
-  return it != tree.names.end() && it->second.count(std::string(upper)) > 0;
+SystemFolder FindSystemFolder(const Tree& tree) {
+  SystemFolder s;
+  for (const Found& f : tree.files) {
+    if (f.upper != "CONFIG.QLX") continue;
+    if (s.config == nullptr) s.config = &f;
+    else s.other_qlx.push_back(&f);
+  }
+  if (s.config == nullptr) return s;
+  for (const Found& f : tree.files)
+    if (f.path.parent_path() == s.config->path.parent_path() && IsNodeConfig(f.upper)) s.node_configs.push_back(&f);
+  return s;
+}
+
+// The directories of a configuration record, as DOS texts.
+std::vector<std::string> ConfigDirectories(const qlx::ConfigRecord& c) {
+  return {qlx::MenuPath(c), qlx::MessagePath(c), qlx::FileBasePath(c), qlx::UserBasePath(c)};
 }
 
 // ---------------------------------------------------------------------------
-// Drive letters: for each letter the DOS paths name, the folder under which
-// most of them exist.
+// The DOS directories the sources name, which tell where the drives lie.
 
-struct Drives {
-  std::map<char, fs::path> roots;        // found
-  std::map<char, std::string> unmapped;  // letter: a DOS path that names it
-};
-
-std::vector<fs::path> Candidates(const Tree& tree) {
-  std::vector<fs::path> candidates = tree.near_folders;
-  for (size_t i = 0; i < tree.near_folders.size(); ++i) {
-    for (fs::path p = tree.near_folders[i].parent_path(); !p.empty() && p != p.root_path();
-         p = p.parent_path())
-      candidates.push_back(p);
-  }
-  std::vector<fs::path> unique;
-  std::set<fs::path> seen;
-  for (const fs::path& c : candidates)
-    if (seen.insert(c).second) unique.push_back(c);
-  return unique;
+std::vector<std::string> RaAreaDirectories(const fs::path& files_ra) {
+  std::vector<std::string> dirs;
+  qlx::ForEachWholeRecord<qlx::RaFileAreaRecord>(files_ra.string(), qlx::kRaAreaCount,
+                                                 [&](const qlx::RaFileAreaRecord& ra, uint64_t) {
+                                                   dirs.push_back(qlx::ListedAreaDirectory(ra).directory);
+                                                 });
+  return dirs;
 }
 
-bool IsDirectory(const std::string& dos_path) {
-  std::string posix = PosixPath(qlx::RemoveBackslash(dos_path));
-  std::error_code ec;
-  return !posix.empty() && fs::is_directory(posix, ec);
-}
-
-Drives FindDrives(const std::vector<std::string>& dos_paths, const Tree& tree) {
-  std::map<char, std::vector<std::string>> by_letter;
-  for (const std::string& p : dos_paths)
-    if (char l = DriveLetter(p)) by_letter[l].push_back(p);
-  Drives drives;
-  const std::vector<fs::path> candidates = Candidates(tree);
-  for (auto& [letter, paths] : by_letter) {
-    const std::string variable = std::string("QLX_DRIVE_") + letter;
-    size_t best = 0;
-    for (const fs::path& c : candidates) {
-      dos::SetEnv(variable, c.string());
-      size_t score = 0;
-      for (const std::string& p : paths) score += IsDirectory(p) ? 1 : 0;
-      if (score > best) {
-        best = score;
-        drives.roots[letter] = c;
-      }
-    }
-    if (best == 0) {
-      dos::UnsetEnv(variable);
-      drives.unmapped[letter] = paths.front();
-    } else {
-      dos::SetEnv(variable, drives.roots[letter].string());
-    }
-  }
-  return drives;
-}
-
-// A path as the plan spells it: on a mapped drive where it lies below one
-// (the components as the disk holds them), else its absolute Linux path.
-std::string Spelled(const fs::path& path, const Drives& drives) {
-  std::error_code ec;
-  fs::path absolute = fs::absolute(path, ec);
-  for (const auto& [letter, root] : drives.roots) {
-    fs::path rel = absolute.lexically_relative(fs::absolute(root, ec));
-    if (rel.empty() || *rel.begin() == "..") continue;
-    std::string dos = std::string(1, letter) + ":";
-    for (const fs::path& part : rel)
-      if (part != ".") dos += "\\" + part.string();
-    return dos == std::string(1, letter) + ":" ? dos + "\\" : dos;
-  }
-  return absolute.lexically_normal().string();
-}
-
-// ---------------------------------------------------------------------------
-// The configuration and the DOS paths it and the file area tables name.
-
-bool ReadConfig(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(qlx::SystemConfig.data()),
-          static_cast<std::streamsize>(qlx::SystemConfig.size()));
-  return static_cast<size_t>(in.gcount()) == qlx::SystemConfig.size();
-}
-
-std::vector<std::string> ConfigDirectories() {
-  return {qlx::MenuPath(), qlx::MessagePath(), qlx::FileBasePath(), qlx::UserBasePath()};
-}
-
+// The directories of LIDX.DEF's lines: the area of line n is area n,
+// empty for a line that names none.
 std::vector<std::string> LidxDirectories(const fs::path& lidx) {
   std::vector<std::string> dirs;
   dos::TextFile text;
@@ -177,48 +90,82 @@ std::vector<std::string> LidxDirectories(const fs::path& lidx) {
   return dirs;
 }
 
-// The folder a DOS directory text resolves to, for comparing folders.
-std::string FolderKey(const std::string& text) {
-  std::string posix = PosixPath(qlx::RemoveBackslash(text));
-  std::error_code ec;
-  return posix.empty() ? std::string() : fs::weakly_canonical(posix, ec).string();
-}
-std::string FolderKey(const fs::path& folder) {
-  std::error_code ec;
-  return fs::weakly_canonical(folder, ec).string();
-}
-
-bool Below(const fs::path& path, const std::vector<std::string>& folders) {
-  std::string key = FolderKey(path);
-  for (const std::string& f : folders)
-    if (!f.empty() && f != "/" && (key == f || key.starts_with(f + "/"))) return true;
-  return false;
+std::string DosFolderKey(const std::string& text, const dos::DriveMap& drives) {
+  std::string posix = qlx::records::PosixPath(qlx::RemoveBackslash(text), drives);
+  return posix.empty() ? std::string() : FolderKey(posix);
 }
 
 // ---------------------------------------------------------------------------
-// Sources by content.
+// The sources, sorted into the kinds the converters read.
 
-// The RBBS-PC user file has no name of its own: a file of whole 128-byte
-// records most of whose first records hold user names.
-bool LooksLikeRbbsUsers(const Found& f) {
-  if (f.size == 0 || f.size % sizeof(qlx::RbbsUserRecord) != 0) return false;
-  std::ifstream in(f.path, std::ios::binary);
-  uint64_t records = 0, named = 0;
-  qlx::RbbsUserRecord r;
-  while (records < 64 && in.read(reinterpret_cast<char*>(&r), sizeof r)) {
-    ++records;
-    named += qlx::IsRbbsUserName(r.Name) ? 1 : 0;
-  }
-  return named > 0 && named * 2 >= records;
-}
+bool IsMasterDirectory(std::string_view upper) { return upper.starts_with("MASTER") && upper.ends_with(".DIR"); }
 
 bool IsStandardMenu(const Found& f) {
   return f.size > 0 && f.size % sizeof(qlx::StandardMenuRecord) == 0 &&
          qlx::records::KindFromName(f.path.string()) == qlx::records::Kind::kStandardMenu;
 }
 
-bool IsMasterDirectory(std::string_view upper) {
-  return upper.starts_with("MASTER") && upper.ends_with(".DIR");
+// A file KOLVARU may read, and why it is taken for one.
+struct UserFileCandidate {
+  const Found* file;
+  std::string why;
+};
+
+struct Sources {
+  std::vector<UserFileCandidate> rbbs_users;
+  std::vector<const Found*> sf_users, files_ra, lidx, lidx_without_cat, masters, hudson, messages_ra, lists,
+      sf_lists;
+  std::vector<fs::path> menu_folders;
+  std::vector<std::string> passed_over;  // what looked like a source and is none, with why
+};
+
+std::string RecordsText(uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+// By its name first (USERS, USERS.*), by its content only where no file
+// has such a name; a text is never one.
+void SortUserFiles(const Tree& tree, const std::vector<std::string>& quilex, Sources& s) {
+  std::vector<UserFileCandidate> by_name, by_content;
+  for (const Found& f : tree.files) {
+    if (Below(f.path, quilex) || f.size == 0 || f.size % sizeof(qlx::RbbsUserRecord) != 0) continue;
+    const bool named = qlx::IsRbbsUserFileName(f.upper);
+    if (!named && qlx::records::KindFromName(f.path.string())) continue;  // a file of another kind
+    const qlx::RbbsUserFileLook look = qlx::LookAtRbbsUsers(f.path.string());
+    const std::string counted = std::to_string(look.named) + " of its first " + RecordsText(look.records) +
+                                " hold user names";
+    if (look.text) {
+      if (named) s.passed_over.push_back(f.path.string() + ": named as an RBBS-PC user file, but it is text");
+      continue;
+    }
+    if (named && look.named > 0) by_name.push_back({&f, "an RBBS-PC user file by its name; " + counted});
+    else if (!named && look.LooksLikeUsers())
+      by_content.push_back({&f, "an RBBS-PC user file by its content (its name is not USERS); " + counted});
+  }
+  s.rbbs_users = by_name.empty() ? by_content : by_name;
+  if (!by_name.empty())
+    for (const UserFileCandidate& c : by_content)
+      s.passed_over.push_back(c.file->path.string() + ": holds user names, but a file named USERS is taken first");
+}
+
+Sources SortSources(const Tree& tree, const std::vector<std::string>& quilex) {
+  Sources s;
+  SortUserFiles(tree, quilex, s);
+  for (const Found& f : tree.files) {
+    if (Below(f.path, quilex)) continue;
+    const fs::path folder = f.path.parent_path();
+    const std::string& u = f.upper;
+    if (u == "SFUSERS.DAT") s.sf_users.push_back(&f);
+    else if (u == "FILES.RA") s.files_ra.push_back(&f);
+    else if (u == "LIDX.DEF") (Holds(tree, folder, "DIR.CAT") ? s.lidx : s.lidx_without_cat).push_back(&f);
+    else if (IsMasterDirectory(u)) s.masters.push_back(&f);
+    else if (u == "MSGHDR.BBS" && Holds(tree, folder, "MSGTXT.BBS")) s.hudson.push_back(&f);
+    else if (u == "MESSAGES.RA") s.messages_ra.push_back(&f);
+    else if (u == qlx::kTextListName) s.lists.push_back(&f);
+    else if (u == "SFFILES.BBS") s.sf_lists.push_back(&f);
+    else if (u.ends_with(".MNU") && IsStandardMenu(f) &&
+             (s.menu_folders.empty() || s.menu_folders.back() != folder))
+      s.menu_folders.push_back(folder);
+  }
+  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +179,8 @@ struct PlannedStep {
 
 class PlanText {
  public:
-  void Line(const std::string& s = "") { out_ += s + "\n"; }
+  // Whatever a found name holds, a line of the plan stays one line.
+  void Line(const std::string& s = "") { out_ += CommentText(s) + "\n"; }
   void Comment(const std::string& s) { Line("# " + s); }
   void Section(const std::string& title) {
     Line();
@@ -249,322 +197,410 @@ class PlanText {
   std::string out_;
 };
 
-std::string Count(uint64_t n, const std::string& unit) {
-  std::string u = unit;
-  if (n == 1 && u.ends_with("ies")) u = u.substr(0, u.size() - 3) + "y";
-  else if (n == 1 && u.ends_with("s")) u.pop_back();
-  return std::to_string(n) + " " + u;
+// The one form of a step that is left as a comment: why, and what to do.
+void NotRun(PlannedStep& s, std::initializer_list<std::string> why) {
+  s.active = false;
+  bool first = true;
+  for (const std::string& line : why) {
+    s.comments.push_back((first ? "Not run: " : "         ") + line);
+    first = false;
+  }
 }
 
-// "reads" line of a step: what it reads, and how much.
-std::string Reads(const std::vector<std::string>& words, const std::string& what) {
-  Step step;
-  step.words = words;
-  Installation none;
-  StepFiles files = FilesOf(step, none);
-  SourceCount c = CountSources(step, files);
-  std::string text = files.sources.empty() ? words[1] : files.sources.front().text;
-  return "reads    " + text + ": " + what + ", " + Count(c.read, c.unit);
+std::string Count(uint64_t n, std::string_view noun) { return std::to_string(n) + " " + std::string(noun); }
+
+// ", 6 passed over (blank at start: 2, characters other than letters: 4)",
+// in the words of the converter's summary; nothing when none is.
+std::string PassedOverText(const qlx::Converter& c, const qlx::SourceCount& counted) {
+  if (counted.PassedOverTotal() == 0) return {};
+  std::string reasons;
+  const auto& names = c.clauses.front().reasons;
+  for (size_t i = 0; i < names.size() && i < counted.passed_over.size(); ++i)
+    if (counted.passed_over[i] > 0)
+      reasons += (reasons.empty() ? "" : ", ") + std::string(names[i]) + ": " + std::to_string(counted.passed_over[i]);
+  return ", " + std::to_string(counted.PassedOverTotal()) + " passed over (" + reasons + ")";
+}
+
+// Everything a planner section needs: the board, the installation the
+// plan's values find, and the plan being written.
+struct Planner {
+  const Tree& tree;
+  const Drives& drives;
+  const InstallationState& installation;
+  PlanText& plan;
+  std::vector<std::string>& notes;
+
+  std::string In(const fs::path& p) const { return Spelled(p, drives); }
+
+  // The step's words when every one can stand in a plan; else a note on
+  // what was passed over, and nothing.
+  std::optional<PlannedStep> Step(std::vector<std::string> words, const fs::path& found) const {
+    for (const std::string& w : words)
+      if (w.empty() || HoldsControlCharacter(w)) {
+        notes.push_back(found.string() + ": passed over: " +
+                        (w.empty() ? "no DOS or Linux path can reach it (a ':' in a folder's name); map a "
+                                     "drive letter to the folder below it"
+                                   : "its path holds a control character (a line end, a tab); rename it") +
+                        ", then plan again");
+        plan.Comment("(passed over, see the notes: " + found.string() + ")");
+        return std::nullopt;
+      }
+    PlannedStep s;
+    s.words = std::move(words);
+    DescribeStep(s);
+    return s;
+  }
+
+  // What the step reads and writes, in the converter's own words.
+  void DescribeStep(PlannedStep& s) const {
+    qlxmigrate::Step step;
+    step.words = s.words;
+    const qlx::Converter* c = ConverterOf(step);
+    StepFiles files = FilesOf(step, installation);
+    const qlx::SourceCount counted = CountSources(step, installation);
+    const std::string source = files.sources.empty() ? s.words[1] : files.sources.front().text;
+    s.comments.push_back("reads    " + source + ": " + std::string(c->reads) + ", " +
+                         Count(counted.read, c->clauses.front().read_noun) + PassedOverText(*c, counted));
+    if (!files.problems.empty())
+      s.comments.push_back("writes   nothing yet: " + files.problems.front());
+    else
+      for (const std::string& w : TargetLines(files)) s.comments.push_back(w);
+    if (c->asks_description_column)
+      s.comments.push_back("         (asks for the description column: qlxmigrate run --column, 14 when not given)");
+    for (const qlx::AreaNote& a : MissingAreas(step, installation))
+      s.comments.push_back("area " + std::to_string(a.area) + " has no folder: " + a.text + "; it is passed over");
+    for (size_t i = 1; i < s.words.size(); ++i)
+      if (qlx::UpperText(s.words[i]).find("-N") != std::string::npos)
+        NotRun(s, {"the argument " + Quoted(s.words[i]) + " holds -N, which " + s.words[0] + " takes as",
+                   "its node switch. Rename that folder, or map it under another drive letter."});
+  }
+
+  // "replaces USERS.BBS, USERSEXT.BBS in C:\QLX\USERS\": the targets by
+  // folder, a long run of one folder's files counted.
+  std::vector<std::string> TargetLines(const StepFiles& files) const {
+    if (!installation.config_read) return {"writes   (not known: the configuration cannot be read)"};
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // "replaces C:\X\": names
+    for (const Target& t : files.targets) {
+      const size_t cut = t.text.find_last_of('\\') + 1;
+      const std::string key = (t.use == qlx::TargetUse::kReplaced ? "replaces " : "extends  ") + t.text.substr(0, cut);
+      if (groups.empty() || groups.back().first != key) groups.push_back({key, {}});
+      groups.back().second.push_back(t.text.substr(cut));
+    }
+    std::vector<std::string> lines;
+    for (const auto& [key, names] : groups) {
+      std::string what = names.size() <= 4 ? names.front() : std::to_string(names.size()) + " files, " + names.front();
+      for (size_t i = 1; i < names.size() && names.size() <= 4; ++i) what += ", " + names[i];
+      if (names.size() > 4) what += " ... " + names.back();
+      lines.push_back(key.substr(0, 9) + what + " in " + key.substr(9));
+    }
+    if (lines.empty()) lines.push_back("writes   nothing that it can be told of before it runs");
+    return lines;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The sections, in the order a migration runs.
+
+void WriteHeader(const std::vector<fs::path>& folders, PlanText& plan) {
+  std::string named;
+  for (const fs::path& f : folders) named += (named.empty() ? "" : " ") + f.string();
+  plan.Comment("qlxmigrate plan for " + named);
+  plan.Comment("Edit it as needed, then: qlxmigrate check PLAN; qlxmigrate run PLAN.");
+  plan.Comment("QLX=, TASK= and QLX_DRIVE_<letter>= lines set the environment of every step");
+  plan.Comment("(an empty value unsets it); every other line that is not a comment is a step,");
+  plan.Comment("run in this order. A step behind \"# \" is not run.");
+  plan.Line();
+}
+
+void WriteEnvironment(const SystemFolder& system, const std::string& qlx, int node, const Planner& p) {
+  PlanText& plan = p.plan;
+  const InstallationState& inst = p.installation;
+  if (system.config != nullptr) {
+    plan.Comment("The Quilex system folder, with its CONFIG.QLX (" + system.config->path.string() + ").");
+  } else {
+    plan.Comment("No CONFIG.QLX was found: fill in the Quilex system folder that holds it.");
+  }
+  for (const Found* f : system.other_qlx) plan.Comment("Another CONFIG.QLX, not used: " + f->path.string());
+  plan.Line("QLX=" + qlx);
+  plan.Comment("The node: TASK=n is node n, which reads the system folder's CONFIG.n where it exists,");
+  plan.Comment("else CONFIG.QLX; an empty TASK is node 1 (CONFIG.1, else CONFIG.QLX).");
+  for (const Found* f : system.node_configs)
+    plan.Comment(f->path.filename().string() + " beside it: node " + std::to_string(std::stoi(f->upper.substr(7))) +
+                 " reads that one instead of CONFIG.QLX.");
+  if (system.config != nullptr) {
+    if (inst.config_read)
+      plan.Comment("This plan is node " + std::to_string(inst.found.node) + "'s: it reads " + inst.found.config_file +
+                   ", and every target below is taken from it.");
+    else plan.Comment("The configuration " + inst.found.config_file + " cannot be read: " + inst.config_error);
+  }
+  plan.Line(node == 1 ? "TASK=" : "TASK=" + std::to_string(node));
+  for (const auto& [letter, root] : p.drives.map.Mapped()) {
+    plan.Comment(std::string("Drive ") + letter + ": of the old board's DOS paths.");
+    plan.Line(dos::DriveVariable(letter) + "=" + root);
+  }
+  for (const auto& [letter, example] : p.drives.unmapped) {
+    plan.Comment(std::string("Drive ") + letter + ": (" + example + " ...) was not found: fill in its folder.");
+    plan.Line(dos::DriveVariable(letter) + "=");
+  }
+}
+
+// Of two sources of one base the first is run, the second left as a
+// comment: both would replace the same files.
+struct OneBase {
+  std::string first;  // the program of the step that writes it
+  void Take(PlannedStep& s, const std::string& what) {
+    if (first.empty()) {
+      first = s.words.front();
+      return;
+    }
+    NotRun(s, {"the " + first + " step above writes " + what + " already, and", "this one would replace it. Keep one of them."});
+  }
+};
+
+void WriteUsers(const Sources& sources, const Planner& p) {
+  p.plan.Section("Users");
+  OneBase base;
+  for (const UserFileCandidate& c : sources.rbbs_users)
+    if (std::optional<PlannedStep> s = p.Step({"kolvaru", p.In(c.file->path)}, c.file->path)) {
+      s->comments.insert(s->comments.begin(), "Found as " + c.why + ".");
+      base.Take(*s, "the user base");
+      p.plan.Add(*s);
+    }
+  for (const Found* f : sources.sf_users)
+    if (std::optional<PlannedStep> s = p.Step({"vambelu", p.In(f->path.parent_path())}, f->path)) {
+      base.Take(*s, "the user base");
+      p.plan.Add(*s);
+    }
+  if (sources.rbbs_users.empty() && sources.sf_users.empty()) p.plan.Comment("(no user file found)");
+}
+
+// What the file area table of the plan tells of the board's folders.
+struct FileAreaTable {
+  std::string name;                           // FILES.RA or LIDX.DEF, empty: none
+  int last_area = 0;                          // the highest area it names
+  std::map<std::string, int> area_of_folder;  // FolderKey: area number (LIDX.DEF)
+  std::set<std::string> listed_folders;       // folders whose FILES.BBS DEMPRIF lists
+};
+
+FileAreaTable WriteFileAreas(const Sources& sources, const Planner& p) {
+  p.plan.Section("File areas");
+  OneBase base;
+  FileAreaTable table;
+  const dos::DriveMap& drives = p.drives.map;
+  for (const Found* f : sources.files_ra)
+    if (std::optional<PlannedStep> s = p.Step({"demprif", p.In(f->path.parent_path())}, f->path)) {
+      base.Take(*s, "FILEPATH.QLX and FILES.QLX");
+      if (s->active && table.name.empty()) {
+        table.name = "FILES.RA";
+        std::vector<std::string> dirs = RaAreaDirectories(f->path);
+        for (size_t i = 0; i < dirs.size(); ++i)
+          if (!dirs[i].empty()) {
+            table.last_area = static_cast<int>(i + 1);
+            table.listed_folders.insert(DosFolderKey(dirs[i], drives));
+          }
+      }
+      p.plan.Add(*s);
+    }
+  for (const Found* f : sources.lidx)
+    if (std::optional<PlannedStep> s = p.Step({"hurmold", p.In(f->path.parent_path())}, f->path)) {
+      base.Take(*s, "FILEPATH.QLX and FILES.QLX");
+      if (s->active && table.name.empty()) {
+        table.name = "LIDX.DEF";
+        std::vector<std::string> dirs = LidxDirectories(f->path);
+        for (size_t i = 0; i < dirs.size(); ++i)
+          if (!dirs[i].empty()) {
+            table.last_area = static_cast<int>(i + 1);
+            table.area_of_folder.emplace(DosFolderKey(dirs[i], drives), static_cast<int>(i + 1));
+          }
+      }
+      p.plan.Add(*s);
+    }
+  for (const Found* f : sources.lidx_without_cat)
+    p.plan.Comment("(" + f->path.string() + " has no DIR.CAT beside it: hurmold needs both)");
+  if (sources.files_ra.empty() && sources.lidx.empty()) p.plan.Comment("(no file area table found)");
+  table.listed_folders.erase(std::string());
+  table.area_of_folder.erase(std::string());
+  return table;
+}
+
+// A Spitfire list names files that lie elsewhere: the folder beside the
+// list's that holds most of them.
+std::optional<fs::path> SpitfireFilesFolder(const Found& list, const Tree& tree) {
+  std::vector<std::string> listed;
+  dos::TextFile text;
+  if (text.TryOpen(list.path.string()) != 0) return std::nullopt;
+  while (!text.AtEnd()) {
+    std::string line = text.ReadLine();
+    qlx::TextListEntry entry;
+    if (qlx::ReadTextListEntry(line, qlx::kSfFilesDescriptionStart, entry)) listed.push_back(dos::UpCase(entry.name));
+  }
+  text.Close();
+  std::optional<fs::path> best;
+  size_t best_count = listed.size() / 2;
+  const fs::path parent = list.path.parent_path().parent_path();
+  for (const auto& [folder, names] : tree.names) {
+    if (folder.parent_path() != parent) continue;
+    size_t count = 0;
+    for (const std::string& n : listed) count += names.count(n);
+    if (count > best_count) {
+      best_count = count;
+      best = folder;
+    }
+  }
+  return best;
+}
+
+void WriteTextList(const Found& f, bool spitfire, const FileAreaTable& table, const Planner& p) {
+  const fs::path folder = f.path.parent_path();
+  const std::string key = FolderKey(folder);
+  if (!spitfire && table.listed_folders.count(key)) return;  // demprif lists it
+  auto known = table.area_of_folder.find(key);
+  const std::string area = known != table.area_of_folder.end() ? std::to_string(known->second) : "AREA";
+  std::vector<std::string> words = {spitfire ? "sulpade" : "paxtile", p.In(folder), area};
+  std::optional<fs::path> elsewhere = spitfire ? SpitfireFilesFolder(f, p.tree) : std::nullopt;
+  if (elsewhere && *elsewhere != folder) words.push_back(p.In(*elsewhere));
+  if (!spitfire) {
+    // Most listed files missing: a list of offline files.
+    qlxmigrate::Step step;
+    step.words = {"paxtile", words[1], "1"};
+    const qlx::SourceCount c = CountSources(step, p.installation);
+    if (c.read > 0 && c.passed_over.size() > 1 && c.passed_over[1] * 2 > c.read) words[0] = "nebroft";
+  }
+  std::optional<PlannedStep> s = p.Step(words, f.path);
+  if (!s) return;
+  if (words[0] == "nebroft")
+    s->comments.push_back("Most listed files are not in the folder: nebroft lists them as offline files.");
+  if (spitfire && s->words.size() == 4)
+    s->comments.push_back("The listed files are looked up in " + s->words[3] + ", which holds most of them.");
+  else if (spitfire)
+    s->comments.push_back("The files are looked up in the list's folder; add their folder as a third argument.");
+  if (known != table.area_of_folder.end()) {
+    s->comments.push_back("Area " + area + " is this folder's line of " + table.name + ".");
+  } else if (s->active) {
+    const std::string taken =
+        table.last_area > 0 ? "; " + table.name + " uses areas up to " + std::to_string(table.last_area) : "";
+    NotRun(*s, {"the area number cannot be known: no file area table names this folder.",
+                "Put its number (1-400" + taken + ") for AREA and remove the \"# \"."});
+  }
+  p.plan.Add(*s);
+}
+
+void WriteFileLists(const Sources& sources, const FileAreaTable& table, const Planner& p) {
+  p.plan.Section("File lists");
+  for (const Found* f : sources.masters)
+    if (std::optional<PlannedStep> s = p.Step({"grintal", p.In(f->path)}, f->path)) {
+      s->comments.push_back("(FILE<code>.QLX in the file base folder for a category that is no area, to rename)");
+      p.plan.Add(*s);
+    }
+  for (const Found* f : sources.lists) WriteTextList(*f, false, table, p);
+  for (const Found* f : sources.sf_lists) WriteTextList(*f, true, table, p);
+  if (sources.masters.empty() && sources.lists.empty() && sources.sf_lists.empty())
+    p.plan.Comment("(no file list found)");
+}
+
+void WriteMessages(const Sources& sources, const Planner& p) {
+  p.plan.Section("Messages");
+  OneBase areas;
+  for (const Found* f : sources.messages_ra)
+    if (std::optional<PlannedStep> s = p.Step({"jasprim", p.In(f->path.parent_path())}, f->path)) {
+      areas.Take(*s, "MESSAGES.QLX");
+      p.plan.Add(*s);
+    }
+  for (const Found* f : sources.hudson)
+    if (std::optional<PlannedStep> s = p.Step({"torsema", p.In(f->path.parent_path())}, f->path)) p.plan.Add(*s);
+  if (sources.messages_ra.empty() && sources.hudson.empty()) p.plan.Comment("(no message base found)");
+}
+
+void WriteMenus(const Sources& sources, const Planner& p) {
+  p.plan.Section("Menus");
+  for (const fs::path& folder : sources.menu_folders)
+    if (std::optional<PlannedStep> s = p.Step({"wentiko", p.In(folder)}, folder)) p.plan.Add(*s);
+  if (sources.menu_folders.empty()) p.plan.Comment("(no standard menus found)");
+}
+
+// Nodes whose configurations name other base folders than this plan's
+// need plans of their own.
+void NoteOtherNodes(const SystemFolder& system, const Planner& p) {
+  if (!p.installation.config_read) return;
+  const std::vector<std::string> ours = ConfigDirectories(p.installation.found.config);
+  for (const Found* f : system.node_configs) {
+    const int node = std::stoi(f->upper.substr(7));
+    if (node == p.installation.found.node) continue;
+    qlx::ConfigRecord config;
+    std::string error;
+    if (!qlx::records::ReadConfigRecord(f->path.string(), config, error)) continue;
+    if (ConfigDirectories(config) == ours) continue;
+    const std::string line = "node " + std::to_string(node) + " reads " + f->upper +
+                             ", whose base folders differ from this plan's: make its plan with "
+                             "qlxmigrate plan --node " + std::to_string(node);
+    p.plan.Comment(line);
+    p.notes.push_back(line);
+  }
 }
 
 }  // namespace
 
-std::string MakePlan(const std::vector<std::string>& folder_args, std::vector<std::string>& notes) {
+std::string MakePlan(const std::vector<std::string>& folder_args, int node, std::vector<std::string>& notes) {
   std::vector<fs::path> folders;
   for (const std::string& f : folder_args) {
     std::error_code ec;
     folders.push_back(fs::absolute(f, ec).lexically_normal());
   }
-  // The plan's own view: no drive letter, QLX or TASK of the caller's.
-  for (const std::string& entry : dos::Environment()) {
-    std::string name = entry.substr(0, entry.find('='));
-    if (IsPlanVariable(name)) dos::UnsetEnv(name);
-  }
-  Tree tree = Walk(folders, notes);
+  const Tree tree = Walk(folders, notes);
 
-  // CONFIG.QLX, and every DOS directory that tells where a drive lies.
-  std::vector<const Found*> configs;
-  for (const Found& f : tree.files)
-    if (f.upper == "CONFIG.QLX") configs.push_back(&f);
-  const Found* config = configs.empty() ? nullptr : configs.front();
-  bool config_read = config && ReadConfig(config->path);
+  // Every DOS directory that tells where a drive lies: the configurations'
+  // and those of the file area tables.
+  const SystemFolder system = FindSystemFolder(tree);
   std::vector<std::string> dos_dirs;
-  if (config_read) dos_dirs = ConfigDirectories();
+  std::vector<const Found*> configs = system.node_configs;
+  if (system.config != nullptr) configs.push_back(system.config);
+  for (const Found* f : configs) {
+    qlx::ConfigRecord config;
+    std::string error;
+    if (qlx::records::ReadConfigRecord(f->path.string(), config, error))
+      for (const std::string& d : ConfigDirectories(config)) dos_dirs.push_back(d);
+  }
   for (const Found& f : tree.files) {
     if (f.upper == "FILES.RA")
-      for (const std::string& d : RaAreaDirectories(f.path.string())) dos_dirs.push_back(d);
+      for (const std::string& d : RaAreaDirectories(f.path)) dos_dirs.push_back(d);
     if (f.upper == "LIDX.DEF")
       for (const std::string& d : LidxDirectories(f.path)) dos_dirs.push_back(d);
   }
-  Drives drives = FindDrives(dos_dirs, tree);
-  // Re-read: the search above may have read other files meanwhile.
-  if (config_read) ReadConfig(config->path);
-  const std::string qlx = config ? Spelled(config->path.parent_path(), drives) : std::string();
-  if (!qlx.empty()) dos::SetEnv("QLX", qlx);
+  const Drives drives = FindDrives(dos_dirs, tree);
+
+  // The installation the plan's values find, as check and the steps will.
+  std::string qlx = system.config != nullptr ? Spelled(system.config->path.parent_path(), drives) : std::string();
+  if (HoldsControlCharacter(qlx)) {
+    notes.push_back(system.config->path.parent_path().string() +
+                    ": the Quilex system folder's path holds a control character: rename it, then plan again");
+    qlx.clear();
+  }
+  const InstallationState installation =
+      FindInstallation({qlx, node == 1 ? std::string() : std::to_string(node), drives.map});
 
   // The Quilex folders hold no source of the old board.
   std::vector<std::string> quilex;
-  if (config) quilex.push_back(FolderKey(config->path.parent_path()));
-  if (config_read)
-    for (const std::string& d : ConfigDirectories()) quilex.push_back(FolderKey(d));
+  if (system.config != nullptr) quilex.push_back(FolderKey(system.config->path.parent_path()));
+  for (const Directory& d : installation.bases)
+    if (!d.posix.empty()) quilex.push_back(FolderKey(d.posix));
+  const Sources sources = SortSources(tree, quilex);
 
   PlanText plan;
-  plan.Comment("qlxmigrate plan for " + [&] {
-    std::string s;
-    for (const fs::path& f : folders) s += (s.empty() ? "" : " ") + f.string();
-    return s;
-  }());
-  plan.Comment("Edit it as needed, then: qlxmigrate check PLAN; qlxmigrate run PLAN.");
-  plan.Comment("NAME=VALUE lines set the environment of every step (an empty value");
-  plan.Comment("unsets it); every other line that is not a comment is a step, run in");
-  plan.Comment("this order. A step behind \"# \" is not run.");
-  plan.Line();
-  if (config) {
-    plan.Comment("The Quilex system folder, with its CONFIG.QLX (" + config->path.string() + ").");
-    if (!config_read) plan.Comment("That CONFIG.QLX is shorter than a configuration: it cannot be read.");
-  } else {
-    plan.Comment("No CONFIG.QLX was found: fill in the Quilex system folder that holds it.");
-  }
-  for (size_t i = 1; i < configs.size(); ++i)
-    plan.Comment("Another CONFIG.QLX, not used: " + configs[i]->path.string());
-  plan.Line("QLX=" + qlx);
-  plan.Comment("The node: TASK=n reads the system folder's CONFIG.n; empty for CONFIG.QLX.");
-  plan.Line("TASK=");
-  for (const auto& [letter, root] : drives.roots) {
-    plan.Comment(std::string("Drive ") + letter + ": of the old board's DOS paths.");
-    plan.Line(std::string("QLX_DRIVE_") + letter + "=" + root.string());
-  }
-  for (const auto& [letter, example] : drives.unmapped) {
-    plan.Comment(std::string("Drive ") + letter + ": (" + example +
-                 " ...) was not found: fill in its folder.");
-    plan.Line(std::string("QLX_DRIVE_") + letter + "=");
-  }
-  const std::string system = qlx::AddBackslash(qlx.empty() ? std::string("QLX") : qlx);
-  const std::string user_base = config_read ? qlx::UserBasePath() : "UserBasePath";
-  const std::string file_base = config_read ? qlx::FileBasePath() : "FileBasePath";
-  const std::string message_base = config_read ? qlx::MessagePath() : "MessagePath";
-  const std::string menu_base = config_read ? qlx::MenuPath() : "MenuPath";
+  const Planner planner{tree, drives, installation, plan, notes};
+  WriteHeader(folders, plan);
+  WriteEnvironment(system, qlx, node, planner);
+  NoteOtherNodes(system, planner);
+  WriteUsers(sources, planner);
+  const FileAreaTable table = WriteFileAreas(sources, planner);
+  WriteFileLists(sources, table, planner);
+  WriteMessages(sources, planner);
+  // Menus last: they point at the areas.
+  WriteMenus(sources, planner);
 
-  // Sort the sources into the kinds, in path order.
-  std::vector<const Found*> rbbs_users, sf_users, files_ra, lidx, masters, hudson, messages_ra, lists,
-      sf_lists;
-  std::vector<fs::path> menu_folders;
-  std::vector<const Found*> lidx_without_cat;
-  for (const Found& f : tree.files) {
-    if (Below(f.path, quilex)) continue;
-    const fs::path folder = f.path.parent_path();
-    const std::string& u = f.upper;
-    if (u == "SFUSERS.DAT") sf_users.push_back(&f);
-    else if (u == "FILES.RA") files_ra.push_back(&f);
-    else if (u == "LIDX.DEF") (Holds(tree, folder, "DIR.CAT") ? lidx : lidx_without_cat).push_back(&f);
-    else if (IsMasterDirectory(u)) masters.push_back(&f);
-    else if (u == "MSGHDR.BBS" && Holds(tree, folder, "MSGTXT.BBS")) hudson.push_back(&f);
-    else if (u == "MESSAGES.RA") messages_ra.push_back(&f);
-    else if (u == "FILES.BBS") lists.push_back(&f);
-    else if (u == "SFFILES.BBS") sf_lists.push_back(&f);
-    else if (u.ends_with(".MNU")) {
-      if (IsStandardMenu(f) && (menu_folders.empty() || menu_folders.back() != folder))
-        menu_folders.push_back(folder);
-    } else if (u != "MSGTXT.BBS" && u != "CONFIG.QLX" && LooksLikeRbbsUsers(f)) {
-      rbbs_users.push_back(&f);
-    }
-  }
-  auto in = [&](const fs::path& p) { return Spelled(p, drives); };
-
-  // --- Users: one user base.
-  plan.Section("Users");
-  std::string user_step;
-  auto user = [&](const Found* f, const std::string& program, const std::string& what,
-                  std::vector<std::string> words, const std::string& replaces) {
-    PlannedStep s;
-    s.words = std::move(words);
-    s.comments = {Reads(s.words, what), "replaces " + replaces};
-    if (!user_step.empty()) {
-      s.active = false;
-      s.comments.push_back("Not run: the " + user_step + " step above writes the user base already, and");
-      s.comments.push_back("this one would replace it. Keep one of them.");
-    } else {
-      user_step = program;
-    }
-    plan.Add(s);
-    (void)f;
-  };
-  for (const Found* f : rbbs_users)
-    user(f, "kolvaru", "RBBS-PC user file", {"kolvaru", in(f->path)},
-         "USERS.BBS, USERSEXT.BBS and LASTCOMB.BBS in " + user_base);
-  for (const Found* f : sf_users)
-    user(f, "vambelu", "Spitfire users", {"vambelu", in(f->path.parent_path())},
-         "USERS.BBS and USERSEXT.BBS in " + user_base);
-  if (rbbs_users.empty() && sf_users.empty()) plan.Comment("(no user file found)");
-
-  // --- File area tables: one table, FILES.RA first (its step writes the
-  // areas' file lists too).
-  plan.Section("File areas");
-  std::string table_step;
-  std::map<std::string, int> area_of_folder;  // FolderKey: area number, of the table kept
-  std::set<std::string> ra_covered;           // folders whose FILES.BBS demprif lists
-  int table_areas = 0;
-  std::string table_name;
-  for (const Found* f : files_ra) {
-    PlannedStep s;
-    s.words = {"demprif", in(f->path.parent_path())};
-    s.comments = {Reads(s.words, "Remote Access file areas"),
-                  "replaces FILEPATH.QLX and FILES.QLX in " + system + ", and the file lists",
-                  "         of its areas in " + file_base + " (demprif asks for the description",
-                  "         column: qlxmigrate run --column, 14 when not given)"};
-    if (!table_step.empty()) {
-      s.active = false;
-      s.comments.push_back("Not run: the " + table_step + " step above writes the file area table already.");
-    } else {
-      table_step = "demprif";
-      std::vector<std::string> dirs = RaAreaDirectories(f->path.string());
-      for (size_t i = 0; i < dirs.size(); ++i)
-        if (!dirs[i].empty()) table_areas = static_cast<int>(i + 1);
-      table_name = "FILES.RA";
-      for (const std::string& d : dirs)
-        if (!d.empty()) ra_covered.insert(FolderKey(d));
-    }
-    plan.Add(s);
-  }
-  for (const Found* f : lidx) {
-    PlannedStep s;
-    s.words = {"hurmold", in(f->path.parent_path())};
-    s.comments = {Reads(s.words, "RBBS-PC LIDX.DEF with DIR.CAT"),
-                  "replaces FILEPATH.QLX and FILES.QLX in " + system};
-    if (!table_step.empty()) {
-      s.active = false;
-      s.comments.push_back("Not run: the " + table_step + " step above writes FILEPATH.QLX and FILES.QLX");
-      s.comments.push_back("already; this one would replace them. Keep one of them.");
-    } else {
-      table_step = "hurmold";
-      std::vector<std::string> dirs = LidxDirectories(f->path);
-      for (size_t i = 0; i < dirs.size(); ++i)
-        if (!dirs[i].empty()) table_areas = static_cast<int>(i + 1);
-      table_name = "LIDX.DEF";
-      for (size_t i = 0; i < dirs.size(); ++i)
-        if (!dirs[i].empty()) area_of_folder.emplace(FolderKey(dirs[i]), static_cast<int>(i + 1));
-    }
-    plan.Add(s);
-  }
-  for (const Found* f : lidx_without_cat)
-    plan.Comment("(" + in(f->path) + " has no DIR.CAT beside it: hurmold needs both)");
-  if (files_ra.empty() && lidx.empty()) plan.Comment("(no file area table found)");
-
-  // --- File lists.
-  plan.Section("File lists");
-  for (const Found* f : masters) {
-    PlannedStep s;
-    s.words = {"grintal", in(f->path)};
-    s.comments = {Reads(s.words, "RBBS-PC master directory"),
-                  "extends the file lists of its categories in " + file_base,
-                  "         (FILE<code>.QLX there for a category that is no area, to rename)"};
-    plan.Add(s);
-  }
-  // A Spitfire list names files that lie elsewhere: the folder beside the
-  // list's that holds most of them.
-  auto files_folder = [&](const Found* f) -> std::optional<fs::path> {
-    std::vector<std::string> listed;
-    dos::TextFile text;
-    if (text.TryOpen(f->path.string()) != 0) return std::nullopt;
-    while (!text.AtEnd()) {
-      std::string line = text.ReadLine();
-      qlx::TextListEntry entry;
-      if (qlx::ReadTextListEntry(line, qlx::kSfFilesDescriptionStart, entry))
-        listed.push_back(Upper(entry.name));
-    }
-    text.Close();
-    std::optional<fs::path> best;
-    size_t best_count = listed.size() / 2;
-    const fs::path parent = f->path.parent_path().parent_path();
-    for (const auto& [folder, names] : tree.names) {
-      if (folder.parent_path() != parent) continue;
-      size_t count = 0;
-      for (const std::string& n : listed) count += names.count(n);
-      if (count > best_count) {
-        best_count = count;
-        best = folder;
-      }
-    }
-    return best;
-  };
-  auto list = [&](const Found* f, bool spitfire) {
-    const fs::path folder = f->path.parent_path();
-    const std::string key = FolderKey(folder);
-    if (!spitfire && ra_covered.count(key)) return;
-    PlannedStep s;
-    std::string program = "paxtile";
-    if (spitfire) {
-      program = "sulpade";
-    } else {
-      SourceCount entries = CountListEntries(f->path.string(), qlx::WithBackslash(folder.string()));
-      uint64_t missing = entries.passed_over.empty() ? 0 : entries.passed_over.begin()->second;
-      if (entries.read > 0 && missing * 2 > entries.read) program = "nebroft";
-    }
-    auto known = area_of_folder.find(key);
-    std::string area = known != area_of_folder.end() ? std::to_string(known->second) : "AREA";
-    s.words = {program, in(folder), area};
-    std::optional<fs::path> elsewhere;
-    if (spitfire && (elsewhere = files_folder(f)) && *elsewhere != folder) s.words.push_back(in(*elsewhere));
-    s.comments = {Reads(s.words, spitfire ? "Spitfire file list" : "file list")};
-    s.comments.push_back("replaces the file list of area " + area + " in " + file_base);
-    if (program == "nebroft")
-      s.comments.push_back("Most listed files are not in the folder: nebroft lists them as offline files.");
-    if (spitfire && s.words.size() == 4)
-      s.comments.push_back("The listed files are looked up in " + s.words[3] + ", which holds most of them.");
-    else if (spitfire)
-      s.comments.push_back(
-          "The files are looked up in the list's folder; add their folder as a third argument.");
-    if (known != area_of_folder.end()) {
-      s.comments.push_back("Area " + area + " is this folder's line of " + table_name + ".");
-    } else {
-      s.active = false;
-      s.comments.push_back("The area number cannot be known: no file area table names this folder.");
-      std::string taken =
-          table_areas > 0 ? "; " + table_name + " uses areas up to " + std::to_string(table_areas) : "";
-      s.comments.push_back("Put its number (1-400" + taken + ") for AREA and remove the \"# \".");
-    }
-    plan.Add(s);
-  };
-  for (const Found* f : lists) list(f, false);
-  for (const Found* f : sf_lists) list(f, true);
-  if (masters.empty() && lists.empty() && sf_lists.empty()) plan.Comment("(no file list found)");
-
-  // --- Message areas before the messages.
-  plan.Section("Messages");
-  bool have_areas = false;
-  for (const Found* f : messages_ra) {
-    PlannedStep s;
-    s.words = {"jasprim", in(f->path.parent_path())};
-    s.comments = {Reads(s.words, "Remote Access message areas"), "replaces MESSAGES.QLX in " + system};
-    if (have_areas) {
-      s.active = false;
-      s.comments.push_back("Not run: the jasprim step above writes MESSAGES.QLX already.");
-    }
-    have_areas = true;
-    plan.Add(s);
-  }
-  for (const Found* f : hudson) {
-    PlannedStep s;
-    s.words = {"torsema", in(f->path.parent_path())};
-    s.comments = {Reads(s.words, "Hudson message base, MSGHDR.BBS"),
-                  "extends the message areas of its boards in " + message_base};
-    plan.Add(s);
-  }
-  if (messages_ra.empty() && hudson.empty()) plan.Comment("(no message base found)");
-
-  // --- Menus last: they point at the areas.
-  plan.Section("Menus");
-  for (const fs::path& folder : menu_folders) {
-    PlannedStep s;
-    s.words = {"wentiko", in(folder)};
-    s.comments = {Reads(s.words, "standard menus"), "replaces the menus of the same names in " + menu_base};
-    plan.Add(s);
-  }
-  if (menu_folders.empty()) plan.Comment("(no standard menus found)");
-
-  if (!config) notes.push_back("no CONFIG.QLX found: fill in QLX in the plan");
+  for (const std::string& why : sources.passed_over) plan.Comment("(passed over: " + why + ")");
+  if (system.config == nullptr) notes.push_back("no CONFIG.QLX found: fill in QLX in the plan");
   for (const auto& [letter, example] : drives.unmapped)
-    notes.push_back(std::string("drive ") + letter + ": was not found: fill in QLX_DRIVE_" + letter);
+    notes.push_back(std::string("drive ") + letter + ": was not found: fill in " + dos::DriveVariable(letter));
   return plan.text();
 }
 

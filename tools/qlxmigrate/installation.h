@@ -1,5 +1,6 @@
-// The Quilex installation that a plan's steps will write into, found as
-// the converters find it once the plan's environment is in force.
+// The Quilex installation that a plan's steps will write into: found from
+// the plan's own values (QLX, TASK, the drive letters) as a converter
+// started with them finds it, with where each of its folders leads.
 #pragma once
 
 #include <string>
@@ -8,31 +9,16 @@
 #include <vector>
 
 #include "tools/qlxmigrate/plan.h"
+#include "tools/records/installation.h"
 
 namespace qlxmigrate {
 
-// The variables a plan sets for its steps: QLX, TASK and the drive letters.
+// The variables a plan sets for its steps: QLX, TASK and the drive letters
+// (plan.h's VariableProblem says why any other is refused).
 bool IsPlanVariable(std::string_view name);
 
-// What a step's environment differs in from this process's: the plan's
-// values (an empty value unsets), and every drive letter the plan does
-// not name unset.
-struct EnvironmentChange {
-  std::vector<std::pair<std::string, std::string>> set;
-  std::vector<std::string> unset;
-};
-EnvironmentChange StepEnvironment(const Plan& plan);
-
-// Puts the plan's environment in force in this process, so that DOS paths
-// resolve here as they will in the steps.
-void ApplyEnvironment(const Plan& plan);
-
-// The drive letter of a DOS path ("C:\RA" gives 'C'), or 0.
-char DriveLetter(std::string_view path);
-
-// The Linux path a DOS (or Linux) path resolves to, as an open would;
-// empty when a folder on the way is missing or the drive is not mapped.
-std::string PosixPath(std::string_view path);
+// The values the plan's steps run with.
+qlx::records::Place PlaceOf(const Plan& plan);
 
 struct Directory {
   std::string field;  // MenuPath ... or "system folder"
@@ -41,24 +27,21 @@ struct Directory {
   bool exists = false;
   bool writable = false;
 };
+Directory DescribeDirectory(std::string field, std::string text, const dos::DriveMap& drives);
 
-struct Installation {
-  Directory system;         // QLX (or the current folder)
-  std::string config_text;  // the configuration file the steps read
-  std::string config_posix;
+// The installation, and where its folders lead.
+struct InstallationState {
+  qlx::records::Installation found;  // system path, node, configuration, drives
   bool config_read = false;
-  std::string config_error;      // why it was not read
+  std::string config_error;  // why it was not read
+  Directory system;          // QLX (or the current folder)
   std::vector<Directory> bases;  // MenuPath, MessagePath, FileBasePath, UserBasePath
   const Directory* Base(std::string_view field) const;
 };
+InstallationState FindInstallation(const qlx::records::Place& place);
 
-// With the plan's environment applied: the system folder, the
-// configuration (CONFIG.<node> through TASK, a CONFIG.QLX in the current
-// folder, the system folder's CONFIG.QLX, the converters' order) and the
-// four base folders. The configuration is also loaded for the
-// subsystems' path rules (file lists, message areas).
-Installation FindInstallation();
-
-Directory DescribeDirectory(std::string field, std::string text);
+// The Linux path of a DOS (or Linux) path through the installation's
+// drives; empty where it leads nowhere.
+std::string PosixPath(std::string_view path, const InstallationState& installation);
 
 }  // namespace qlxmigrate

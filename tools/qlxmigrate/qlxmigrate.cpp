@@ -1,9 +1,10 @@
 // qlxmigrate: a whole board in one go, with the installed converters.
 //
-//   qlxmigrate plan [-o PLAN] FOLDER...   finds the old board's sources, writes a plan
+//   qlxmigrate plan [-o PLAN] [--node N] FOLDER...   finds the old board's sources, writes a plan
 //   qlxmigrate check [--allow-append] PLAN
 //   qlxmigrate run [--column N] [--allow-append] [--report-dir DIR] PLAN
 //   qlxmigrate restore [--dry-run] REPORT-DIR
+//   qlxmigrate converters                 the converters, one line each
 //
 // The converters stay programs of their own: every step runs one of them as
 // a child process, with the plan's environment, exactly as the plan's line
@@ -20,13 +21,15 @@
 
 #include "tools/qlxmigrate/check.h"
 #include "tools/qlxmigrate/discover.h"
+#include "tools/qlxmigrate/restore.h"
 #include "tools/qlxmigrate/run.h"
+#include "tools/records/converters.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int PlanCommand(const std::vector<std::string>& folders, const std::string& output) {
+int PlanCommand(const std::vector<std::string>& folders, int node, const std::string& output) {
   for (const std::string& f : folders) {
     std::error_code ec;
     if (!fs::is_directory(f, ec)) {
@@ -35,7 +38,7 @@ int PlanCommand(const std::vector<std::string>& folders, const std::string& outp
     }
   }
   std::vector<std::string> notes;
-  std::string text = qlxmigrate::MakePlan(folders, notes);
+  std::string text = qlxmigrate::MakePlan(folders, node, notes);
   if (output.empty() || output == "-") {
     std::cout << text << std::flush;
   } else {
@@ -50,6 +53,13 @@ int PlanCommand(const std::vector<std::string>& folders, const std::string& outp
               << "\n";
   }
   for (const std::string& n : notes) std::cerr << "qlxmigrate: " << n << "\n";
+  return 0;
+}
+
+// One line each: its name, what it reads and its arguments, between tabs.
+int ListConverters() {
+  for (const qlx::Converter* c : qlx::records::Converters())
+    std::cout << c->name << '\t' << c->reads << '\t' << c->synopsis << '\n';
   return 0;
 }
 
@@ -70,6 +80,9 @@ int main(int argc, char** argv) try {
   std::string output;
   CLI::App* plan = app.add_subcommand("plan", "find the sources in the old board's folders and write a plan");
   plan->add_option("-o,--output", output, "write the plan into this file (default: standard output)");
+  int node = 1;
+  plan->add_option("--node", node, "the node whose configuration names the targets (TASK; default 1)")
+      ->check(CLI::Range(1, 250));
   plan->add_option("FOLDER", folders, "the old board's folders (the Quilex folder among them)")->required();
 
   std::string plan_path;
@@ -94,15 +107,19 @@ int main(int argc, char** argv) try {
   restore->add_flag("-n,--dry-run", dry_run, "only say what would be done");
   restore->add_option("REPORT-DIR", report_dir, "the run's report folder")->required();
 
+  CLI::App* converters =
+      app.add_subcommand("converters", "list the converters a plan may run, in the order of a migration");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   qlxmigrate::SetStartedAs(argv[0]);
-  if (*plan) return PlanCommand(folders, output);
+  if (*plan) return PlanCommand(folders, node, output);
   if (*check) return qlxmigrate::CheckCommand(plan_path, allow_append);
   if (*run) return qlxmigrate::RunPlan(run_options);
+  if (*converters) return ListConverters();
   return qlxmigrate::Restore(report_dir, dry_run);
 } catch (const std::exception& e) {
   std::cerr << "qlxmigrate: " << e.what() << "\n";

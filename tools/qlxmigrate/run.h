@@ -1,4 +1,4 @@
-// qlxmigrate run and restore.
+// qlxmigrate check and run: the run's phases, from the check to the report.
 #pragma once
 
 #include <string>
@@ -19,9 +19,5 @@ int CheckCommand(const std::string& plan_path, bool allow_append);
 // report; the exit code (0 only when every step ended with 0 and qlxcheck
 // found no error).
 int RunPlan(const RunOptions& options);
-
-// Puts back what a run backed up and removes what it created; the exit
-// code. With `dry_run` it only says what it would do.
-int Restore(const std::string& report_dir, bool dry_run);
 
 }  // namespace qlxmigrate

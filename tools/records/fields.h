@@ -3,6 +3,8 @@
 //
 // A visitor has these members:
 //   Text(name, cp437)          a counted or fixed-width character field
+//   Password(name, cp437)      a text that is a password (a dump that gets
+//                              shared must be able to leave it out)
 //   Char(name, c)              a single character
 //   Number(name, value)        a number
 //   CheckValue(name, value)    a 32-bit check value
@@ -53,7 +55,7 @@ template <class V>
 void VisitFields(const UserRecord& r, V& v) {
   TextField(v, "UserName", r.UserName);
   TextField(v, "Alias", r.Alias);
-  TextField(v, "Password", r.Password);
+  v.Password("Password", r.Password.view());
   v.Number("Security", r.Security);
   v.Number("Attribute1", r.Attribute1);
   v.Number("Attribute2", r.Attribute2);
@@ -225,7 +227,7 @@ void VisitFields(const MenuRecord& r, V& v) {
 template <class V>
 void VisitFields(const RbbsUserRecord& r, V& v) {
   CharsField(v, "Name", r.Name);
-  CharsField(v, "Password", r.Password);
+  v.Password("Password", CharsOf(r.Password));
   v.Number("SecurityLevel", r.SecurityLevel);
   FlagsField(v, "Unused48", r.Unused48);
   CharsField(v, "CityState", r.CityState);
@@ -249,7 +251,7 @@ template <class V>
 void VisitFields(const SpitfireUserRecord& r, V& v) {
   TextField(v, "UserName", r.UserName);
   TextField(v, "Location", r.Location);
-  TextField(v, "Password", r.Password);
+  v.Password("Password", r.Password.view());
   TextField(v, "PhoneNumber", r.PhoneNumber);
   v.Number("Security", r.Security);
   v.Number("Counter116", r.Counter116);

@@ -8,34 +8,47 @@
 #include "common/startup.h"
 #include "platform/access.h"
 #include "platform/dir.h"
-#include "platform/error.h"
 #include "platform/system.h"
 
 namespace qlx::records {
 
-std::string PosixPath(std::string_view dos_path) {
+namespace fs = std::filesystem;
+
+std::string PosixPath(std::string_view dos_path, const dos::DriveMap& drives) {
   std::string posix;
-  return dos::ResolvePath(dos_path, posix) == 0 ? posix : std::string();
+  return dos::ResolvePath(dos_path, posix, drives) == 0 ? posix : std::string();
 }
 
-DirectoryState ResolveDirectory(std::string_view text) {
+std::string PosixPath(std::string_view dos_path) { return PosixPath(dos_path, dos::DriveMap::FromEnvironment()); }
+
+DirectoryState ResolveDirectory(std::string_view text, const dos::DriveMap& drives) {
   DirectoryState state;
   state.text = std::string(text);
   // The converters test a configured directory without its backslash.
   std::string path = RemoveBackslash(text);
   if (path.empty()) path = ".";
-  state.error = dos::ResolvePath(path, state.posix);
+  state.error = dos::ResolvePath(path, state.posix, drives);
   if (state.error != 0) {
     state.posix.clear();
     return state;
   }
   std::error_code ec;
-  state.exists = std::filesystem::is_directory(state.posix, ec);
+  state.exists = fs::is_directory(state.posix, ec);
   state.writable = state.exists && dos::IsWritable(state.posix);
   return state;
 }
 
+DirectoryState ResolveDirectory(std::string_view text) {
+  return ResolveDirectory(text, dos::DriveMap::FromEnvironment());
+}
+
 bool ReadConfigRecord(const std::string& posix_path, ConfigRecord& config, std::string& error) {
+  std::error_code ec;
+  // A FIFO would never end and a device never be a configuration.
+  if (!fs::is_regular_file(posix_path, ec)) {
+    error = fs::exists(posix_path, ec) ? "not a regular file" : "not found";
+    return false;
+  }
   std::ifstream in(posix_path, std::ios::binary);
   if (!in) {
     error = "cannot be opened";
@@ -50,24 +63,37 @@ bool ReadConfigRecord(const std::string& posix_path, ConfigRecord& config, std::
   return true;
 }
 
-bool FindInstallation(const std::optional<std::string>& directory, Installation& installation,
-                      std::string& error) {
-  SetSystemPathAndNode(directory ? *directory : dos::GetEnv("QLX"));
-  installation.system_path = SystemPath;
+Place PlaceOfEnvironment(const std::optional<std::string>& directory) {
+  return {directory ? *directory : dos::GetEnv("QLX"), dos::GetEnv("TASK"), dos::DriveMap::FromEnvironment()};
+}
 
-  std::string name = ConfigFileName("CONFIG");
-  if (!FileExists(name)) {
-    error = SearchError == dos::kPathNotFound ? "system directory " + SystemPath + " not found"
-                                              : "no CONFIG.QLX in " + SystemPath;
+bool FindInstallation(const Place& place, Installation& installation, std::string& error) {
+  installation.system_path = SystemPathFrom(place.qlx, dos::CurrentDirectory());
+  installation.node = NodeNumberFrom(place.task);
+  installation.drives = place.drives;
+  auto exists = [&](const std::string& name) {
+    std::error_code ec;
+    std::string posix = PosixPath(name, place.drives);
+    return !posix.empty() && fs::exists(posix, ec) && !fs::is_directory(posix, ec);
+  };
+  installation.config_file = ConfigFileName(installation.system_path, installation.node, "CONFIG", exists);
+  installation.config_posix = PosixPath(installation.config_file, place.drives);
+  if (installation.config_posix.empty() || !exists(installation.config_file)) {
+    const DirectoryState system = ResolveDirectory(installation.system_path, place.drives);
+    error = !system.exists ? "system directory " + installation.system_path + " not found"
+                           : "no CONFIG.QLX in " + installation.system_path;
     return false;
   }
-  installation.config_name = name;
-  installation.config_posix = PosixPath(name);
   if (!ReadConfigRecord(installation.config_posix, installation.config, error)) {
-    error = name + ": " + error;
+    error = installation.config_file + ": " + error;
     return false;
   }
   return true;
+}
+
+bool FindInstallation(const std::optional<std::string>& directory, Installation& installation,
+                      std::string& error) {
+  return FindInstallation(PlaceOfEnvironment(directory), installation, error);
 }
 
 }  // namespace qlx::records

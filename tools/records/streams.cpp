@@ -1,5 +1,6 @@
 #include "tools/records/streams.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -65,6 +66,19 @@ bool RecordStream::NextBytes(void* record) {
   }
   ++index_;
   return true;
+}
+
+void RecordStream::Skip(uint64_t count) {
+  if (done_ || count == 0) return;
+  if (file_.size_known()) {
+    index_ = std::min(index_ + count, whole_records());
+    read_bytes_ = index_ * record_size_;
+    file_.stream().seekg(static_cast<std::streamoff>(read_bytes_));
+    return;
+  }
+  std::vector<char> record(record_size_);
+  while (count-- > 0 && NextBytes(record.data())) {
+  }
 }
 
 bool LineStream::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }

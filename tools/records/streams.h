@@ -51,6 +51,9 @@ class RecordStream {
   uint64_t index() const { return index_; }
 
   bool NextBytes(void* record);
+  // Passes over the next `count` records: a seek in a file, a read through
+  // for standard input.
+  void Skip(uint64_t count);
   template <class Record>
   bool Next(Record& r) {
     static_assert(alignof(Record) == 1);

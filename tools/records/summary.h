@@ -8,7 +8,10 @@
 #include <optional>
 
 #include "common/routines.h"
+#include "filebases/converters.h"
+#include "messages/converters.h"
 #include "tools/records/fields.h"
+#include "users/converters.h"
 
 namespace qlx::records {
 
@@ -36,16 +39,22 @@ inline const char* PassedOver(const MessageAreaRecord& r, uint64_t) {
   return r.AreaType == 4 ? "no area" : r.AreaName.size() == 0 ? "no name" : nullptr;
 }
 inline const char* PassedOver(const MenuRecord&, uint64_t) { return nullptr; }
+// A source's records in the words of its converter's summary.
 inline const char* PassedOver(const RbbsUserRecord& r, uint64_t) {
-  return IsRbbsUserName(r.Name) ? nullptr : "no user's name";
+  const std::optional<size_t> why = KolvaruPassesOver(r);
+  return why ? kKolvaruReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const SpitfireUserRecord&, uint64_t) { return nullptr; }
-inline const char* PassedOver(const RaFileAreaRecord&, uint64_t index) {
-  return index >= kRaAreaCount ? "beyond area 200" : nullptr;
+// DEMPRIF's own rule and words (unused, no name, no directory); the
+// reasons are literals, so their views end in a NUL.
+inline const char* PassedOver(const RaFileAreaRecord& r, uint64_t index) {
+  if (index >= kRaAreaCount) return "beyond area 200";
+  const auto why = ListedAreaDirectory(r).passed_over;
+  return why ? kDemprifAreaReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const HudsonHeaderRecord& r, uint64_t) {
-  if (BitIsSet(kDeletedBit, r.MessageAttr)) return "deleted";
-  return IsConverted(r) ? nullptr : "board outside 1-200";
+  const std::optional<size_t> why = TorsemaPassesOver(r);
+  return why ? kTorsemaReasons[*why].data() : nullptr;
 }
 inline const char* PassedOver(const RaMessageAreaRecord&, uint64_t index) {
   return index >= kRaMessageAreas ? "beyond area 200" : nullptr;
