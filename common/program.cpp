@@ -12,6 +12,17 @@
 namespace qlx {
 namespace {
 
+// What --help adds to the usage lines for an operator on Linux: where the
+// program looks, and the tool that runs a whole board.
+constexpr std::string_view kHelpOnLinux[] = {
+    "",
+    "Environment:",
+    "  QLX          the Quilex system folder, the one with CONFIG.QLX (unset: the current folder)",
+    "  QLX_DRIVE_C  the Linux folder of DOS drive C: (QLX_DRIVE_D for D:, and so on)",
+    "  TASK         the node number, 1 to 250 (its CONFIG.<node> is read before CONFIG.QLX)",
+    "A whole board in one go: qlxmigrate(1).",
+};
+
 // Answers --help or --version given as the only argument; false for any
 // other command line, which keeps its meaning for the program.
 bool AnswerOperatorOption(const ProgramInfo& program) {
@@ -20,17 +31,22 @@ bool AnswerOperatorOption(const ProgramInfo& program) {
   const std::string name(program.name);
   if (option == "--help") {
     SayLines(program.usage);
+    SayLines(kHelpOnLinux);
     dos::ConsoleWriteLine("See man " + name + "(1).");
     return true;
   }
   if (option == "--version") {
-    dos::ConsoleWriteLine(name + " (" QLX_PACKAGE_NAME ") " QLX_PACKAGE_VERSION);
+    dos::ConsoleWriteLine(VersionLine(name));
     return true;
   }
   return false;
 }
 
 }  // namespace
+
+std::string VersionLine(std::string_view name) {
+  return std::string(name) + " (" QLX_PACKAGE_NAME ") " QLX_PACKAGE_VERSION;
+}
 
 void Say(std::string_view text) {
   dos::ConsoleWrite(kBullet);

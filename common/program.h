@@ -25,6 +25,9 @@ struct ProgramInfo {
 // every other command line goes to the main routine.
 [[noreturn]] void RunProgram(int argc, char** argv, const ProgramInfo& program, int (*main_routine)());
 
+// "<name> (<package>) <version>": what --version shows, for the tools too.
+std::string VersionLine(std::string_view name);
+
 // "■ " followed by the text: the form of most console messages. A few of
 // JASPRIM's follow the sign with no blank. (The usage tables, constant
 // texts, spell the sign out as "\xFE".)

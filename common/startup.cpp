@@ -27,6 +27,53 @@ uint8_t NodeNumberFrom(std::string_view text) {
 
 bool CutBackToSystemFolder(std::string_view name) { return NamesNoFile(SystemPath, name); }
 
+namespace {
+
+// How QLX led to the system folder, for the operator's note.
+std::string QlxSetting() {
+  const std::string qlx = dos::GetEnv("QLX");
+  return qlx.empty() ? "QLX is not set" : "QLX=" + qlx;
+}
+
+// Where the system folder leads on Linux, from its path as the operator
+// gave it (SystemPath is upper-cased, a spelling the disk may not hold).
+dos::LinuxPath SystemFolderOnLinux() {
+  std::string given = dos::GetEnv("QLX");
+  if (given.empty()) given = dos::CurrentDirectory();
+  return dos::LocateOnLinux(Cut255(given));
+}
+
+// Why the system folder named no configuration, told from where its path
+// leads on Linux and with what to do about it.
+std::string WhySystemFolderFails() {
+  const dos::LinuxPath where = SystemFolderOnLinux();
+  switch (where.state) {
+    case dos::PathState::kDriveUnmapped:
+      return "system folder not found: " + where.text + " (" + QlxSetting() + ")";
+    case dos::PathState::kNoDosName:
+      return "system folder not reachable: " + where.text + " (" + QlxSetting() + ")";
+    default:
+      return "system folder not found: " + where.text + " (" + QlxSetting() +
+             "); set QLX to the Quilex system folder";
+  }
+}
+
+std::string WhyNoConfigFile(const std::string& name) {
+  if (CutBackToSystemFolder(name))
+    return "CONFIG.QLX not found: the system path leaves no room for the file's name in 255 characters: " +
+           dos::WithLinuxPath(SystemPath);
+  if (SearchError != dos::kFileNotFound && SearchError != dos::kNoMoreFiles)
+    return NotFound("CONFIG.QLX", name, SearchError);
+  const std::string folder = SystemFolderOnLinux().text;
+  if (dos::GetEnv("QLX").empty())
+    return "CONFIG.QLX not found in " + folder +
+           ", the current folder (QLX is not set); set QLX to the Quilex system folder, or run from it";
+  return "CONFIG.QLX not found in " + folder + " (" + QlxSetting() +
+         "); set QLX to the Quilex system folder, the one that holds CONFIG.QLX";
+}
+
+}  // namespace
+
 void ReadSystemConfig() {
   SystemPath = SystemPathFrom(dos::GetEnv("QLX"), dos::CurrentDirectory());
   NodeNumber = NodeNumberFrom(dos::GetEnv("TASK"));
@@ -35,20 +82,14 @@ void ReadSystemConfig() {
 
   std::string name = ConfigFileName("CONFIG");
   if (!FileExists(name) || CutBackToSystemFolder(name)) {
-    const std::string unset = dos::GetEnv("QLX").empty() ? ", QLX is not set" : "";
     if (SearchError == dos::kPathNotFound) {
       Say("System Path Invalid.");
       Say("Please Change QLX Environment Variable.");
-      ReportNothingConverted(NotFound("system folder", SystemPath, SearchError) + unset);
+      ReportNothingConverted(WhySystemFolderFails());
     } else {
       Say("CONFIG.QLX not found");
       Say("Use CONFIG.EXE to Create it");
-      if (CutBackToSystemFolder(name))
-        ReportNothingConverted(
-            "CONFIG.QLX not found: the system path leaves no room for the file's name "
-            "in 255 characters: " +
-            dos::WithLinuxPath(SystemPath));
-      else ReportNothingConverted(NotFound("CONFIG.QLX", name, SearchError) + unset);
+      ReportNothingConverted(WhyNoConfigFile(name));
     }
     dos::Halt(1);
   }

@@ -75,6 +75,7 @@ void PassOverListless(Tally& areas, uint16_t n, const std::string& directory, co
       PassOverArea(areas, n, kDriveNotMapped, ": " + directory + " (" + where.text + ")");
       break;
     case dos::PathState::kFolderMissing:
+    case dos::PathState::kNoDosName:
       PassOverArea(areas, n, kDirectoryNotFound, ": " + directory + " (" + where.text + ")");
       break;
     default:

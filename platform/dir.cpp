@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
+#include <optional>
 
 #include "platform/error.h"
 #include "platform/fault.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/upcase.h"
 
@@ -235,9 +237,36 @@ bool IdentifyFile(std::string_view path, FileId& id) {
   return true;
 }
 
+namespace {
+
+// The first drive letter after C: (the old board's own) that is not
+// mapped yet: the one to offer for a folder that only a drive can reach.
+char FreeDriveLetter() {
+  for (char letter = 'D'; letter <= 'Z'; ++letter)
+    if (!fs::DriveMapped(letter)) return letter;
+  return 'D';
+}
+
+// Where a path stops at a name that holds ':': no DOS name does, so the
+// entry is out of every DOS path's reach even where it exists.
+std::string NoDosNameText(const std::string& posix, bool is_dir) {
+  std::string text = posix + " has ':' in its name, which no DOS path can spell; ";
+  if (!is_dir) return text + "rename it";
+  const char letter = FreeDriveLetter();
+  return text + "map a drive letter to it: " + DriveVariable(letter) + "=" + posix + " makes it " + letter + ":\\";
+}
+
+}  // namespace
+
 LinuxPath LocateOnLinux(std::string_view path, PathUse use) {
   fs::Resolved r = fs::Resolve(path);
   LinuxPath where;
+  if (r.error != 0 && r.missing_holds_colon)
+    if (std::optional<fs::Entry> entry = fs::FindNamedByNoDosPath(r.dir, r.missing)) {
+      where.state = PathState::kNoDosName;
+      where.text = NoDosNameText(r.dir == "/" ? "/" + entry->name : r.dir + "/" + entry->name, entry->is_dir);
+      return where;
+    }
   if (r.unmapped_drive != 0) {
     where.state = PathState::kDriveUnmapped;
     std::string letter(1, r.unmapped_drive);

@@ -129,6 +129,7 @@ enum class PathState {
   kAbsent,         // its folder exists, the last component does not
   kFolderMissing,  // a folder on the way is missing or is a file
   kDriveUnmapped,  // its drive letter is not mapped
+  kNoDosName,      // a folder on the way, or the entry, has a name with ':' that no DOS path can spell
 };
 // What the path is wanted for: an entry that should be there, or one that
 // is about to be made.
@@ -138,8 +139,11 @@ struct LinuxPath {
   // The Linux path it names (for a new entry the last component as
   // spelled when absent), or where it stops: "<deepest folder>: no
   // <component>" (also for an absent entry that should be there),
-  // "<folder>: <component> is not a folder", or "drive C: is not mapped:
-  // set QLX_DRIVE_C".
+  // "<folder>: <component> is not a folder", "drive C: is not mapped:
+  // set QLX_DRIVE_C", or for an entry whose name holds ':' "<its Linux
+  // path> has ':' in its name, which no DOS path can spell; map a drive
+  // letter to it: QLX_DRIVE_D=<its Linux path> makes it D:\" (a file:
+  // "; rename it").
   std::string text;
   bool same_as_spelled = false;  // text is the path as given
 };
@@ -180,7 +184,7 @@ class FolderSearch {
   FolderText text_;
   DirSearch search_;
   const std::string* found_dir_ = nullptr;  // the directory of a name found in its listing
-  bool from_search_ = true;  // the last answer is search_'s
+  bool from_search_ = true;                 // the last answer is search_'s
   uint8_t mask_ = 0;
   mutable SearchRec found_;
   mutable bool described_ = true;

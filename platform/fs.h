@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,8 +114,11 @@ struct Resolved {
   // deepest folder reached and `missing` the component not found in it
   // (a file, not a folder, of that name when `missing_is_file`); or
   // `unmapped_drive` is the drive letter that no variable maps.
+  // `missing_holds_colon`: the component holds a colon, which no DOS name
+  // does, so that no DOS path can name it whether or not it is there.
   std::string missing;
   bool missing_is_file = false;
+  bool missing_holds_colon = false;
   char unmapped_drive = 0;
   // The entry's identity, where the resolution looked at it by name
   // (ResolveLast::kAsSpelledFirst).
@@ -129,6 +133,9 @@ struct Resolved {
 // no listing of its directory is kept: an exact match wins anyway, so a
 // directory is then listed only for a name it lacks in that spelling.
 enum class ResolveLast { kInListing, kAsSpelledFirst };
+
+// Whether a drive letter is mapped, in the map that resolutions use now.
+bool DriveMapped(char letter);
 
 // While one lives, drive letters resolve through `drives` instead of the
 // environment, and no directory text is kept for later resolutions.
@@ -154,6 +161,12 @@ Resolved Resolve(std::string_view dos_path, ResolveLast last = ResolveLast::kInL
 // text forgotten, when the directory cannot be looked into any more: then
 // only Resolve tells what the path means now.
 bool ResolveIn(std::string_view dir_text, std::string_view name, Resolved& r);
+
+// The entry of a directory that a name with a colon means (an exact match
+// winning, else the first of those equal to it in capitals): such an entry
+// is in no listing, as no DOS path can name it, but the operator needs to
+// hear that it is there. Looks at the directory afresh, for a message.
+std::optional<Entry> FindNamedByNoDosPath(const std::string& posix_dir, std::string_view name);
 
 // The DOS error for an errno of an open or create.
 int OpenError(int err);

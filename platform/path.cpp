@@ -520,6 +520,7 @@ int ResolveDirectory(std::string_view path, Resolved& r) {
     if (part.empty() || part == ".") continue;
     if (!DosNameable(part)) {
       r.missing = part;
+      r.missing_holds_colon = true;
       return kPathNotFound;
     }
     if (part == "..") {
@@ -587,6 +588,8 @@ bool ResolveLastIn(std::string_view last, Resolved& r) {
 
 uint64_t ResolvedDirectoriesEpoch() { return resolved_epoch; }
 
+bool DriveMapped(char letter) { return !DriveFolder(letter).empty(); }
+
 DrivesAsked::DrivesAsked(const DriveMap& drives) : before_(asked_drives) { asked_drives = &drives; }
 DrivesAsked::~DrivesAsked() { asked_drives = before_; }
 
@@ -641,6 +644,8 @@ Resolved Resolve(std::string_view path, ResolveLast look) {
 
   if (!DosNameable(last)) {
     r.error = kPathNotFound;
+    r.missing = last;
+    r.missing_holds_colon = true;
     return r;
   }
   // A name found as spelled is what the listing would give: no listing
@@ -660,6 +665,23 @@ bool ResolveIn(std::string_view dir_text, std::string_view name, Resolved& r) {
   if (ResolveLastIn(name, r) || r.error == kTooManyOpenFiles) return true;
   ForgetResolved(std::string(dir_text));
   return false;
+}
+
+std::optional<Entry> FindNamedByNoDosPath(const std::string& posix_dir, std::string_view name) {
+  DIR* d = opendir(posix_dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<Entry> found;
+  while (struct dirent* e = readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (CompareUpper(entry, name) != 0) continue;
+    // Names equal in capitals stand in byte order; the exact one wins.
+    const bool better = !found || entry == name || (found->name != name && entry < found->name);
+    bool is_dir = false, is_special = false;
+    if (better && Followed(dirfd(d), e->d_name, is_dir, is_special))
+      found = Entry{std::string(entry), is_dir, is_special};
+  }
+  closedir(d);
+  return found;
 }
 
 int OpenError(int err) {

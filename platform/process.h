@@ -25,12 +25,44 @@ struct ChildResult {
   bool started = false;  // false: `error` says why it could not be run
   int exit_code = -1;    // when it exited
   int signal = 0;        // when a signal ended it
+  double seconds = 0;    // from its start to its end, seen as it came
+  int passed_on = 0;     // the first signal an InterruptForwarding passed to it, 0 for none
   std::string error;
+  // "ended with 3", "ended by signal 9 (SIGKILL)"; "could not start: "
+  // and the error.
+  std::string Ending() const;
 };
 
-// Runs the program and waits for it; `poll`, where given, is called about
-// ten times a second while it runs.
-ChildResult RunChild(const ChildProgram& program, const std::function<void()>& poll = {});
+// The signal's name, "SIGKILL"; "signal 70" for a number without one.
+std::string SignalName(int signal);
+
+// Runs the program and waits for it. It runs in a process group of its own
+// and gets SIGKILL should this process (the thread that called) end first,
+// so it never outlives the tool that started it. Its end is seen the moment
+// it comes, without looking again and again; `tick`, where given, is called
+// about ten times a second while it runs. While an InterruptForwarding
+// lives, the signals it catches are passed on to the child's group.
+ChildResult RunChild(const ChildProgram& program, const std::function<void()>& tick = {});
+
+// While one lives (one at a time), SIGINT, SIGTERM and SIGHUP no longer end
+// this process: each is noted, the first one kept, and passed on to the
+// process group of the child that RunChild runs, so that the child ends (or
+// tidies up) and RunChild returns; one that comes while no child runs is
+// passed on to the next child as soon as it starts. A tool looks at
+// Received() before each child it would start and after each one, and ends
+// with 128 + the signal. A signal this process was started ignoring (as
+// nohup starts it with SIGHUP, or a script's `&` with SIGINT) stays ignored,
+// in the child too. The handler only notes the signal and writes its number
+// into a pipe; RunChild reads the pipe beside the child's end.
+class InterruptForwarding {
+ public:
+  InterruptForwarding();   // std::logic_error while another one lives
+  ~InterruptForwarding();  // the earlier handling back
+  InterruptForwarding(const InterruptForwarding&) = delete;
+  InterruptForwarding& operator=(const InterruptForwarding&) = delete;
+  // The first of the three that came, 0 while none has.
+  int Received() const;
+};
 
 // Sets or removes a variable of this process's environment.
 void SetEnv(const std::string& name, const std::string& value);

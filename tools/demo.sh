@@ -11,7 +11,9 @@
 #   --bin DIR   take the programs from DIR instead of building them (also
 #               QLX_BIN=DIR, for example QLX_BIN=/usr/bin for the installed
 #               package)
-#   --out DIR   write the sample there instead of demo/ (removed first)
+#   --out DIR   write the sample there instead of demo/: a new or empty
+#               folder, or one an earlier demo made (cleared first); any
+#               other folder is refused, nothing in it touched
 #
 # Building, it first runs scripts/setup.sh, which installs the missing Debian
 # packages as root (and otherwise names them and stops the demo). The
@@ -29,13 +31,27 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${QLX_BIN-}"
 out="$repo/demo"
+usage() { echo "usage: bash tools/demo.sh [--bin DIR] [--out DIR]" >&2; exit 2; }
 while (($#)); do
   case "$1" in
-    --bin) bin="$2"; shift 2 ;;
-    --out) out="$2"; shift 2 ;;
-    *) echo "usage: bash tools/demo.sh [--bin DIR] [--out DIR]" >&2; exit 2 ;;
+    --bin) (($# >= 2)) || usage; bin="$2"; shift 2 ;;
+    --out) (($# >= 2)) || usage; out="$2"; shift 2 ;;
+    *) usage ;;
   esac
 done
+
+# The folder the sample goes into holds this file once the demo has made it:
+# only such a folder is cleared for another run.
+marker=".qlx-demo"
+made_by_demo() { [[ -f "$out/$marker" && ! -L "$out/$marker" ]]; }
+if [[ -e "$out" && ! -d "$out" ]]; then
+  echo "demo: $out is not a folder; give a new or empty folder" >&2
+  exit 2
+elif [[ -d "$out" && -n "$(ls -A "$out")" ]] && ! made_by_demo; then
+  echo "demo: $out is not empty and was not made by the demo: nothing in it is touched;" \
+       "give a new or empty folder" >&2
+  exit 2
+fi
 
 tools=(qlxsample qlxmigrate)
 
@@ -64,8 +80,10 @@ for p in "${programs[@]}" "${tools[@]}"; do
 done
 
 # --- The sample installation ---------------------------------------------------
-rm -rf "$out"
+# What an earlier demo left in its folder goes; the folder stays.
+[[ -d "$out" ]] && find "$out" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
 "$bin/qlxsample" "$out" >/dev/null
+echo "Made by tools/demo.sh, which clears this folder when it runs again." >"$out/$marker"
 out="$(cd "$out" && pwd)"
 qlx="$out/QLX"
 console="$out/console.txt"

@@ -17,6 +17,8 @@
 #include <random>
 #include <string>
 
+#include "bench/help.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,9 +134,18 @@ long Arg(int argc, char** argv, int index, long fallback) {
   return argc > index ? std::strtol(argv[index], nullptr, 10) : fallback;
 }
 
+constexpr const char* kUsage =
+    "usage: filebases_bench_data config <QLX dir> <file base dir>\n"
+    "       filebases_bench_data master <file> [lines] [categories] [seed]\n"
+    "       filebases_bench_data ra <dir> [areas] [files] [seed]\n"
+    "       filebases_bench_data rbbs <dir> [directories] [seed]\n"
+    "Writes a benchmark input of the file base converters: a CONFIG.QLX, an RBBS-PC\n"
+    "master directory, a Remote Access FILES.RA with its areas, or LIDX.DEF and DIR.CAT.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::AnswerHelp(argc, argv, kUsage);
   std::string what = argc > 2 ? argv[1] : "";
   if (what == "config" && argc == 4) return Config(argv[2], argv[3]);
   if (what == "master")
@@ -147,9 +158,6 @@ int main(int argc, char** argv) {
   if (what == "rbbs")
     return RbbsTables(argv[2], static_cast<uint32_t>(Arg(argc, argv, 3, 400)),
                       static_cast<uint32_t>(Arg(argc, argv, 4, 1)));
-  std::cerr << "usage: filebases_bench_data config <QLX dir> <file base dir>\n"
-               "       filebases_bench_data master <file> [lines] [categories] [seed]\n"
-               "       filebases_bench_data ra <dir> [areas] [files] [seed]\n"
-               "       filebases_bench_data rbbs <dir> [directories] [seed]\n";
+  std::cerr << kUsage;
   return 2;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/help.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,11 +49,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+constexpr const char* kUsage =
+    "usage: filelists_bench_generate <root> [count] [seed]\n"
+    "Writes a download folder of count files (50000) with its FILES.BBS and SFFILES.BBS,\n"
+    "and a CONFIG.QLX whose file base is <root>/QLX/FILES, into <root>.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::AnswerHelp(argc, argv, kUsage);
   if (argc < 2) {
-    std::cerr << "usage: " << argv[0] << " <root> [count] [seed]\n";
+    std::cerr << kUsage;
     return 2;
   }
   const fs::path root = argv[1];

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/help.h"
 #include "common/record.h"
 #include "menus/menu.h"
 
@@ -56,9 +57,15 @@ void WriteConfig(const std::filesystem::path& file, const std::string& menu_path
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: make_menus <root> <menus> <seed>\n"
+    "Writes that many standard menus into <root>/OLD and a CONFIG.QLX whose MenuPath is\n"
+    "<root>/QLX/MENUS into <root>/QLX.\n";
+
 int main(int argc, char** argv) {
+  bench::AnswerHelp(argc, argv, kUsage);
   if (argc != 4) {
-    std::cerr << "usage: make_menus <root> <menus> <seed>\n";
+    std::cerr << kUsage;
     return 2;
   }
   const std::filesystem::path root = argv[1];

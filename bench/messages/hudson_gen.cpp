@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/help.h"
+
 namespace {
 
 constexpr size_t kHeaderSize = 187;
@@ -44,8 +46,13 @@ void PutText(unsigned char* p, const std::string& s) {
 
 uint64_t Number(const char* text) { return std::strtoull(text, nullptr, 0); }
 
+constexpr const char* kUsage =
+    "usage: hudson_gen <dir> [--seed N] [--blocks N] [--text-bytes N] [--run N] [--board N]\n"
+    "Writes a seeded Hudson message base into <dir>/HUDSON and a Quilex installation to\n"
+    "convert it into, <dir>/QLX; prints the messages and text bytes a conversion makes.\n";
+
 [[noreturn]] void Usage() {
-  std::cerr << "usage: hudson_gen <dir> [--seed N] [--blocks N] [--text-bytes N] [--run N] [--board N]\n";
+  std::cerr << kUsage;
   std::exit(2);
 }
 
@@ -83,6 +90,7 @@ struct Generator {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::AnswerHelp(argc, argv, kUsage);
   if (argc < 2) Usage();
   const std::filesystem::path dir = argv[1];
   uint64_t seed = 1, blocks = 65536, text_bytes = 0, longest_run = 60, only_board = 0;

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/help.h"
 #include "common/record.h"
 #include "messages/remote_access.h"
 
@@ -41,11 +42,16 @@ qlx::RaMessageAreaRecord RandomArea(std::mt19937& rng) {
   return a;
 }
 
+constexpr const char* kUsage =
+    "usage: ra_areas_gen <dir> [seed]\n"
+    "Writes a seeded Remote Access MESSAGES.RA, its 200 message areas, into <dir>.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::AnswerHelp(argc, argv, kUsage);
   if (argc < 2 || argc > 3) {
-    std::cerr << "usage: ra_areas_gen <dir> [seed]\n";
+    std::cerr << kUsage;
     return 2;
   }
   const std::filesystem::path dir = argv[1];

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/help.h"
 #include "common/record.h"
 #include "common/startup.h"
 #include "users/userbase.h"
@@ -112,11 +113,17 @@ void WriteRecords(const std::filesystem::path& path, uint32_t count, Random& rnd
   }
 }
 
+constexpr const char* kUsage =
+    "usage: gen_users <output directory> <number of users>\n"
+    "Writes an RBBS-PC USERS.DEF and a Spitfire SFUSERS.DAT of that many users and an\n"
+    "all-zero CONFIG.QLX into the folder (RBBS/, SF/, QLX/, and OUT/ for the converters).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::AnswerHelp(argc, argv, kUsage);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gen_users <output directory> <number of users>\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::filesystem::path dir = argv[1];

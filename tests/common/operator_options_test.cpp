@@ -30,15 +30,25 @@ class OperatorOption : public ::testing::TestWithParam<const char*> {
   harness::TempTree tree;
 };
 
-TEST_P(OperatorOption, HelpShowsTheUsageOfAWrongCommandLineAndTheManualPage) {
+TEST_P(OperatorOption, HelpShowsTheUsageOfAWrongCommandLineTheEnvironmentAndTheManualPage) {
   const std::string name = GetParam();
   RunResult help = RunBare({"--help"});
   ASSERT_EQ(help.exit_code, 0) << help;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(tree.List(), std::vector<std::string>{}) << "nothing created";
-  const std::string manual_line = "See man " + name + "(1).\n";
-  ASSERT_TRUE(EndsWith(help.out, manual_line)) << help.out;
-  const std::string usage = help.out.substr(0, help.out.size() - manual_line.size());
+  // After the usage lines: the environment, the tool for a whole board and
+  // the manual page.
+  const std::string tail =
+      "\n"
+      "Environment:\n"
+      "  QLX          the Quilex system folder, the one with CONFIG.QLX (unset: the current folder)\n"
+      "  QLX_DRIVE_C  the Linux folder of DOS drive C: (QLX_DRIVE_D for D:, and so on)\n"
+      "  TASK         the node number, 1 to 250 (its CONFIG.<node> is read before CONFIG.QLX)\n"
+      "A whole board in one go: qlxmigrate(1).\n"
+      "See man " +
+      name + "(1).\n";
+  ASSERT_TRUE(EndsWith(help.out, tail)) << help.out;
+  const std::string usage = help.out.substr(0, help.out.size() - tail.size());
   EXPECT_NE(usage.find(dos::UpCase(name) + " <"), std::string::npos) << usage;
 
   // The same lines end the refusal of a wrong command line.

@@ -139,6 +139,24 @@ TEST(RunTimeError, NamesThePathOnLinuxOrWhereItStops) {
        .console = kKolvaruBanner,
        .err =
            "Runtime error 3 at create D:\\USERS\\LASTCOMB.BBS (drive D: is not mapped: set QLX_DRIVE_D).\n"},
+      {.name = "a folder on the way has ':' in its name",
+       .program = "kolvaru",
+       .args = {"{root}/old:bbs/USERS"},
+       .build = [](Installation& install) { install.tree.Write("old:bbs/USERS", RbbsUser("SYSOP")); },
+       .exit_code = 3,
+       .console = kKolvaruBanner,
+       .err =
+           "Runtime error 3 at open {root}/old:bbs/USERS ({root}/old:bbs has ':' in its name, which no DOS "
+           "path can spell; map a drive letter to it: QLX_DRIVE_D={root}/old:bbs makes it D:\\).\n"},
+      {.name = "the file has ':' in its name",
+       .program = "kolvaru",
+       .args = {"{root}/RBBS/USERS:1"},
+       .build = [](Installation& install) { install.tree.Write("RBBS/USERS:1", RbbsUser("SYSOP")); },
+       .exit_code = 3,
+       .console = kKolvaruBanner,
+       .err =
+           "Runtime error 3 at open {root}/RBBS/USERS:1 ({root}/RBBS/USERS:1 has ':' in its name, which no "
+           "DOS path can spell; rename it).\n"},
       {.name = "the file found in another letter case",
        .program = "kolvaru",
        .args = {"C:\\RBBS\\USERS"},
@@ -178,6 +196,20 @@ TEST(RunTimeError, NamesThePathOnLinuxOrWhereItStops) {
   for (const Case& c : cases) RunCase(c);
 }
 
+// What the hint for a folder whose name holds ':' offers works: the drive
+// letter reaches the folder.
+TEST(RunTimeError, TheDriveOfferedForAFolderWithAColonReachesIt) {
+  RunCase({.name = "a drive mapped to old:bbs",
+           .program = "kolvaru",
+           .args = {"D:\\USERS"},
+           .build = [](Installation& install) { install.tree.Write("old:bbs/USERS", RbbsUser("SYSOP")); },
+           .env = {{"QLX", "{root}/QLX"}, {"QLX_DRIVE_D", "{root}/old:bbs"}},
+           .console = "User... SYSOP",
+           .err =
+               "kolvaru: 1 records read, 1 users written, 0 passed over (blank at start: 0, characters other "
+               "than letters: 0)\n"});
+}
+
 // ---- Every refusal says on standard error what was not done and why ----
 
 TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
@@ -204,31 +236,46 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .env = {{"QLX", "C:\\QLX"}},
        .exit_code = 1,
        .console = Bullet("System Path Invalid."),
-       .err = "jasprim: nothing converted: system folder not found: C:\\QLX\\ "
-              "(drive C: is not mapped: set QLX_DRIVE_C)\n"},
+       .err = "jasprim: nothing converted: system folder not found: drive C: is not mapped: set QLX_DRIVE_C "
+              "(QLX=C:\\QLX)\n"},
       {.name = "system path missing",
        .program = "jasprim",
        .args = {"{root}/RA"},
-       .env = {{"QLX", "{root}/BBS"}},
+       .env = {{"QLX", "{root}/Bbs"}},
        .exit_code = 1,
        .console = Bullet("System Path Invalid."),
-       .err = "jasprim: nothing converted: system folder not found: {ROOT}/BBS\\ ({root}: no BBS)\n"},
+       .err =
+           "jasprim: nothing converted: system folder not found: {root}: no Bbs (QLX={root}/Bbs); set QLX to "
+           "the Quilex system folder\n"},
+      {.name = "system folder whose name holds a colon",
+       .program = "jasprim",
+       .args = {"{root}/RA"},
+       .build = [](Installation& install) { install.tree.MakeDir("sys:1"); },
+       .env = {{"QLX", "{root}/Sys:1"}},
+       .exit_code = 1,
+       .console = Bullet("System Path Invalid."),
+       .err =
+           "jasprim: nothing converted: system folder not reachable: {root}/sys:1 has ':' in its name, which "
+           "no DOS path can spell; map a drive letter to it: QLX_DRIVE_D={root}/sys:1 makes it D:\\ "
+           "(QLX={root}/Sys:1)\n"},
       {.name = "no CONFIG.QLX",
        .program = "hurmold",
        .args = {"{root}/RBBS"},
        .write_config = false,
        .exit_code = 1,
        .console = Bullet("CONFIG.QLX not found"),
-       .err = "hurmold: nothing converted: CONFIG.QLX not found: {ROOT}/QLX\\CONFIG.QLX "
-              "({root}/QLX: no CONFIG.QLX)\n"},
+       .err =
+           "hurmold: nothing converted: CONFIG.QLX not found in {root}/QLX (QLX={root}/QLX); set QLX to the "
+           "Quilex system folder, the one that holds CONFIG.QLX\n"},
       {.name = "no CONFIG.QLX in the current folder, QLX unset",
        .program = "hurmold",
        .args = {"{root}/RBBS"},
        .env = {},
        .exit_code = 1,
        .console = Bullet("CONFIG.QLX not found"),
-       .err = "hurmold: nothing converted: CONFIG.QLX not found: {ROOT}\\CONFIG.QLX ({root}: no CONFIG.QLX), "
-              "QLX is not set\n"},
+       .err =
+           "hurmold: nothing converted: CONFIG.QLX not found in {root}, the current folder (QLX is not set); "
+           "set QLX to the Quilex system folder, or run from it\n"},
       {.name = "file base folder missing",
        .program = "demprif",
        .args = {"{root}/RA"},
@@ -295,6 +342,16 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
        .err = "grintal: nothing converted: master directory not found: C:\\RBBS\\MASTER.DIR "
               "({root}/RBBS: no MASTER.DIR)\n"
               "grintal: 0 lines read, 0 files written, 0 passed over (bookkeeping: 0)\n"},
+      {.name = "FILES.BBS below a folder whose name holds a colon, a drive letter offered that is free",
+       .program = "paxtile",
+       .args = {"{root}/old:bbs/DL", "20"},
+       .build = [](Installation& install) { install.tree.MakeDir("old:bbs/DL"); },
+       .env = {{"QLX", "{root}/QLX"}, {"QLX_DRIVE_C", "{root}"}, {"QLX_DRIVE_D", "{root}"}},
+       .console = Bullet("FILES.BBS Not Found"),
+       .err = "paxtile: nothing converted: FILES.BBS not found: {root}/old:bbs/DL\\FILES.BBS ({root}/old:bbs "
+              "has "
+              "':' in its name, which no DOS path can spell; map a drive letter to it: "
+              "QLX_DRIVE_E={root}/old:bbs makes it E:\\)\n"},
       {.name = "FILES.BBS not found",
        .program = "paxtile",
        .args = {"C:\\DL", "20"},

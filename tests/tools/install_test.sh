@@ -2,9 +2,11 @@
 # Installs a build into a fresh prefix and checks the tree: every program of
 # the suite in bin/, each with its compressed manual page in
 # share/man/man1/, no page without its program, the suite's page in
-# section 7, the copyright file and the changelog. Then builds the Debian
-# package and checks that it holds the same tree, depends on versioned
-# libraries, and (for a hardened build) that its programs are hardened.
+# section 7, each page leading to qlxmigrate(1), qlxcheck(1) and qlxconv(7),
+# the tools' bash completion, the copyright file and the changelog. Then
+# builds the Debian package and checks that it holds the same tree, depends
+# on versioned libraries, and (for a hardened build) that its programs are
+# hardened.
 #   install_test.sh <build> [hardened]
 set -euo pipefail
 build="$(cd "$1" && pwd)" hardened="${2-}"
@@ -21,6 +23,26 @@ problem() { echo "install_test: $*"; fail=1; }
 
 # The first line of a page that names it: .TH NAME SECTION.
 title() { local text; text=$(zcat "$1"); grep -m1 '^\.TH ' <<<"$text" | cut -d' ' -f2,3; }
+
+# A page's text with the font changes taken out: "qlxcheck(1)".
+plain_page() { zcat "$1" | sed 's/\\f[BIRP]//g'; }
+
+check_page() {
+  local page="$1" name text section ref
+  name="${page##*/}" name="${name%.gz}"
+  text=$(plain_page "$page")
+  grep -A1 -x '\.SH NAME' <<<"$text" | tail -n1 | grep -q 'Quilex' ||
+    problem "$name: its NAME line does not say Quilex (man -k Quilex misses it)"
+  section=$(sed -n '/^\.SH SEE ALSO/,/^\.SH [^S]/p' <<<"$text")
+  for ref in qlxmigrate.1 qlxcheck.1 qlxconv.7; do
+    [[ "$ref" == "$name" ]] && continue
+    grep -qF "${ref%.*}(${ref##*.})" <<<"$section" || problem "$name: SEE ALSO does not name ${ref%.*}(${ref##*.})"
+  done
+  case "$name" in
+    qlxdump.1 | qlxsample.1 | qlxconv.7) ;;
+    *) grep -qx '\.SH ENVIRONMENT' <<<"$text" || problem "$name has no ENVIRONMENT section" ;;
+  esac
+}
 
 check_tree() {
   local root="$1" p f name page
@@ -47,6 +69,15 @@ check_tree() {
   elif ! grep -A1 -x '\.SH NAME' <<<"$(zcat "$page")" | grep -q '^qlxconv \\- '; then
     problem "share/man/man7/qlxconv.7.gz has no NAME section that man -k can index"
   fi
+  # Every page leads to the front door, and man -k Quilex finds it.
+  for page in "$root"/share/man/man[17]/*.gz; do
+    check_page "$page"
+  done
+  # Where bash-completion looks for a command's completion.
+  for f in qlxmigrate qlxdump qlxcheck; do
+    [[ -f "$root/share/bash-completion/completions/$f" ]] ||
+      problem "share/bash-completion/completions/$f, the completion of $f, is not installed"
+  done
   for f in copyright changelog.gz; do
     [[ -f "$root/share/doc/qlxconv/$f" ]] || problem "share/doc/qlxconv/$f is not installed"
   done

@@ -290,7 +290,7 @@ TEST_F(QlxcheckTest, FindsTheInstallationOrEndsWithTwo) {
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
     int exit_code;
-    const char* err;
+    std::string err;
   };
   const std::string board = tree_->path("clean");
   const Case cases[] = {
@@ -298,6 +298,15 @@ TEST_F(QlxcheckTest, FindsTheInstallationOrEndsWithTwo) {
       {{"C:\\QLX"}, {{"QLX_DRIVE_C", board}}, 0, "0 errors"},
       {{}, {{"QLX_DRIVE_C", board}, {"QLX", "C:\\QLX"}}, 0, "0 errors"},
       {{board}, {}, 2, "no CONFIG.QLX in"},
+      {{board + "/QLX"},
+       {},
+       2,
+       "qlxcheck: cannot read the installation: MenuPath C:\\QLX\\MENUS\\ of " + board +
+           "/QLX/CONFIG.QLX: drive C: is not mapped: set QLX_DRIVE_C\n"},
+      {{"C:\\QLX"},
+       {},
+       2,
+       "qlxcheck: system directory not found: C:\\QLX\\ (drive C: is not mapped: set QLX_DRIVE_C)\n"},
       {{board + "/NOSUCH"}, {}, 2, "not found"},
       {{"--frobnicate"}, {}, 2, "--frobnicate"},
   };

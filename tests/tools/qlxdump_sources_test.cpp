@@ -441,4 +441,25 @@ TEST(QlxdumpSources, WhatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
+// A directory that leads nowhere on this machine is shown with what to do,
+// as the converters say it.
+TEST(QlxdumpSources, ConfigSaysWhereADirectoryStops) {
+  harness::Installation inst;
+  inst.config.menu_path = "D:\\MENUS\\";
+  inst.config.message_path = "C:\\GONE\\MSGS\\";
+  inst.WriteConfig();
+  harness::RunOptions options;
+  options.env = {{"QLX_DRIVE_C", inst.tree.path("QLX")}};
+  harness::RunResult r = harness::Run("qlxdump", {inst.system_dir() + "/CONFIG.QLX"}, options);
+  ASSERT_EQ(r.exit_code, 0) << r;
+  EXPECT_NE(
+      r.out.find("\"D:\\MENUS\\\"  -> not found (DOS error 3): drive D: is not mapped: set QLX_DRIVE_D\n"),
+      std::string::npos)
+      << r;
+  EXPECT_NE(r.out.find("\"C:\\GONE\\MSGS\\\"  -> not found (DOS error 3): " + inst.tree.path("QLX") +
+                       ": no GONE\n"),
+            std::string::npos)
+      << r;
+}
+
 }  // namespace

@@ -532,6 +532,36 @@ TEST_F(QlxmigrateTest, CheckNamesEveryProblemOfAnEditedPlan) {
     EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check;
 }
 
+// A step's time is its own, and a step a signal ended says which: here the
+// first step, a kolvaru that is killed a third of a second after its start.
+TEST_F(QlxmigrateTest, AStepEndedByASignalSaysWhichAndHowLongItRan) {
+  std::string plan = FullPlan();
+  tree_.MakeDir("bin");
+  for (const auto& e : fs::directory_iterator(fs::path(harness::ProgramPath("qlxmigrate")).parent_path()))
+    fs::create_symlink(e.path(), tree_.path("bin") + "/" + e.path().filename().string());
+  fs::remove(tree_.path("bin/kolvaru"));
+  WriteText(tree_.path("bin/kolvaru"), "#!/bin/sh\nsleep 0.3\nkill -KILL $$\n");
+  fs::permissions(tree_.path("bin/kolvaru"), fs::perms::owner_all);
+
+  harness::RunOptions options;
+  options.cwd = tree_.path("work");
+  harness::RunResult r =
+      harness::Run(tree_.path("bin/qlxmigrate"), {"run", "--report-dir", "killed", plan}, options);
+  EXPECT_EQ(r.exit_code, 1) << r;
+  const std::string ended = "kolvaru ended by signal 9 (SIGKILL) after ";
+  const size_t at = r.out.find(ended);
+  ASSERT_NE(at, std::string::npos) << r;
+  const double seconds = std::stod(r.out.substr(at + ended.size()));
+  EXPECT_GE(seconds, 0.29) << r;
+  EXPECT_LT(seconds, 2.0) << r;
+  Json report = Report(tree_.path("work/killed"));
+  EXPECT_EQ(report["steps"][0]["signal"], 9);
+  EXPECT_EQ(report["result"],
+            "FAILED: step 1 (kolvaru) ended by signal 9 (SIGKILL); the steps behind it were not run");
+  EXPECT_NE(ReadText(tree_.path("work/killed/report.txt")).find("  ended by signal 9 (SIGKILL), 0."),
+            std::string::npos);
+}
+
 // A plan is data: an edited plan may set no variable but the plan's own,
 // and a run of it changes nothing.
 TEST_F(QlxmigrateTest, PlanSettingAnotherVariableIsRefusedAndNothingRuns) {

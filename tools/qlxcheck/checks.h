@@ -9,8 +9,11 @@
 namespace qlxcheck {
 
 // The four directories of the configuration; false for those missing.
+// `unreadable` where one is on a drive that no QLX_DRIVE_ variable maps
+// (said on standard error): the installation cannot be read here.
 struct BaseDirectories {
   bool users = false, files = false, messages = false, menus = false;
+  bool unreadable = false;
 };
 BaseDirectories CheckConfiguration(const qlx::records::Installation& installation, Findings& findings);
 

@@ -19,6 +19,7 @@
 
 #include "common/startup.h"
 #include "platform/process.h"
+#include "tools/options/command_line.h"
 #include "tools/qlxcheck/checks.h"
 #include "tools/qlxcheck/findings.h"
 #include "tools/records/installation.h"
@@ -41,19 +42,14 @@ int main(int argc, char** argv) try {
   CLI::App app{
       "Checks a Quilex installation: the user base, the file base, the message base "
       "and the menus that CONFIG.QLX names."};
-  app.name("qlxcheck");
-  app.set_version_flag("--version", std::string("qlxcheck ") + QLX_VERSION);
+  qlx::tools::SetUpCommandLine(app, "qlxcheck");
   bool json = false;
   std::optional<std::string> directory;
   app.add_flag("--json", json, "one JSON object per finding (JSON Lines)");
   app.add_option("QLX-DIR", directory, "the Quilex system directory (default: $QLX, else .)");
   bool all = false;
   app.add_flag("--all", all, "on a terminal too, every finding on its line (not each kind once)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  if (std::optional<int> done = qlx::tools::ParseCommandLine(app, argc, argv)) return *done;
 
   qlx::records::Installation installation;
   std::string error;
@@ -72,6 +68,7 @@ int main(int argc, char** argv) try {
   std::cerr << "qlxcheck: " << installation.config_posix << ": " << findings.errors() << " error"
             << (findings.errors() == 1 ? "" : "s") << ", " << findings.warnings() << " warning"
             << (findings.warnings() == 1 ? "" : "s") << "\n";
+  if (bases.unreadable) return 2;
   return findings.errors() > 0 ? 1 : 0;
 } catch (const std::exception& e) {
   std::cerr << "qlxcheck: " << e.what() << "\n";

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 
@@ -71,9 +72,16 @@ bool OpenRecords(qlx::records::RecordStream& in, const std::string& file, Findin
 namespace {
 
 bool CheckDirectory(const qlx::records::Installation& installation, const char* field,
-                    const std::string& text, Findings& findings) {
+                    const std::string& text, Findings& findings, bool& unreadable) {
   DirectoryState d = ResolveDirectory(text);
   if (d.exists) return true;
+  // Whether it exists is not known on this machine until the drive is mapped.
+  if (d.drive_unmapped) {
+    std::cerr << "qlxcheck: cannot read the installation: " << field << " " << Cp437(text).get<std::string>()
+              << " of " << installation.config_posix << ": " << d.where << "\n";
+    unreadable = true;
+    return false;
+  }
   Json fields = {{field, Cp437(text)}, {"Linux", nullptr}};
   if (!d.posix.empty()) PutName(fields, "Linux", "LinuxBytes", d.posix);
   findings.Add(kind::kNoDirectory, installation.config_posix, 0, std::move(fields),
@@ -86,10 +94,13 @@ bool CheckDirectory(const qlx::records::Installation& installation, const char* 
 BaseDirectories CheckConfiguration(const qlx::records::Installation& installation, Findings& findings) {
   const qlx::ConfigRecord& c = installation.config;
   BaseDirectories bases;
-  bases.menus = CheckDirectory(installation, "MenuPath", qlx::MenuPath(c), findings);
-  bases.messages = CheckDirectory(installation, "MessagePath", qlx::MessagePath(c), findings);
-  bases.files = CheckDirectory(installation, "FileBasePath", qlx::FileBasePath(c), findings);
-  bases.users = CheckDirectory(installation, "UserBasePath", qlx::UserBasePath(c), findings);
+  bases.menus = CheckDirectory(installation, "MenuPath", qlx::MenuPath(c), findings, bases.unreadable);
+  bases.messages =
+      CheckDirectory(installation, "MessagePath", qlx::MessagePath(c), findings, bases.unreadable);
+  bases.files =
+      CheckDirectory(installation, "FileBasePath", qlx::FileBasePath(c), findings, bases.unreadable);
+  bases.users =
+      CheckDirectory(installation, "UserBasePath", qlx::UserBasePath(c), findings, bases.unreadable);
   return bases;
 }
 

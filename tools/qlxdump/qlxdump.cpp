@@ -14,11 +14,13 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "tools/options/command_line.h"
 #include "tools/qlxdump/dispatch.h"
 #include "tools/qlxdump/json_writer.h"
 #include "tools/qlxdump/options.h"
@@ -46,8 +48,7 @@ int main(int argc, char** argv) try {
   CLI::App app{
       "Shows the records of Quilex files and of the BBS files the converters read, one block "
       "per record with the field names, or one JSON object per line."};
-  app.name("qlxdump");
-  app.set_version_flag("--version", std::string("qlxdump ") + QLX_VERSION);
+  qlx::tools::SetUpCommandLine(app, "qlxdump");
   app.footer(KindsHelp());
   Options options;
   std::vector<std::string> files;
@@ -64,11 +65,15 @@ int main(int argc, char** argv) try {
   app.add_flag("--no-text", options.no_text, "message headers without their texts");
   app.add_flag("--show-passwords", options.show_passwords,
                "show passwords (masked otherwise: dumps get shared)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  // The names --type takes, one a line, for the shell's completion.
+  app.add_flag_callback("--list-types",
+                        [] {
+                          for (const qlx::records::KindInfo& k : qlx::records::AllKinds())
+                            std::cout << k.type << "\n";
+                          throw CLI::Success();
+                        })
+      ->group("");
+  if (std::optional<int> done = qlx::tools::ParseCommandLine(app, argc, argv)) return *done;
   if (!type.empty()) {
     options.type = qlx::records::KindFromType(type);
     if (!options.type) {

@@ -93,7 +93,8 @@ void TextWriter::WriteField(std::string& out, const Field& f) const {
       if (d.posix.empty()) {
         out += "not found (DOS error ";
         AppendNumber(out, d.error);
-        out += ')';
+        out += "): ";
+        out += NameText(d.where);
         break;
       }
       out += NameText(d.posix);

@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "tools/options/command_line.h"
 #include "tools/qlxmigrate/check.h"
 #include "tools/qlxmigrate/discover.h"
 #include "tools/qlxmigrate/restore.h"
@@ -72,8 +74,7 @@ int main(int argc, char** argv) try {
   CLI::App app{
       "Migrates a whole old board into Quilex with the installed converters: plan, check, run, "
       "restore."};
-  app.name("qlxmigrate");
-  app.set_version_flag("--version", std::string("qlxmigrate ") + QLX_VERSION);
+  qlx::tools::SetUpCommandLine(app, "qlxmigrate");
   app.require_subcommand(1);
 
   std::vector<std::string> folders;
@@ -110,11 +111,7 @@ int main(int argc, char** argv) try {
   CLI::App* converters =
       app.add_subcommand("converters", "list the converters a plan may run, in the order of a migration");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  if (std::optional<int> done = qlx::tools::ParseCommandLine(app, argc, argv)) return *done;
   qlxmigrate::SetStartedAs(argv[0]);
   if (*plan) return PlanCommand(folders, node, output);
   if (*check) return qlxmigrate::CheckCommand(plan_path, allow_append);

@@ -220,9 +220,10 @@ void WriteReportText(const Json& r, std::ostringstream& t) {
       t << "  not started: " << s.value("error", "") << "\n";
       continue;
     }
-    t << "  exit code " << s["exit_code"].get<int>() << ", " << std::fixed << std::setprecision(2)
-      << s["seconds"].get<double>() << " s; console: " << s["stdout"].get<std::string>() << ", "
-      << s["stderr"].get<std::string>() << "\n";
+    t << "  "
+      << (s.contains("signal") ? s["ending"].get<std::string>() : "exit code " + s["exit_code"].dump())
+      << ", " << std::fixed << std::setprecision(2) << s["seconds"].get<double>()
+      << " s; console: " << s["stdout"].get<std::string>() << ", " << s["stderr"].get<std::string>() << "\n";
     for (const Json& e : s["stderr_lines"]) t << "  on stderr: " << e.get<std::string>() << "\n";
     if (s["converter_summary"].is_array()) {
       for (const Json& c : s["converter_summary"]) {

@@ -271,7 +271,7 @@ class Migration {
       const Json& last = steps_.back();
       result = "FAILED: step " + std::to_string(last["number"].get<size_t>()) + " (" +
                last["program"].get<std::string>() + ") " +
-               (last.value("started", false) ? "ended with " + std::to_string(last["exit_code"].get<int>())
+               (last.value("started", false) ? last["ending"].get<std::string>()
                                              : std::string("could not start")) +
                "; the steps behind it were not run";
       next.insert(next.begin(), "put the earlier installation back: qlxmigrate restore " + report_.string() +
@@ -359,7 +359,7 @@ class Migration {
     Progress progress(terminal_, i + 1, checked_.steps.size(), command, ExpectedLines(converter, counted),
                       p.stdout_path);
     const dos::ChildResult r = dos::RunChild(p, [&] { progress.Poll(); });
-    const double seconds = progress.Seconds();
+    const double seconds = r.seconds;
     // What the step wrote is on disk before the report calls it done.
     std::vector<std::string> sync_errors;
     SyncAll(folders_, sync_errors);
@@ -396,6 +396,7 @@ class Migration {
     const int exit_code = r.signal ? 128 + r.signal : r.exit_code;
     s["exit_code"] = exit_code;
     if (r.signal) s["signal"] = r.signal;
+    s["ending"] = r.Ending();
     s["seconds"] = seconds;
     Json errors = Json::array();
     for (const std::string& l : OtherLines(step.program(), err_text)) errors.push_back(JsonText(l));
@@ -409,8 +410,8 @@ class Migration {
     }
     s["converter_summary"] = clauses;
     std::ostringstream line;
-    line << step.program() << " ended with " << exit_code << " after " << std::fixed << std::setprecision(2)
-         << seconds << " s";
+    line << step.program() << " " << r.Ending() << " after " << std::fixed << std::setprecision(2) << seconds
+         << " s";
     if (summary && !summary->empty()) line << ": " << ClauseText(summary->front());
     std::string done = line.str();
     if (exit_code != 0 || !sync_errors.empty()) {

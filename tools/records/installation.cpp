@@ -30,6 +30,9 @@ DirectoryState ResolveDirectory(std::string_view text, const dos::DriveMap& driv
   state.error = dos::ResolvePath(path, state.posix, drives);
   if (state.error != 0) {
     state.posix.clear();
+    const dos::LinuxPath where = dos::LocateOnLinux(path, drives);
+    state.where = where.text;
+    state.drive_unmapped = where.state == dos::PathState::kDriveUnmapped;
     return state;
   }
   std::error_code ec;
@@ -80,8 +83,9 @@ bool FindInstallation(const Place& place, Installation& installation, std::strin
   installation.config_posix = PosixPath(installation.config_file, place.drives);
   if (installation.config_posix.empty() || !exists(installation.config_file)) {
     const DirectoryState system = ResolveDirectory(installation.system_path, place.drives);
-    error = !system.exists ? "system directory " + installation.system_path + " not found"
-                           : "no CONFIG.QLX in " + installation.system_path;
+    error = !system.exists
+                ? "system directory not found: " + dos::WithLinuxPath(installation.system_path, place.drives)
+                : "no CONFIG.QLX in " + system.posix;
     return false;
   }
   if (!ReadConfigRecord(installation.config_posix, installation.config, error)) {

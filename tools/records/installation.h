@@ -21,6 +21,10 @@ struct DirectoryState {
   int error = 0;        // the DOS error of the resolution (3: path not found)
   bool exists = false;  // an existing directory
   bool writable = false;
+  // Where a text that does not resolve stops, as the converters say it:
+  // "<folder>: no <name>", "drive C: is not mapped: set QLX_DRIVE_C" ...
+  std::string where;
+  bool drive_unmapped = false;
 };
 DirectoryState ResolveDirectory(std::string_view text, const dos::DriveMap& drives);
 // With the drives of this process's environment (qlxcheck, qlxdump).

@@ -17,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "common/config.h"
 #include "common/record.h"
@@ -29,6 +32,7 @@
 #include "messages/hudson.h"
 #include "messages/remote_access.h"
 #include "platform/upcase.h"
+#include "tools/options/command_line.h"
 #include "users/userbase.h"
 
 namespace fs = std::filesystem;
@@ -716,52 +720,41 @@ void WriteMenus() {
 
 }  // namespace
 
-constexpr const char* kUsage =
-    "usage: qlxsample <folder>\n"
-    "Writes a sample BBS installation into <folder> (new or empty).\n";
-
-int main(int argc, char** argv) {
-  const std::string_view first = argc == 2 ? argv[1] : "";
-  if (first == "--help") {
-    std::cout << kUsage << "See qlxsample(1).\n";
-    return 0;
-  }
-  if (first == "--version") {
-    std::cout << "qlxsample " << QLX_VERSION << "\n";
-    return 0;
-  }
+// A file that cannot be written, or whatever the libraries throw beyond
+// that, ends the run with its text and exit code 1 rather than an abort.
+int main(int argc, char** argv) try {
+  CLI::App app{"Writes a sample BBS installation into a new or empty folder."};
+  qlx::tools::SetUpCommandLine(app, "qlxsample");
+  app.footer("See qlxsample(1).");
+  std::string folder;
   // An option is never taken for the folder to write (a folder named so is
   // given as ./-name).
-  if (argc != 2 || first.starts_with("-")) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  g_root = argv[1];
+  app.add_option("folder", folder, "the folder to write (new or empty)")->required();
+  if (std::optional<int> done = qlx::tools::ParseCommandLine(app, argc, argv)) return *done;
+  g_root = folder;
   std::error_code ec;
   if (fs::exists(g_root, ec) && !fs::is_empty(g_root, ec)) {
     std::cerr << "qlxsample: " << g_root.string() << " is not empty; give a new or empty folder\n";
     return 1;
   }
-  try {
-    fs::create_directories(g_root);
-    WriteConfig();
-    WriteRbbsUsers();
-    WriteRbbsFileAreas();
-    WriteMasterDir();
-    WriteRbbsDownloads();
-    WriteSpitfireUsers();
-    WriteSpitfireFiles();
-    WriteRaFileBase();
-    WriteRaMessageAreas();
-    WriteHudsonBase();
-    WriteMenus();
-  } catch (const std::exception& e) {
-    std::cerr << "qlxsample: " << e.what() << "\n";
-    return 1;
-  }
+  fs::create_directories(g_root);
+  WriteConfig();
+  WriteRbbsUsers();
+  WriteRbbsFileAreas();
+  WriteMasterDir();
+  WriteRbbsDownloads();
+  WriteSpitfireUsers();
+  WriteSpitfireFiles();
+  WriteRaFileBase();
+  WriteRaMessageAreas();
+  WriteHudsonBase();
+  WriteMenus();
   std::cout << "Sample installation written to " << fs::absolute(g_root).string() << "\n"
             << "Its paths are on drive C:. To convert it:\n"
             << "  export QLX_DRIVE_C=" << fs::absolute(g_root).string() << "\n"
             << "  export QLX='C:\\QLX'\n";
   return 0;
+} catch (const std::exception& e) {
+  std::cerr << "qlxsample: " << e.what() << "\n";
+  return 1;
 }
