@@ -109,10 +109,8 @@ Json ClauseJson(const Clause& c) {
             {"written", c.written},
             {"written_noun", JsonText(c.written_noun)},
             {"passed_over", c.passed_over}};
-  Json kinds = Json::object(), reasons = Json::object();
-  for (const auto& [k, n] : c.written_kinds) kinds[JsonText(k)] = n;
+  Json reasons = Json::object();
   for (const auto& [k, n] : c.reasons) reasons[JsonText(k)] = n;
-  j["written_kinds"] = kinds;
   j["reasons"] = reasons;
   return j;
 }

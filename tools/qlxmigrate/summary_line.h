@@ -17,7 +17,7 @@ namespace qlxmigrate {
 struct Clause {
   uint64_t read = 0, written = 0, passed_over = 0;
   std::string read_noun, written_noun;
-  std::vector<std::pair<std::string, uint64_t>> written_kinds, reasons;
+  std::vector<std::pair<std::string, uint64_t>> reasons;
 };
 
 // The clauses of the program's last summary line in the text, if any.
