@@ -107,7 +107,7 @@ template <class Record, class Each>
 void ForEachWholeRecord(const std::string& posix, uint64_t most, Each each) {
   if (posix.empty()) return;
   dos::RecordReader<Record> file;
-  if (file.TryOpen(posix, dos::OpenMode::kReadShared) != 0) return;
+  if (file.TryOpen(posix) != 0) return;
   const uint64_t n = std::min<uint64_t>(file.Size() / sizeof(Record), most);
   Record record;
   for (uint64_t i = 0; i < n; ++i) {

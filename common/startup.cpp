@@ -96,7 +96,7 @@ void ReadSystemConfig() {
 
   dos::RecordReader<std::array<unsigned char, kSystemConfigSize>> config;
   // Another node may hold the file for a moment: wait it out, but only that.
-  config.Open(name, dos::OpenMode::kReadShared, {dos::kWithoutLimit, 500});
+  config.Open(name, {dos::kWithoutLimit, 500});
   config.Read(SystemConfig);
   config.Close();
   SystemConfigFile = name;

@@ -128,7 +128,7 @@ int Main() {
 
   dos::RecordReader<RaFileAreaRecord> ra_file;
   RefuseSpecialSource(ra_name);  // not to be taken for a missing one
-  if (int error = ra_file.TryOpen(ra_name, dos::OpenMode::kReadShared)) {
+  if (int error = ra_file.TryOpen(ra_name)) {
     dos::ConsoleWriteLine("Can Not Locate FILES.RA");
     ReportNothingConverted(NotOpened("FILES.RA", error, ra_name));
     return 0;

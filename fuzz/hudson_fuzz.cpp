@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected_text += text_data[(hudson.FirstBlock + i) * sizeof(qlx::HudsonTextBlock)];
   {
     dos::RecordReader<qlx::HudsonTextBlock> blocks;
-    FUZZ_CHECK(blocks.TryOpen(base.blocks, dos::OpenMode::kReadShared) == 0);
+    FUZZ_CHECK(blocks.TryOpen(base.blocks) == 0);
     qlx::HudsonTextBlock block;
     qlx::BoardFiles area;
     area.Open(hudson.BoardNumber);

@@ -91,7 +91,7 @@ int Main() {
   for (int error = first; error == 0; error = search.Next()) {
     const std::string& name = search.FoundName();
     progress.Write(name);
-    source.Open(source_folder, name, dos::OpenMode::kReadShared);
+    source.Open(source_folder, name);
     target.Create(target_folder, name);
 
     menus.Read();

@@ -52,7 +52,7 @@ int Main() {
 
   dos::RecordReader<RaMessageAreaRecord> source;
   dos::RecordWriter<MessageAreaRecord> target;
-  source.Open(source_name, dos::OpenMode::kReadShared);
+  source.Open(source_name);
   target.Create(target_name);
 
   RaMessageAreaRecord ra_area;

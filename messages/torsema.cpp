@@ -92,8 +92,8 @@ int Main() {
 
   dos::RecordReader<HudsonHeaderRecord> hudson_headers;
   dos::RecordReader<HudsonTextBlock> hudson_text;
-  hudson_headers.Open(source + "MSGHDR.BBS", dos::OpenMode::kReadShared);
-  hudson_text.Open(source + "MSGTXT.BBS", dos::OpenMode::kReadShared);
+  hudson_headers.Open(source + "MSGHDR.BBS");
+  hudson_text.Open(source + "MSGTXT.BBS");
 
   HudsonHeaderRecord spare_header;
   HudsonTextBlock block;

@@ -101,7 +101,7 @@ class FolderLook {
 };
 
 // Creates a directory under the name as spelled; 0 or the DOS error.
-int TryMakeDirectory(std::string_view path);
+[[nodiscard]] int TryMakeDirectory(std::string_view path);
 // The same, ending the run with the run-time error on failure.
 void MakeDirectory(std::string_view path);
 

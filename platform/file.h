@@ -29,13 +29,6 @@ namespace fs {
 struct Resolved;
 }
 
-// How a program reading a file lets others at it. Both read modes share
-// the file with other readers and keep writers out; writers deny all.
-enum class OpenMode {
-  kReadShared,  // read only, deny none (DOS 0x40)
-  kReadCompat,  // read only, compatibility mode (DOS 0x00)
-};
-
 // How an open or a create that fails is tried again: up to `attempts`
 // tries in all (kWithoutLimit: for as long as it fails so), `pause_ms`
 // apart, while the error is one that `on` names. Any other error, or the
@@ -110,15 +103,15 @@ class File {
   explicit File(size_t record_size);
 
   enum class Access { kRead, kWrite, kReadWrite };
-  int TryOpenFile(std::string_view path, Access access, const Retry& retry);
-  int TryCreateFile(std::string_view path, const Retry& retry);
+  [[nodiscard]] int TryOpenFile(std::string_view path, Access access, const Retry& retry);
+  [[nodiscard]] int TryCreateFile(std::string_view path, const Retry& retry);
   // The same for a name in a folder.
-  int TryOpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry);
-  int TryCreateFile(Folder& folder, std::string_view name, const Retry& retry);
+  [[nodiscard]] int TryOpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry);
+  [[nodiscard]] int TryCreateFile(Folder& folder, std::string_view name, const Retry& retry);
   // Creates the file only where none of the name exists (in any letter
   // case), never touching one that does: kFileExists then, also when
   // another program made it in the meantime and got to it first.
-  int TryCreateNewFile(std::string_view path);
+  [[nodiscard]] int TryCreateNewFile(std::string_view path);
   void OpenFile(std::string_view path, Access access, const Retry& retry);
   void OpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry);
 
@@ -230,23 +223,24 @@ template <class Record>
 concept DiskRecord = std::is_trivially_copyable_v<Record> && alignof(Record) == 1;
 
 // A file of records of type Record, read from the start or from a record
-// sought. A read that finds less than a whole record is error 100.
+// sought. A read that finds less than a whole record is error 100. A
+// reader shares the file with other readers and keeps writers out, which
+// is what the DOS read modes the programs used (deny none, compatibility)
+// come to beside writers that deny all.
 template <class Record>
 class RecordReader : public File {
   static_assert(DiskRecord<Record>, "a record is trivially copyable bytes, aligned at 1");
 
  public:
   RecordReader() : File(sizeof(Record)) {}
-  int TryOpen(std::string_view path, OpenMode, const Retry& retry = kOnce) {
+  [[nodiscard]] int TryOpen(std::string_view path, const Retry& retry = kOnce) {
     return TryOpenFile(path, Access::kRead, retry);
   }
-  void Open(std::string_view path, OpenMode, const Retry& retry = kOnce) {
-    OpenFile(path, Access::kRead, retry);
-  }
-  int TryOpen(Folder& folder, std::string_view name, OpenMode, const Retry& retry = kOnce) {
+  void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kRead, retry); }
+  [[nodiscard]] int TryOpen(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
     return TryOpenFile(folder, name, Access::kRead, retry);
   }
-  void Open(Folder& folder, std::string_view name, OpenMode, const Retry& retry = kOnce) {
+  void Open(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
     OpenFile(folder, name, Access::kRead, retry);
   }
   void Read(Record& record) { ReadRecordBytes<sizeof record>(&record); }
@@ -269,15 +263,17 @@ class RecordReader : public File {
 // write-only and exclusive (DOS 0x11).
 class FileWriter : public File {
  public:
-  int TryCreate(std::string_view path, const Retry& retry = kOnce) { return TryCreateFile(path, retry); }
+  [[nodiscard]] int TryCreate(std::string_view path, const Retry& retry = kOnce) {
+    return TryCreateFile(path, retry);
+  }
   void Create(std::string_view path, const Retry& retry = kOnce);  // replaces an old file of the name
-  int TryCreate(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
+  [[nodiscard]] int TryCreate(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
     return TryCreateFile(folder, name, retry);
   }
   void Create(Folder& folder, std::string_view name, const Retry& retry = kOnce);
-  int TryCreateNew(std::string_view path) { return TryCreateNewFile(path); }
+  [[nodiscard]] int TryCreateNew(std::string_view path) { return TryCreateNewFile(path); }
   // An existing file, at its start.
-  int TryOpen(std::string_view path, const Retry& retry = kOnce) {
+  [[nodiscard]] int TryOpen(std::string_view path, const Retry& retry = kOnce) {
     return TryOpenFile(path, Access::kWrite, retry);
   }
   void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kWrite, retry); }
@@ -333,11 +329,11 @@ int CheckSpecialFile(std::string_view path);
 
 // A DOS text file read line by line. A line ends at CR, CR LF or a lone LF;
 // a byte 0x1A ends the file; characters beyond a line's maximum are passed
-// over. Opened in compatibility mode.
+// over. Opened as a record reader opens its file.
 class TextFile : public File {
  public:
   explicit TextFile(size_t buffer_size = 65536);
-  int TryOpen(std::string_view path);
+  [[nodiscard]] int TryOpen(std::string_view path);
   void Open(std::string_view path);
   bool AtEnd();                            // end of file or 0x1A next
   std::string ReadLine(size_t max = 255);  // empty at the end

@@ -15,7 +15,7 @@
 #               folder, or one an earlier demo made (cleared first); any
 #               other folder is refused, nothing in it touched
 #
-# Building, it first runs tools/setup.sh, which installs the missing Debian
+# Building, it first runs scripts/setup.sh, which installs the missing Debian
 # packages as root (and otherwise names them and stops the demo). The
 # build's output goes to build/demo-build.log, qlxmigrate's output to
 # console.txt in the sample folder and each converter's console to the
@@ -57,7 +57,7 @@ tools=(qlxsample qlxmigrate)
 
 # --- Set-up and build ---------------------------------------------------------
 if [[ -z "$bin" ]]; then
-  bash "$repo/tools/setup.sh"
+  bash "$repo/scripts/setup.sh"
   cd "$repo"
   mkdir -p build
   log="$repo/build/demo-build.log"

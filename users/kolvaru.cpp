@@ -42,7 +42,7 @@ int Main() {
 
   const std::string source_path = dos::ParamStr(1);
   dos::RecordReader<RbbsUserRecord> source;
-  source.Open(source_path, dos::OpenMode::kReadShared);
+  source.Open(source_path);
   CheckUserBaseTargets(source_path, true);
   UserBase user_base;
   user_base.Create(true);

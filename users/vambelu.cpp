@@ -33,7 +33,7 @@ int Main() {
   }
 
   dos::RecordReader<SpitfireUserRecord> source;
-  source.Open(source_path, dos::OpenMode::kReadCompat);
+  source.Open(source_path);
   CheckUserBaseTargets(source_path, false);
   UserBase user_base;
   user_base.Create(false);

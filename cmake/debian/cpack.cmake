@@ -5,6 +5,6 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   find_program(QLX_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(NOT QLX_DPKG_SHLIBDEPS)
     message(FATAL_ERROR "dpkg-shlibdeps not found: install the Debian package dpkg-dev "
-                        "(as root: bash tools/setup.sh)")
+                        "(as root: bash scripts/setup.sh)")
   endif()
 endif()

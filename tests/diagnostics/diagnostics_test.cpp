@@ -2,6 +2,8 @@
 // the console they print unchanged: where a failed file operation is on
 // Linux, why a run converted nothing, and what each run read, wrote and
 // passed over.
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -449,12 +451,32 @@ TEST(Refusal, SaysWhatWasNotDoneAndWhy) {
 
 // ---- Every run ends with what it read, wrote and passed over ----
 
+// The summary lines of tests/sample_counts.txt, by program, and its
+// comment lines at the head.
+struct SampleCounts {
+  std::vector<std::string> comments;
+  std::map<std::string, std::string> lines;
+};
+
+SampleCounts ReadSampleCounts() {
+  SampleCounts counts;
+  std::ifstream in(QLX_SAMPLE_COUNTS);
+  EXPECT_TRUE(in) << QLX_SAMPLE_COUNTS;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') counts.comments.push_back(line);
+    else counts.lines[line.substr(0, line.find(':'))] = line;
+  }
+  return counts;
+}
+
 // The sample board, converted program by program in migration order; the
 // counts are those of the board's sources (see qlxsample): 22 RBBS user
 // records of which six are no callers (two begin with a blank, four hold
 // a digit, dot, apostrophe or accented letter), a master directory with one
 // bookkeeping line and one category that is no area, Hudson messages of
-// which three are deleted and two lie on boards 0 and 201, and so on.
+// which three are deleted and two lie on boards 0 and 201, and so on. Each
+// run's last line is its summary, as tests/sample_counts.txt holds it;
+// with QLX_WRITE_SAMPLE_COUNTS set, the lines of this run are written there.
 TEST(Summary, CountsTheSampleBoard) {
   harness::TempTree tree;
   harness::RunOptions options;
@@ -466,15 +488,11 @@ TEST(Summary, CountsTheSampleBoard) {
     const char* program;
     std::vector<std::string> args;
     const char* typed;
-    std::string err;
+    std::string notes;  // the lines before the summary
   };
   const Step steps[] = {
-      {"kolvaru",
-       {"C:\\RBBS\\USERS"},
-       "",
-       "kolvaru: 22 records read, 16 users written, 6 passed over "
-       "(blank at start: 2, characters other than letters: 4)\n"},
-      {"vambelu", {"C:\\SF"}, "", "vambelu: 10 records read, 10 users written, 0 passed over\n"},
+      {"kolvaru", {"C:\\RBBS\\USERS"}, "", ""},
+      {"vambelu", {"C:\\SF"}, "", ""},
       {"demprif",
        {"C:\\RA"},
        "14\n",
@@ -482,45 +500,35 @@ TEST(Summary, CountsTheSampleBoard) {
        "ARCHIVE)\n"
        "demprif: area 5 passed over: no name\n"
        "demprif: area 6 passed over: no FILES.BBS: C:\\RA\\FILES\\SYSOP\\FILES.BBS ({root}/RA/FILES/SYSOP: "
-       "no FILES.BBS)\n"
-       "demprif: 200 areas read, 3 file lists written, 197 passed over (unused: 194, no name: 1, "
-       "no directory: 0, directory not found: 1, drive not mapped: 0, no FILES.BBS: 1, search failed: 0); "
-       "19 lines read, 12 files written, 7 passed over (no file entry: 6, not found: 1)\n"},
-      {"hurmold",
-       {"C:\\RBBS"},
-       "",
-       "hurmold: 6 LIDX.DEF lines read, 5 directories written, 1 passed over (empty: 1); "
-       "10 DIR.CAT lines read, 7 area names written, 3 passed over (no area 1-400: 3)\n"},
-      {"grintal",
-       {"C:\\RBBS\\MASTER.DIR"},
-       "",
-       "grintal: 12 lines read, 11 files written, 1 passed over (bookkeeping: 1)\n"},
-      {"paxtile",
-       {"C:\\RBBS\\NEW", "20"},
-       "",
-       "paxtile: 8 lines read, 4 files written, 4 passed over (no file entry: 3, not found: 1)\n"},
-      {"nebroft",
-       {"C:\\RBBS\\CDROM", "21"},
-       "",
-       "nebroft: 6 lines read, 5 files written, 1 passed over (no file entry: 1)\n"},
-      {"sulpade",
-       {"C:\\SF\\LISTS", "22", "C:\\SF\\DL"},
-       "",
-       "sulpade: 6 lines read, 4 files written, 2 passed over (no file entry: 1, not found: 1)\n"},
-      {"jasprim", {"C:\\RA"}, "", "jasprim: 200 areas read, 200 areas written, 0 passed over\n"},
-      {"torsema",
-       {"C:\\RA\\MSGBASE"},
-       "",
-       "torsema: 20 messages read, 15 messages written, 5 passed over (deleted: 3, board outside 1-200: "
-       "2)\n"},
-      {"wentiko", {"C:\\MENUS"}, "", "wentiko: 4 menus read, 4 menus written, 0 passed over\n"},
+       "no FILES.BBS)\n"},
+      {"hurmold", {"C:\\RBBS"}, "", ""},
+      {"grintal", {"C:\\RBBS\\MASTER.DIR"}, "", ""},
+      {"paxtile", {"C:\\RBBS\\NEW", "20"}, "", ""},
+      {"nebroft", {"C:\\RBBS\\CDROM", "21"}, "", ""},
+      {"sulpade", {"C:\\SF\\LISTS", "22", "C:\\SF\\DL"}, "", ""},
+      {"jasprim", {"C:\\RA"}, "", ""},
+      {"torsema", {"C:\\RA\\MSGBASE"}, "", ""},
+      {"wentiko", {"C:\\MENUS"}, "", ""},
   };
+  const SampleCounts counts = ReadSampleCounts();
+  const bool write = std::getenv("QLX_WRITE_SAMPLE_COUNTS") != nullptr;
+  std::string written;
+  for (const std::string& comment : counts.comments) written += comment + "\n";
   for (const Step& s : steps) {
     SCOPED_TRACE(s.program);
     options.stdin_text = s.typed;
     RunResult r = harness::Run(s.program, s.args, options);
     EXPECT_EQ(r.exit_code, 0) << r;
-    EXPECT_EQ(r.err, Expand(s.err, board)) << r;
+    const std::string notes = Expand(s.notes, board);
+    ASSERT_EQ(r.err.substr(0, notes.size()), notes) << r;
+    written += r.err.substr(notes.size());
+    if (write) continue;
+    ASSERT_TRUE(counts.lines.contains(s.program)) << "no line in " << QLX_SAMPLE_COUNTS;
+    EXPECT_EQ(r.err, notes + counts.lines.at(s.program) + "\n") << r;
+  }
+  if (write) {
+    std::ofstream(QLX_SAMPLE_COUNTS, std::ios::binary | std::ios::trunc) << written;
+    GTEST_SKIP() << "wrote " << QLX_SAMPLE_COUNTS;
   }
 }
 

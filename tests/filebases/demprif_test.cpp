@@ -1,15 +1,12 @@
 // DEMPRIF end to end: a FILES.RA with its areas' directories and FILES.BBS
 // lists built here; the tables read back byte for byte, the file lists
 // record by record.
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/file.h"
 #include "platform/upcase.h"
 #include "tests/filebases/file_base_records.h"
 #include "tests/harness/harness.h"
@@ -305,34 +302,6 @@ TEST_F(Demprif, Refusals) {
   r = Run();
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kBanner + harness::Bytes(kBullet) + "Could Not Find the FileBase Path\n");
-}
-
-// Another program holding the file list keeps DEMPRIF trying for a while,
-// not for ever.
-TEST_F(Demprif, RetriesTheCreationOfAFileListThatIsHeld) {
-  WriteFilesRa(200, {{1, RaArea("Utilities", "d:\\files\\util")}});
-  install.tree.Write("QLX/FILES/AREA1/FILE001.BBS", "held");
-  const std::string held = install.tree.path("QLX/FILES/AREA1/FILE001.BBS");
-
-  dos::ByteWriter holder;
-  ASSERT_EQ(holder.TryOpen(held), 0);
-  auto start = std::chrono::steady_clock::now();
-  harness::RunResult r = Run();
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.err, "Runtime error 5 at create " + install.config.file_base_path + "AREA1\\FILE001.BBS (" +
-                       held + ").\n");
-  EXPECT_GE(waited, std::chrono::milliseconds(1800));
-  EXPECT_EQ(install.tree.Read("QLX/FILES/AREA1/FILE001.BBS"), "held");
-
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    holder.Close();
-  });
-  r = Run();
-  release.join();
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(List("AREA1/FILE001.BBS"), (std::vector<ListEntry>{kArj, kPkz}));
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 // GRINTAL end to end: master directories of fixed columns built here, the
 // file lists read back record by record.
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/file.h"
 #include "tests/filebases/file_base_records.h"
 #include "tests/harness/harness.h"
 
@@ -170,33 +167,6 @@ TEST_F(Grintal, Refusals) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kBanner + Bullet("Can Not find filebase path"));
   EXPECT_FALSE(install.tree.Exists("QLX/NOFILES"));
-}
-
-// A file list that another program holds is asked for again for a while,
-// not for ever.
-TEST_F(Grintal, RetriesTheOpenOfAFileListThatIsHeld) {
-  install.tree.Write("RBBS/MASTER90.DIR", Line("A.ZIP", "1", "01-01-90", "a", "  1") + "\r\n");
-  install.tree.Write("QLX/FILES/AREA1/FILE001.BBS", "");
-  dos::ByteWriter holder;
-  ASSERT_EQ(holder.TryOpen(install.tree.path("QLX/FILES/AREA1/FILE001.BBS")), 0);
-
-  auto start = std::chrono::steady_clock::now();
-  harness::RunResult r = Run();
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.err, "Runtime error 5 at open " + Base() + "AREA1\\FILE001.BBS (" +
-                       install.tree.path("QLX/FILES/AREA1/FILE001.BBS") + ").\n");
-  EXPECT_GE(waited, std::chrono::milliseconds(1800));
-  EXPECT_EQ(install.tree.Size("QLX/FILES/AREA1/FILE001.BBS"), 0u);
-
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    holder.Close();
-  });
-  r = Run();
-  release.join();
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(List("AREA1/FILE001.BBS"), (std::vector<ListEntry>{{"A.ZIP", "a", 1, Packed(1990, 1, 1)}}));
 }
 
 }  // namespace

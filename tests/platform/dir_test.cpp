@@ -137,7 +137,7 @@ TEST_F(DirSearchTest, EntriesOutsideTheDosViewAreNeverFound) {
     dos::DirSearch s;
     EXPECT_EQ(s.First(P(c.path), dos::kAnyFile), c.error) << c.path;
     dos::RecordReader<char> f;
-    EXPECT_EQ(f.TryOpen(P(c.path), dos::OpenMode::kReadShared), c.error) << c.path;
+    EXPECT_EQ(f.TryOpen(P(c.path)), c.error) << c.path;
   }
   // A create never follows a link that leads nowhere.
   dos::ByteWriter f;

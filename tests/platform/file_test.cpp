@@ -51,7 +51,7 @@ TEST_F(FileTest, RecordsRoundTripAndAShortReadIsError100) {
 
   t.Write("REC.DAT", "abcdefghij");
   dos::RecordReader<Rec4> in;
-  ASSERT_EQ(in.TryOpen(P("rec.dat"), dos::OpenMode::kReadShared), 0);
+  ASSERT_EQ(in.TryOpen(P("rec.dat")), 0);
   Rec4 rec;
   in.Seek(1);
   in.Read(rec);
@@ -77,7 +77,7 @@ TEST_F(FileTest, ReadingInPlaceGivesWhatReadGives) {
   auto record = [&](size_t i) { return bytes.substr(i * 7, 7); };
 
   dos::RecordReader<Rec7> in;
-  in.Open(P("REC.DAT"), dos::OpenMode::kReadShared);
+  in.Open(P("REC.DAT"));
   Rec7 spare{};
   size_t next = 0, spared = 0;
   const size_t asks[] = {1, 5, 1000, 3, 70000};
@@ -104,9 +104,9 @@ TEST_F(FileTest, OpenErrors) {
   t.MakeDir("dir");
   dos::RecordReader<char> f;
   dos::ByteWriter w;
-  EXPECT_EQ(f.TryOpen(P("none.dat"), dos::OpenMode::kReadShared), 2);
-  EXPECT_EQ(f.TryOpen(P("nodir/none.dat"), dos::OpenMode::kReadShared), 3);
-  EXPECT_EQ(f.TryOpen(P("dir"), dos::OpenMode::kReadShared), 5);
+  EXPECT_EQ(f.TryOpen(P("none.dat")), 2);
+  EXPECT_EQ(f.TryOpen(P("nodir/none.dat")), 3);
+  EXPECT_EQ(f.TryOpen(P("dir")), 5);
   EXPECT_EQ(w.TryCreate(P("nodir/x.dat")), 3);
   EXPECT_EQ(w.TryCreate(P("DIR")), 5);
   t.Write("ro.dat", "x");
@@ -115,9 +115,9 @@ TEST_F(FileTest, OpenErrors) {
   EXPECT_EQ(w.TryCreate(P("ro.dat")), 5);
   EXPECT_EQ(w.TryOpen(P("ro.dat")), 5);
   EXPECT_EQ(t.Read("ro.dat"), "x");
-  ASSERT_EQ(f.TryOpen(P("ro.dat"), dos::OpenMode::kReadShared), 0);
+  ASSERT_EQ(f.TryOpen(P("ro.dat")), 0);
   f.Close();
-  EXPECT_EXIT(f.Open(P("none.dat"), dos::OpenMode::kReadShared), ::testing::ExitedWithCode(2),
+  EXPECT_EXIT(f.Open(P("none.dat")), ::testing::ExitedWithCode(2),
               "Runtime error 2 at open .*none.dat \\(.*: no none.dat\\)\\.");
 }
 
@@ -230,16 +230,16 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
   t.Write("area/list.bbs", "1234");
   t.Write("area/other.bbs", "5678");
   dos::RecordReader<Rec4> f;
-  f.Open(P("AREA/LIST.BBS"), dos::OpenMode::kReadShared);
+  f.Open(P("AREA/LIST.BBS"));
   f.Close();
   ASSERT_EQ(rename(P("area").c_str(), P("moved").c_str()), 0);
-  ASSERT_EQ(f.TryOpen(P("AREA/OTHER.BBS"), dos::OpenMode::kReadShared), 0);
+  ASSERT_EQ(f.TryOpen(P("AREA/OTHER.BBS")), 0);
   Rec4 got;
   f.Read(got);
   EXPECT_EQ(std::string(got.data(), 4), "5678");
   f.Close();
   // A name the listing does not hold makes the path be looked at again.
-  EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS"), dos::OpenMode::kReadShared), 3);
+  EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS")), 3);
 }
 
 // Opens and creates by name in a folder answer as those of the whole
@@ -287,8 +287,7 @@ TEST(FolderTest, OpensAsTheWholePathsDo) {
       dos::File& file = step.what == Do::kOpen ? static_cast<dos::File&>(reader) : writer;
       int error = 0;
       if (step.what == Do::kOpen)
-        error = in_folder ? reader.TryOpen(area, step.name, dos::OpenMode::kReadShared)
-                          : reader.TryOpen(folder + step.name, dos::OpenMode::kReadShared);
+        error = in_folder ? reader.TryOpen(area, step.name) : reader.TryOpen(folder + step.name);
       else error = in_folder ? writer.TryCreate(area, step.name) : writer.TryCreate(folder + step.name);
       EXPECT_EQ(error, step.error) << step.name;
       std::string what = step.name + ": " + std::to_string(error);
@@ -324,7 +323,7 @@ TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
     t.Write("menus/KEPT.MNU", "kept");
     t.SetReadOnly("menus/KEPT.MNU");
     t.Write("menus/MINE.MNU", "theirs too");
-    EXPECT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 2);
+    EXPECT_EQ(r.TryOpen(P("MENUS/LATE.MNU")), 2);
     EXPECT_FALSE(look.MayHold("LATE.MNU"));
     EXPECT_TRUE(look.MayHold("old.mnu"));
     EXPECT_EQ(w.TryCreate(P("MENUS/KEPT.MNU")), 5);
@@ -335,16 +334,16 @@ TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
     EXPECT_EQ(t.Read("menus/MINE.MNU"), "mine");
     w.Create(P("MENUS/NEW.MNU"));
     w.Close();
-    ASSERT_EQ(r.TryOpen(P("menus/new.mnu"), dos::OpenMode::kReadShared), 0);
+    ASSERT_EQ(r.TryOpen(P("menus/new.mnu")), 0);
     r.Close();
     EXPECT_TRUE(look.MayHold("New.Mnu"));
     // A search looks at the folder again, and the look goes on.
     dos::DirSearch search;
     ASSERT_EQ(search.First(P("MENUS/LATE.*"), dos::kAnyFile), 0);
     t.Write("menus/LATER.MNU", "x");
-    EXPECT_EQ(r.TryOpen(P("MENUS/LATER.MNU"), dos::OpenMode::kReadShared), 2);
+    EXPECT_EQ(r.TryOpen(P("MENUS/LATER.MNU")), 2);
   }
-  ASSERT_EQ(r.TryOpen(P("MENUS/LATE.MNU"), dos::OpenMode::kReadShared), 0);
+  ASSERT_EQ(r.TryOpen(P("MENUS/LATE.MNU")), 0);
   EXPECT_EQ(r.Size(), 6u);
   r.Close();
   // A look for one file's stretch is taken only when the kept listing
@@ -362,7 +361,7 @@ TEST_F(FileTest, AFolderLookTakesTheFolderOnceForItsStretch) {
   dos::FolderLook none(P("NONE\\"));
   EXPECT_TRUE(none.MayHold("X.MNU"));
   t.Write("NONE/X.MNU", "x");
-  EXPECT_EQ(r.TryOpen(P("NONE/X.MNU"), dos::OpenMode::kReadShared), 0);
+  EXPECT_EQ(r.TryOpen(P("NONE/X.MNU")), 0);
 }
 
 // Open to read and write, exclusive: others are kept out as by a
@@ -373,7 +372,7 @@ TEST_F(FileTest, OpenToExtendReadsWhatItWroteAndCutsBack) {
   dos::RecordWriter<Rec4> f;
   f.OpenToExtend(P("LIST.BBS"));
   dos::RecordReader<char> other;
-  EXPECT_EQ(other.TryOpen(P("LIST.BBS"), dos::OpenMode::kReadShared), 5);
+  EXPECT_EQ(other.TryOpen(P("LIST.BBS")), 5);
   f.Write(R4("ABCD"));  // still in the buffer when the read comes
   Rec4 rec;
   f.Read(rec);
@@ -408,7 +407,7 @@ TEST_F(FileTest, OnlyALockIsWaitedOut) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(w.TryOpen(P(name), {dos::kWithoutLimit, 10}), 5);
     if (std::string(name) != "READONLY") {
-      EXPECT_EQ(f.TryOpen(P(name), dos::OpenMode::kReadShared, {dos::kWithoutLimit, 10}), 5);
+      EXPECT_EQ(f.TryOpen(P(name), {dos::kWithoutLimit, 10}), 5);
       EXPECT_EQ(w.TryCreate(P(name), {dos::kWithoutLimit, 10}), 5);
       EXPECT_EQ(dos::CheckSpecialFile(P(name)), std::string(name) == "FOLDER" ? 0 : 5);
     }
@@ -434,7 +433,7 @@ TEST_F(FileTest, LocksConflictBetweenProcesses) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   dos::RecordReader<char> f;
   dos::ByteWriter w;
-  EXPECT_EQ(f.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 5);
+  EXPECT_EQ(f.TryOpen(P("SHARED.DAT")), 5);
   EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 5);
   EXPECT_EQ(w.TryCreate(P("SHARED.DAT")), 5);
   // A lock is what a wait for one waits out, to its last attempt.
@@ -449,8 +448,8 @@ TEST_F(FileTest, LocksConflictBetweenProcesses) {
 
   // Readers share; a writer is kept out while they read.
   dos::RecordReader<char> r1, r2;
-  ASSERT_EQ(r1.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadShared), 0);
-  EXPECT_EQ(r2.TryOpen(P("SHARED.DAT"), dos::OpenMode::kReadCompat), 0);
+  ASSERT_EQ(r1.TryOpen(P("SHARED.DAT")), 0);
+  EXPECT_EQ(r2.TryOpen(P("SHARED.DAT")), 0);
   EXPECT_EQ(w.TryOpen(P("SHARED.DAT")), 5);
 }
 

@@ -8,11 +8,14 @@
 #include <csignal>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/upcase.h"
 #include "tests/filebases/file_base_records.h"
 #include "tests/harness/harness.h"
 #include "tests/robustness/robustness.h"
@@ -167,22 +170,50 @@ TEST(ReadOnlyTarget, CreateIsDeniedWithError5) {
 }
 
 // Another program holds the target exclusively. Where a program waits for
-// a while, it gives up with error 5 after its bounded tries; the others
-// refuse at once. The held file keeps its bytes.
+// a while, it gives up with error 5 after its bounded tries, and goes on
+// when the holder lets go during them; the others refuse at once. The
+// held file keeps its bytes.
 TEST(HeldTarget, IsReportedAsError5AfterTheBoundedTries) {
+  using filebases_test::ListEntry;
   const struct {
     RunSetup setup;
     std::string held;
+    // The run-time error's operation and path as the program names it.
+    std::string operation;
+    std::string (*dos_path)(const Installation&);
     int min_wait_ms;  // the bounded tries: 20, 100 ms apart
+    // The held file list after a run whose holder lets go 400 ms into it.
+    std::vector<ListEntry> released = {};
   } cases[] = {
-      {{"kolvaru", Users, UsersArgs}, "QLX/USERS/USERS.BBS", 0},
-      {{"torsema", Messages, MessagesArgs}, "QLX/MSGS/AREA1/MSGH001.BBS", 0},
-      {{"wentiko", Menus, MenusArgs}, "QLX/MENUS/MAIN.MNU", 0},
+      {{"kolvaru", Users, UsersArgs},
+       "QLX/USERS/USERS.BBS",
+       "create",
+       [](const Installation& q) { return q.config.user_base_path + "USERS.BBS"; },
+       0},
+      {{"torsema", Messages, MessagesArgs},
+       "QLX/MSGS/AREA1/MSGH001.BBS",
+       "open",
+       [](const Installation& q) { return q.config.message_path + "AREA1\\MSGH001.BBS"; },
+       0},
+      {{"wentiko", Menus, MenusArgs},
+       "QLX/MENUS/MAIN.MNU",
+       "create",
+       [](const Installation& q) { return q.config.menu_path + "MAIN.MNU"; },
+       0},
       {{"hurmold", [](Installation& q) { q.tree.Write("RBBS/LIDX.DEF", "C:\\FILES\r\n"); },
         [](const Installation& q) { return std::vector<std::string>{q.tree.path("RBBS")}; }},
        "QLX/FILES.QLX",
+       "create",
+       [](const Installation& q) { return dos::UpCase(q.tree.path("QLX")) + "\\FILES.QLX"; },
        0},
-      {{"grintal", Master, MasterArgs}, "QLX/FILES/AREA1/FILE001.BBS", 1800},
+      {{"grintal",
+        [](Installation& q) { q.tree.Write("RBBS/MASTER.DIR", MasterLine("A.ZIP", 1, "a", 1) + "\r\n"); },
+        MasterArgs},
+       "QLX/FILES/AREA1/FILE001.BBS",
+       "open",
+       [](const Installation& q) { return q.config.file_base_path + "AREA1\\FILE001.BBS"; },
+       1800,
+       {{"A.ZIP", "a", 1, harness::Packed(1993, 1, 15)}}},
       {{"demprif",
         [](Installation& q) {
           Bytes ra(126 * 200, '\0');  // a whole FILES.RA, only its first area named
@@ -191,10 +222,14 @@ TEST(HeldTarget, IsReportedAsError5AfterTheBoundedTries) {
           q.tree.Write("RA/FILES.RA", ra);
           q.tree.Write("DL/FILES.BBS", "A.ZIP        Alpha\r\n");
           q.tree.Write("DL/A.ZIP", "a");
+          q.tree.SetMtime("DL/A.ZIP", 1995, 6, 7);
         },
         [](const Installation& q) { return std::vector<std::string>{q.tree.path("RA")}; }},
        "QLX/FILES/AREA1/FILE001.BBS",
-       1800},
+       "create",
+       [](const Installation& q) { return q.config.file_base_path + "AREA1\\FILE001.BBS"; },
+       1800,
+       {{"A.ZIP", "Alpha", 1, harness::Packed(1995, 6, 7)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup.program);
@@ -203,17 +238,31 @@ TEST(HeldTarget, IsReportedAsError5AfterTheBoundedTries) {
     c.setup.prepare(q);
     q.tree.Write(c.held, "held by another program");
     if (c.held.find("MSGH") != std::string::npos) q.tree.Write("QLX/MSGS/AREA1/MSGT001.BBS", "");
-    HeldFile holder(q.tree.path(c.held));
-    ASSERT_TRUE(holder.ok());
+    auto holder = std::make_unique<HeldFile>(q.tree.path(c.held));
+    ASSERT_TRUE(holder->ok());
     auto start = Clock::now();
     RunResult r = q.Run(c.setup.program, c.setup.args(q), "14\n");
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_EQ(r.exit_code, 5) << r;
-    EXPECT_EQ(r.err.rfind("Runtime error 5 at ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "Runtime error 5 at " + c.operation + " " + c.dos_path(q) + " (" + q.tree.path(c.held) +
+                         ").\n");
     EXPECT_GE(waited, c.min_wait_ms);
     EXPECT_LT(waited, c.min_wait_ms + 5000);
-    holder.Release();
+    holder->Release();
     EXPECT_EQ(q.tree.Read(c.held), "held by another program");
+    if (c.min_wait_ms == 0) continue;
+
+    q.tree.Write(c.held, "");  // an empty list, which grintal extends and demprif replaces
+    holder = std::make_unique<HeldFile>(q.tree.path(c.held));
+    ASSERT_TRUE(holder->ok());
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      holder->Release();
+    });
+    r = q.Run(c.setup.program, c.setup.args(q), "14\n");
+    release.join();
+    EXPECT_EQ(r.exit_code, 0) << r;
+    EXPECT_EQ(filebases_test::ListEntries(q.tree.Read(c.held)), c.released);
   }
 }
 

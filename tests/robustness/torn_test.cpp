@@ -264,8 +264,17 @@ struct KillCase {
   void (*prepare)(Installation&);
   std::string source;
   std::vector<std::string> watched;  // a kill comes while one of these grows
+  size_t record_size;                // of the watched files
   StateCheck check;
 };
+
+// The whole records of the watched files, in bytes.
+uint64_t WholeBytes(const Installation& q, const KillCase& c) {
+  uint64_t bytes = 0;
+  for (const std::string& w : c.watched)
+    if (q.tree.Exists(w)) bytes += q.tree.Size(w) - q.tree.Size(w) % c.record_size;
+  return bytes;
+}
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.program; }
 
@@ -274,7 +283,9 @@ class KilledWhileWriting : public ::testing::TestWithParam<KillCase> {};
 // Runs killed at random moments of their writes: what each leaves is whole
 // records in line, every header's text all there, and at most the start of
 // one more record; the next run starts behind the whole records, and a run
-// to its end leaves every file whole, naming each file it cut back.
+// to its end leaves every file whole, naming each file it cut back. A kill
+// has landed when it ended a run before the run had added all it adds:
+// most of them must, or the test has checked finished runs.
 TEST_P(KilledWhileWriting, LeavesWholeRecordsAndTheNextRunAWholeBase) {
   constexpr int kKills = 24;
   const KillCase& c = GetParam();
@@ -290,16 +301,19 @@ TEST_P(KilledWhileWriting, LeavesWholeRecordsAndTheNextRunAWholeBase) {
   ASSERT_EQ(full.exit_code, 0) << full;
   std::vector<uint64_t> growth;  // what a run adds to each watched file
   for (const std::string& w : c.watched) growth.push_back(q.tree.Size(w));
+  const uint64_t run_adds = WholeBytes(q, c);
   Checked checked;
-  int killed = 0, torn = 0, torn_now = 0;
+  int landed = 0, torn = 0, torn_now = 0;
   for (int k = 0; k < kKills && !HasFailure(); ++k) {
     const size_t w = std::uniform_int_distribution<size_t>(0, c.watched.size() - 1)(random);
     const uint64_t at =
         q.tree.Size(c.watched[w]) + std::uniform_int_distribution<uint64_t>(1, growth[w])(random);
     SCOPED_TRACE("killed at " + std::to_string(at) + " bytes of " + c.watched[w]);
+    const uint64_t whole_before = WholeBytes(q, c);
     const int status = RunAndKillWhenGrown(harness::ProgramPath(c.program), args, q.Options(),
                                            q.tree.path(c.watched[w]), at);
-    killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    landed +=
+        WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && WholeBytes(q, c) < whole_before + run_adds;
     torn_now = c.check(q, false, checked);
     torn += torn_now;
   }
@@ -316,19 +330,26 @@ TEST_P(KilledWhileWriting, LeavesWholeRecordsAndTheNextRunAWholeBase) {
     ++lines;
   }
   EXPECT_EQ(lines, torn_now) << last.err;
-  std::cout << c.program << ": " << killed << " of " << kKills << " runs killed while writing; " << torn
+  EXPECT_GE(landed, kKills / 2) << "runs killed before they had written all";
+  std::cout << c.program << ": " << landed << " of " << kKills << " runs killed while writing; " << torn
             << " times a file was found ending inside a record\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Extenders, KilledWhileWriting,
-    ::testing::Values(
-        KillCase{"torsema",
-                 [](Installation& q) { WriteHudsonBase(q.tree, "HUDSON", 3000, 1); },
-                 "HUDSON",
-                 {"QLX/MSGS/AREA1/MSGH001.BBS", "QLX/MSGS/AREA1/MSGH002.BBS", "QLX/MSGS/AREA1/MSGH003.BBS"},
-                 MessageAreasCheck},
-        KillCase{"grintal", ManyLines, "RBBS/MASTER.DIR", {kKillLists, kKillLists + 3}, FileListsCheck}),
+    ::testing::Values(KillCase{"torsema",
+                               [](Installation& q) { WriteHudsonBase(q.tree, "HUDSON", 3000, 1); },
+                               "HUDSON",
+                               {"QLX/MSGS/AREA1/MSGH001.BBS", "QLX/MSGS/AREA1/MSGH002.BBS",
+                                "QLX/MSGS/AREA1/MSGH003.BBS"},
+                               messages_test::kHeaderSize,
+                               MessageAreasCheck},
+                      KillCase{"grintal",
+                               ManyLines,
+                               "RBBS/MASTER.DIR",
+                               {kKillLists, kKillLists + 3},
+                               filebases_test::kListRecord,
+                               FileListsCheck}),
     [](const ::testing::TestParamInfo<KillCase>& test) { return test.param.program; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // each operation is failed with there, what a passed-over file leaves in
 // a list, and the order of a run's operations. Each uses a program's row
 // of the sweep, its fixture and its rules.
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -152,15 +153,14 @@ TEST(FaultInjection, FailsWithDeniedAccessUnlessAnErrorIsNamed) {
   const Program& kolvaru = ProgramNamed("kolvaru");
   const RunRecord full = RunOnce(kolvaru, {}, true);
   ASSERT_EQ(full.result.exit_code, 0) << full.result;
-  for (const Operation& op : full.trace) {
-    if (op.kind != "write") continue;
-    const RunRecord run = RunOnce(kolvaru, FailAt(op.number), false);
-    EXPECT_EQ(run.result.exit_code, 5) << run.result;
-    EXPECT_EQ(RulePath(WithoutLinuxPath(run.result.err), run.root),
-              "Runtime error 5 at write " + RulePath(op.path, full.root) + ".\n")
-        << run.result;
-    break;
-  }
+  const auto write = std::find_if(full.trace.begin(), full.trace.end(),
+                                  [](const Operation& op) { return op.kind == "write"; });
+  ASSERT_NE(write, full.trace.end()) << "the full run's trace holds no write";
+  const RunRecord run = RunOnce(kolvaru, FailAt(write->number), false);
+  EXPECT_EQ(run.result.exit_code, 5) << run.result;
+  EXPECT_EQ(RulePath(WithoutLinuxPath(run.result.err), run.root),
+            "Runtime error 5 at write " + RulePath(write->path, full.root) + ".\n")
+      << run.result;
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The plan's step lines and the converters' summary lines, as qlxmigrate
 // reads them.
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/diagnostics.h"
+#include "filelists/file_list.h"
 #include "tools/qlxmigrate/plan.h"
 #include "tools/qlxmigrate/summary_line.h"
 
@@ -154,29 +160,114 @@ TEST(PlanTextTest, NoTextBreaksAPlanLine) {
   }
 }
 
-TEST(SummaryLineTest, EveryClauseWithItsKindsAndReasons) {
-  auto found = qlxmigrate::FindSummary(
-      "torsema",
-      "Runtime error 5 at open x.\n"
-      "torsema: 20 messages read, 15 messages written (texts: 15, headers: 15), 5 passed over "
-      "(deleted: 3, board outside 1-200: 2); 5 boards read, 5 areas written, 0 passed over\n");
+// A converter's summary line as the programs make it: clauses of the real
+// Tally, written by ReportSummary on standard error.
+std::string SummaryLine(const char* program,
+                        std::initializer_list<std::reference_wrapper<const qlx::Tally>> clauses) {
+  qlx::SetProgramName(program);
+  testing::internal::CaptureStderr();
+  qlx::ReportSummary(clauses);
+  return testing::internal::GetCapturedStderr();
+}
+
+using Reasons = std::vector<std::pair<std::string, uint64_t>>;
+
+// One clause: a Tally, what it was given to count, and so what qlxmigrate
+// has to read back (the nouns are those the Tally was made with).
+struct CountedClause {
+  qlx::Tally tally;
+  uint64_t read, written;
+  Reasons passed_over;  // the Tally's reasons in order, each with its count
+  std::string read_noun, written_noun;
+};
+
+CountedClause Counted(std::string_view read_noun, std::string_view written_noun, uint64_t read,
+                      uint64_t written, qlx::Tally tally, Reasons passed_over = {}) {
+  tally.Read(read);
+  tally.Written(written);
+  for (size_t i = 0; i < passed_over.size(); ++i) tally.PassedOver(i, passed_over[i].second);
+  return {std::move(tally),         read, written, std::move(passed_over), std::string(read_noun),
+          std::string(written_noun)};
+}
+
+void ExpectClause(const qlxmigrate::Clause& got, const CountedClause& want) {
+  EXPECT_EQ(got.read, want.read);
+  EXPECT_EQ(got.read_noun, want.read_noun);
+  EXPECT_EQ(got.written, want.written);
+  EXPECT_EQ(got.written_noun, want.written_noun);
+  uint64_t passed = 0;
+  for (const auto& [reason, n] : want.passed_over) passed += n;
+  EXPECT_EQ(got.passed_over, passed);
+  EXPECT_EQ(got.reasons, want.passed_over);
+}
+
+// Clauses as the converters make them, by the real Tally (the list
+// converters' own FileListTally among them), read back whole: nouns of several words,
+// reasons with digits and dashes, every reason also at 0, counts beyond 32
+// bits, two clauses in a line.
+TEST(SummaryLineTest, ReadsBackWhatTallyWrites) {
+  struct Case {
+    const char* program;
+    std::vector<CountedClause> clauses;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"torsema",
+                   {Counted("messages", "messages", 9, 4,
+                            qlx::Tally("messages", "messages", {"deleted", "board outside 1-200"}),
+                            {{"deleted", 1}, {"board outside 1-200", 4}})}});
+  cases.push_back({"jasprim", {Counted("areas", "areas", 180, 180, qlx::Tally("areas", "areas"))}});
+  cases.push_back(
+      {"hurmold",
+       {Counted("LIDX.DEF lines", "directories", 3, 1, qlx::Tally("LIDX.DEF lines", "directories", {"empty"}),
+                {{"empty", 2}}),
+        Counted("DIR.CAT lines", "area names", 12, 11,
+                qlx::Tally("DIR.CAT lines", "area names", {"no area 1-400"}), {{"no area 1-400", 1}})}});
+  cases.push_back(
+      {"demprif",
+       {Counted("areas", "file lists", 200, 0,
+                qlx::Tally("areas", "file lists", {"unused", "no name", "no FILES.BBS", "search failed"}),
+                {{"unused", 199}, {"no name", 0}, {"no FILES.BBS", 1}, {"search failed", 0}}),
+        Counted("lines", "files", 30, 21, qlx::FileListTally(false),
+                {{"no file entry", 8}, {"not found", 1}})}});
+  cases.push_back({"nebroft",
+                   {Counted("lines", "files", 6000000000, 5999999999, qlx::FileListTally(true),
+                            {{"no file entry", 1}})}});
+  cases.push_back(
+      {"kolvaru",
+       {Counted("records", "users", 0, 0,
+                qlx::Tally("records", "users", {"blank at start", "characters other than letters"}),
+                {{"blank at start", 0}, {"characters other than letters", 0}})}});
+  for (const Case& c : cases) {
+    std::string line;
+    if (c.clauses.size() == 1) line = SummaryLine(c.program, {c.clauses[0].tally});
+    else line = SummaryLine(c.program, {c.clauses[0].tally, c.clauses[1].tally});
+    SCOPED_TRACE(line);
+    auto found = qlxmigrate::FindSummary(c.program, "Runtime error 5 at open x.\n" + line);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), c.clauses.size());
+    for (size_t i = 0; i < c.clauses.size(); ++i) ExpectClause((*found)[i], c.clauses[i]);
+    EXPECT_EQ(qlxmigrate::OtherLines(c.program, "Runtime error 5 at open x.\n" + line),
+              std::vector<std::string>{"Runtime error 5 at open x."});
+  }
+}
+
+TEST(SummaryLineTest, TheLastSummaryOfTheProgramCounts) {
+  qlx::Tally first("records", "users"), last("records", "users");
+  first.Read(1);
+  last.Read(2);
+  const std::string lines = SummaryLine("kolvaru", {first}) + SummaryLine("kolvaru", {last});
+  auto found = qlxmigrate::FindSummary("kolvaru", lines);
   ASSERT_TRUE(found);
-  ASSERT_EQ(found->size(), 2u);
-  const qlxmigrate::Clause& c = (*found)[0];
-  EXPECT_EQ(c.read, 20u);
-  EXPECT_EQ(c.read_noun, "messages");
-  EXPECT_EQ(c.written, 15u);
-  EXPECT_EQ(c.written_kinds.size(), 2u);
-  EXPECT_EQ(c.passed_over, 5u);
-  using Reasons = std::vector<std::pair<std::string, uint64_t>>;
-  EXPECT_EQ(c.reasons, (Reasons{{"deleted", 3}, {"board outside 1-200", 2}}));
-  EXPECT_EQ((*found)[1].written_noun, "areas");
-  EXPECT_EQ(qlxmigrate::OtherLines(
-                "torsema", "Runtime error 5 at open x.\ntorsema: 1 a read, 1 b written, 0 passed over\n"),
-            std::vector<std::string>{"Runtime error 5 at open x."});
+  EXPECT_EQ((*found)[0].read, 2u);
   // Another program's line, a refusal and no line at all are no summary.
-  EXPECT_FALSE(qlxmigrate::FindSummary("kolvaru", "vambelu: 1 a read, 1 b written, 0 passed over\n"));
-  EXPECT_FALSE(qlxmigrate::FindSummary("kolvaru", "kolvaru: nothing converted: USERS.BBS is the source\n"));
+  EXPECT_FALSE(qlxmigrate::FindSummary("vambelu", lines));
+  qlx::SetProgramName("kolvaru");
+  testing::internal::CaptureStderr();
+  qlx::ReportNothingConverted("USERS.BBS is the source");
+  const std::string refusal = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(qlxmigrate::FindSummary("kolvaru", refusal));
+  EXPECT_EQ(qlxmigrate::OtherLines("kolvaru", refusal),
+            std::vector<std::string>{"kolvaru: nothing converted: USERS.BBS is the source"});
   EXPECT_FALSE(qlxmigrate::FindSummary("kolvaru", ""));
 }
 

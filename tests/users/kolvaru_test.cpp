@@ -301,27 +301,6 @@ TEST_F(Kolvaru, MissingSourceEndsTheRunBeforeAnyTargetExists) {
   EXPECT_EQ(qlx.tree.List("QLX/USERS"), std::vector<std::string>{});
 }
 
-TEST(KolvaruWithoutUserBase, MissingUserBasePathIsRunTimeError3) {
-  Installation qlx(false);
-  qlx.tree.Write("RBBS/USERS.DEF", Encode({Rbbs{}}));
-  RunResult r = qlx.Run("kolvaru", {qlx.tree.path("RBBS/USERS.DEF")});
-  EXPECT_EQ(r.exit_code, 3) << r;
-  EXPECT_NE(r.err.find("Runtime error 3 at create " + qlx.config.user_base_path + "LASTCOMB.BBS (" +
-                       qlx.tree.path("QLX") + ": no USERS)."),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.out, kBanner);
-}
-
-TEST_F(Kolvaru, PartialLastRecordIsRunTimeError100AfterTheWholeOnes) {
-  RunResult r = Convert(Encode({Rbbs{}, Rbbs{}}) + Bytes(50, 'A'));
-  EXPECT_EQ(r.exit_code, 100) << r;
-  EXPECT_EQ(r.out, kBanner + "User... JOHN SMITH\nUser... JOHN SMITH\n");
-  EXPECT_EQ(Users().size(), 2u);
-  EXPECT_EQ(Exts().size(), 2u);
-  EXPECT_TRUE(qlx.tree.Exists("QLX/USERS/LASTCOMB.BBS"));
-}
-
 TEST_F(Kolvaru, RefusesToWriteOverItsOwnSource) {
   // The file names as the directory holds them, and the target each one is.
   const struct {

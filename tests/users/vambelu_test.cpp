@@ -12,7 +12,6 @@
 namespace users_test {
 namespace {
 
-using harness::Installation;
 using harness::RunResult;
 
 // One SFUSERS.DAT record; bytes that are not read hold a filler, so that a
@@ -211,26 +210,6 @@ TEST_F(Vambelu, EmptySourceGivesEmptyFilesAndOldOnesAreReplaced) {
   EXPECT_EQ(qlx.tree.Size("QLX/USERS/USERS.BBS"), 0u);
   EXPECT_EQ(qlx.tree.Size("QLX/USERS/USERSEXT.BBS"), 0u);
   EXPECT_FALSE(qlx.tree.Exists("QLX/USERS/LASTCOMB.BBS"));
-}
-
-TEST(VambeluWithoutUserBase, MissingUserBasePathIsRunTimeError3) {
-  Installation qlx(false);
-  qlx.tree.Write("SF/SFUSERS.DAT", Encode({Spitfire{}}));
-  RunResult r = qlx.Run("vambelu", {qlx.tree.path("SF")});
-  EXPECT_EQ(r.exit_code, 3) << r;
-  EXPECT_NE(r.err.find("Runtime error 3 at create " + qlx.config.user_base_path + "USERS.BBS (" +
-                       qlx.tree.path("QLX") + ": no USERS)."),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.out, kBanner);
-}
-
-TEST_F(Vambelu, PartialLastRecordIsRunTimeError100AfterTheWholeOnes) {
-  RunResult r = Convert(Encode({Spitfire{}, Spitfire{}}) + Bytes(100, '\x05'));
-  EXPECT_EQ(r.exit_code, 100) << r;
-  EXPECT_EQ(r.out, kBanner + kBullet + "Converting John Smith\n" + kBullet + "Converting John Smith\n");
-  EXPECT_EQ(Users().size(), 2u);
-  EXPECT_EQ(Exts().size(), 2u);
 }
 
 TEST_F(Vambelu, RefusesToWriteOverItsOwnSource) {

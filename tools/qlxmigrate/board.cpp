@@ -136,7 +136,7 @@ std::string Spelled(const fs::path& path, const Drives& drives) {
       spellable = spellable && name.find_first_of(":\\") == std::string::npos;
       dos += "\\" + name;
     }
-    const size_t depth = std::distance(fs::path(root).begin(), fs::path(root).end());
+    const auto depth = static_cast<size_t>(std::distance(fs::path(root).begin(), fs::path(root).end()));
     if (spellable && (best.empty() || depth > best_depth)) {
       best = dos.size() == 2 ? dos + "\\" : dos;
       best_depth = depth;

@@ -118,7 +118,7 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
 
 std::string Quoted(std::string_view word) {
   bool plain = !word.empty();
-  const std::string shown = CommentText(word);
+  std::string shown = CommentText(word);
   for (char c : shown) {
     bool safe = IsNameChar(c) || c == '/' || c == '.' || c == '-' || c == ':' || c == ',' || c == '+' ||
                 c == '@' || c == '%';

@@ -109,10 +109,8 @@ Json ClauseJson(const Clause& c) {
             {"written", c.written},
             {"written_noun", JsonText(c.written_noun)},
             {"passed_over", c.passed_over}};
-  Json kinds = Json::object(), reasons = Json::object();
-  for (const auto& [k, n] : c.written_kinds) kinds[JsonText(k)] = n;
+  Json reasons = Json::object();
   for (const auto& [k, n] : c.reasons) reasons[JsonText(k)] = n;
-  j["written_kinds"] = kinds;
   j["reasons"] = reasons;
   return j;
 }
@@ -174,8 +172,7 @@ std::vector<std::string> NextSteps(const Plan& plan, const InstallationState& in
   // Areas whose folder is not there.
   std::string table = PosixPath(inst.found.system_path + std::string(qlx::kFilePathFileName), inst);
   dos::RecordReader<qlx::FilePathRecord> paths;
-  if (inst.config_read && !table.empty() && fs::exists(table) &&
-      paths.TryOpen(table, dos::OpenMode::kReadShared) == 0) {
+  if (inst.config_read && !table.empty() && fs::exists(table) && paths.TryOpen(table) == 0) {
     qlx::FilePathRecord r;
     for (uint64_t i = 0, n = paths.WholeRecords(); i < n; ++i) {
       paths.Read(r);

@@ -18,7 +18,7 @@ std::vector<std::pair<std::string, uint64_t>> Breakdown(const std::string& text)
 
 std::optional<Clause> ParseClause(const std::string& text) {
   static const std::regex clause(
-      R"(^\s*(\d+) (.*?) read, (\d+) (.*?) written(?: \(([^)]*)\))?, (\d+) passed over(?: \(([^)]*)\))?\s*$)");
+      R"(^\s*(\d+) (.*?) read, (\d+) (.*?) written, (\d+) passed over(?: \(([^)]*)\))?\s*$)");
   std::smatch m;
   if (!std::regex_match(text, m, clause)) return std::nullopt;
   Clause c;
@@ -26,9 +26,8 @@ std::optional<Clause> ParseClause(const std::string& text) {
   c.read_noun = m[2].str();
   c.written = std::stoull(m[3].str());
   c.written_noun = m[4].str();
-  c.written_kinds = Breakdown(m[5].str());
-  c.passed_over = std::stoull(m[6].str());
-  c.reasons = Breakdown(m[7].str());
+  c.passed_over = std::stoull(m[5].str());
+  c.reasons = Breakdown(m[6].str());
   return c;
 }
 

@@ -1,8 +1,7 @@
 // The line each converter ends a run with on standard error:
 //
 //   <program>: <clause>[; <clause>]
-//   clause: N <things> read, N <things> written[ (<kind>: N, ...)],
-//           N passed over[ (<reason>: N, ...)]
+//   clause: N <things> read, N <things> written, N passed over[ (<reason>: N, ...)]
 //
 // and its refusals, "<program>: <what was not done>: <why>".
 #pragma once
@@ -18,7 +17,7 @@ namespace qlxmigrate {
 struct Clause {
   uint64_t read = 0, written = 0, passed_over = 0;
   std::string read_noun, written_noun;
-  std::vector<std::pair<std::string, uint64_t>> written_kinds, reasons;
+  std::vector<std::pair<std::string, uint64_t>> reasons;
 };
 
 // The clauses of the program's last summary line in the text, if any.

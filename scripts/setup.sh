@@ -3,7 +3,7 @@
 # where they are missing. This is the one list of them: the demo and CI
 # both call this script.
 #
-#   bash tools/setup.sh [--ci]
+#   bash scripts/setup.sh [--ci]
 #
 #   --ci   also what CI needs beyond the tests (lintian for the package)
 #
@@ -24,7 +24,7 @@ packages=("${build[@]}" "${tests[@]}")
 case "${1-}" in
   "") ;;
   --ci) packages+=("${ci[@]}") ;;
-  *) echo "usage: bash tools/setup.sh [--ci]" >&2; exit 2 ;;
+  *) echo "usage: bash scripts/setup.sh [--ci]" >&2; exit 2 ;;
 esac
 
 installed() {
