@@ -443,6 +443,7 @@ echo
 echo "$per_file_table"
 
 tool_table=$(
+  echo "Size \`$size\`, $(nproc) cores ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), $(date -u +%Y-%m-%d)."
   echo "The installation: $(thousands "${inst_users[1]}") RBBS users, 200 file areas of $(thousands "${inst_files[1]}") listed files," \
     "$(mib "${inst_text[1]}") of Hudson message text (the smaller: $(thousands "${inst_users[0]}") users," \
     "$(thousands "${inst_files[0]}") files an area, $(mib "${inst_text[0]}")). Best of $repeats runs, taking turns."
