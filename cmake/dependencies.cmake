@@ -20,3 +20,18 @@ function(qlx_require_program var debian)
                         "(as root: bash tools/setup.sh)")
   endif()
 endfunction()
+
+# An imported target <target> for a header-only use of a C library, its
+# header found or the configure step stopped.
+function(qlx_require_header target debian header)
+  string(MAKE_C_IDENTIFIER "QLX_HEADER_${header}" var)
+  find_path(${var} ${header})
+  if(NOT ${var})
+    message(FATAL_ERROR "${header} not found: install the Debian package ${debian} "
+                        "(as root: bash tools/setup.sh)")
+  endif()
+  if(NOT TARGET ${target})
+    add_library(${target} INTERFACE IMPORTED GLOBAL)
+    target_include_directories(${target} SYSTEM INTERFACE ${${var}})
+  endif()
+endfunction()

@@ -13,7 +13,7 @@
 set -euo pipefail
 
 # The programs and tools (a build with -DBUILD_TESTING=OFF).
-build=(cmake g++ make nlohmann-json3-dev libcli11-dev)
+build=(cmake g++ make nlohmann-json3-dev libcli11-dev libxxhash-dev)
 # The tests: GoogleTest, /usr/bin/time for the benchmarks, clang with
 # libFuzzer for the fuzz workflow, dpkg-shlibdeps for the package the
 # install test builds.

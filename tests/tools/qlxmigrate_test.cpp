@@ -323,7 +323,7 @@ TEST_F(BoardsTest, CheckSaysWhatStandsInTheWay) {
     SCOPED_TRACE(c.name);
     fs::remove_all(tree_.path("board"));
     const std::string board = (this->*c.board)();
-    ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+    ASSERT_EQ(Migrate({"plan", "--force", "-o", "plan.txt", board}).exit_code, 0);
     std::string plan = ReadText(tree_.path("work/plan.txt"));
     for (const auto& [from, to] : c.edits) plan = ReplaceAll(plan, from, to);
     WriteText(tree_.path("work/plan.txt"), plan);
