@@ -443,7 +443,10 @@ TEST_F(QlxmigrateTest, SecondRunRefusedWithoutAllowAppend) {
   EXPECT_EQ(again.exit_code, 1) << again;
   EXPECT_NE(again.out.find("MSGH001.BBS, which already holds 4 records"), std::string::npos) << again;
   EXPECT_NE(again.out.find("FILE010.BBS, which already holds 4 records"), std::string::npos) << again;
-  EXPECT_NE(again.out.find("--allow-append"), std::string::npos) << again;
+  // The way back first: the report folder whose restore undoes the run.
+  const size_t restore = again.out.find("undo the earlier run with qlxmigrate restore " + tree_.path("work/first"));
+  EXPECT_NE(restore, std::string::npos) << again;
+  EXPECT_GT(again.out.find("--allow-append"), restore) << again;
   EXPECT_FALSE(fs::exists(tree_.path("work/second")));
   EXPECT_EQ(tree_.Snapshot("board"), installed);
   EXPECT_EQ(Migrate({"check", plan}).exit_code, 1);
@@ -482,6 +485,16 @@ TEST_F(QlxmigrateTest, FailingStepStopsTheRunAndRestoreBringsBackTheInstallation
   EXPECT_EQ(restore.exit_code, 0) << restore;
   EXPECT_NE(restore.out.find("puts back"), std::string::npos) << restore;
   EXPECT_EQ(tree_.Snapshot("board"), earlier);
+
+  // Each report folder with when, its plan, its result and the way back.
+  harness::RunResult status = Migrate({"status"});
+  EXPECT_EQ(status.exit_code, 0) << status;
+  const std::string first = tree_.path("work/first"), failed = tree_.path("work/failed");
+  for (const std::string& line : std::vector<std::string>{first + "\n  started 20", "  finished: every step ended with 0",
+        "  undo: qlxmigrate restore " + first + "\n", failed + "\n  started 20",
+        "  restored 20", "  undo: nothing to undo\n", ", plan " + plan + ", installation " + tree_.path("board/QLX")})
+    EXPECT_NE(status.out.find(line), std::string::npos) << line << "\n" << status;
+  EXPECT_LT(status.out.find(first), status.out.find(failed)) << "in the order they were started";
 }
 
 TEST_F(QlxmigrateTest, RestoreRemovesWhatAFirstRunCreated) {
@@ -501,6 +514,20 @@ TEST_F(QlxmigrateTest, RestoreRemovesWhatAFirstRunCreated) {
   for (const auto& e : fs::recursive_directory_iterator(tree_.path("board")))
     folders_after.push_back(e.path());
   EXPECT_EQ(folders_after.size(), folders_before.size()) << "the folders the run made are gone too";
+}
+
+// An edited plan is never replaced by a new one without --force.
+TEST_F(QlxmigrateTest, PlanIntoAnExistingFileNeedsForce) {
+  const std::string board = FullBoard();
+  WriteText(tree_.path("work/plan.txt"), "# edited by hand\n");
+  harness::RunResult refused = Migrate({"plan", "-o", "plan.txt", board});
+  EXPECT_EQ(refused.exit_code, 1) << refused;
+  EXPECT_NE(refused.err.find("plan.txt exists: give another file, or --force to replace it"), std::string::npos)
+      << refused;
+  EXPECT_EQ(ReadText(tree_.path("work/plan.txt")), "# edited by hand\n");
+  harness::RunResult forced = Migrate({"plan", "-o", "plan.txt", "--force", board});
+  EXPECT_EQ(forced.exit_code, 0) << forced;
+  EXPECT_NE(ReadText(tree_.path("work/plan.txt")).find("kolvaru 'C:\\RBBS\\USERS'"), std::string::npos);
 }
 
 TEST_F(QlxmigrateTest, MissingSourceFailsCheckAndChangesNothing) {

@@ -67,7 +67,8 @@ std::string RunOutcome(const Journal& j, bool running) {
   if (j.state == kFailed) return last ? "failed at " + StepOf(j, *last) + ": " + j.result : "failed: " + j.result;
   if (!last) return running ? j.state : "interrupted before its first step: nothing was changed";
   if (running) return "running " + StepOf(j, *last);
-  return "interrupted at " + StepOf(j, *last) + (last->state == StepState::kEnded ? ", which had ended" : "");
+  if (last->state == StepState::kEnded) return "interrupted after " + StepOf(j, *last) + ", before its report";
+  return "interrupted at " + StepOf(j, *last);
 }
 
 bool NeedsRestore(const Journal& j) { return !j.steps.empty() && j.restore_state != kRestoreDone; }
