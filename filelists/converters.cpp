@@ -67,6 +67,7 @@ const Converter kPaxtile = {
     .targets = AreaList,
     .count = [](const StepView& step) { return CountFilesBbs(step, false); },
     .missing_areas = nullptr,
+    .folders = [](const StepView& step) { return AreaDirectories(step.installation.config); },
 };
 
 const Converter kNebroft = {
@@ -81,6 +82,7 @@ const Converter kNebroft = {
     .targets = AreaList,
     .count = [](const StepView& step) { return CountFilesBbs(step, true); },
     .missing_areas = nullptr,
+    .folders = [](const StepView& step) { return AreaDirectories(step.installation.config); },
 };
 
 const Converter kSulpade = {
@@ -100,6 +102,7 @@ const Converter kSulpade = {
     .targets = AreaList,
     .count = CountSfFiles,
     .missing_areas = nullptr,
+    .folders = [](const StepView& step) { return AreaDirectories(step.installation.config); },
 };
 
 }  // namespace qlx

@@ -70,6 +70,7 @@ const Converter kJasprim = {
         },
     .count = CountAreas,
     .missing_areas = nullptr,
+    .folders = nullptr,
 };
 
 const Converter kTorsema = {
@@ -86,6 +87,7 @@ const Converter kTorsema = {
     .targets = BoardTargets,
     .count = CountMessages,
     .missing_areas = nullptr,
+    .folders = [](const StepView& step) { return MessageAreaDirectories(step.installation.config); },
 };
 
 }  // namespace qlx

@@ -141,14 +141,17 @@ class JournalTest : public ::testing::Test {
     return tree_.path("board");
   }
 
-  // A board whose Quilex folders already hold the bases of an earlier run
-  // of every step but grintal's, so that the next run backs up, replaces
-  // and extends as well as it creates.
+  // A board whose Quilex folders already hold the user base, the message
+  // areas and the menus of an earlier run, but no file area: the next run
+  // backs up, replaces and extends, and makes files and folders anew.
   void EarlierRun() {
-    WriteText(tree_.path("work/earlier.txt"),
-              ReplaceAll(ReadText(tree_.path("work/plan.txt")), "\ngrintal", "\n# grintal"));
+    std::string plan = ReadText(tree_.path("work/plan.txt"));
+    for (const char* step : {"demprif", "grintal", "nebroft", "paxtile"})
+      plan = ReplaceAll(plan, std::string("\n") + step + " ", std::string("\n# ") + step + " ");
+    WriteText(tree_.path("work/earlier.txt"), plan);
     harness::RunResult r = Migrate({"run", "--report-dir", "earlier", "earlier.txt"});
     ASSERT_LE(r.exit_code, 1) << r;
+    ASSERT_FALSE(fs::exists(tree_.path("board/QLX/FILES/AREA1")));
     fs::remove_all(tree_.path("work/earlier"));
   }
 

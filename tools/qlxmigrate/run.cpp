@@ -458,14 +458,28 @@ class Migration {
         before_[path] = std::nullopt;
         if (dos::LookAt(path).kind == dos::PathFacts::Kind::kFile) to_back_up.push_back(path);
       }
-      for (size_t cut = path.find('/', root.size() + 1); cut != std::string::npos; cut = path.find('/', cut + 1)) {
-        const std::string folder = path.substr(0, cut);
-        if (dos::LookAt(folder).kind == dos::PathFacts::Kind::kAbsent &&
-            std::find(new_folders.begin(), new_folders.end(), folder) == new_folders.end())
-          new_folders.push_back(folder);
-      }
+      NewFolders(root, path.substr(0, path.rfind('/')), new_folders);
+    }
+    // The folders it makes whatever it writes into them.
+    for (const std::string& planned : cs.files.folders) {
+      const std::string folder = PlainPath(planned);
+      const std::string root = FolderHolding(folder, folders_);
+      std::string why;
+      if (root.empty() || WayTo(root, folder, true, why) != Way::kClear) continue;
+      NewFolders(root, folder, new_folders);
     }
     return true;
+  }
+
+  // The folders from below `root` down to `folder` that are not there.
+  static void NewFolders(const std::string& root, const std::string& folder, std::vector<std::string>& new_folders) {
+    for (size_t cut = folder.find('/', root.size() + 1);; cut = folder.find('/', cut + 1)) {
+      const std::string one = folder.substr(0, cut);
+      if (dos::LookAt(one).kind == dos::PathFacts::Kind::kAbsent &&
+          std::find(new_folders.begin(), new_folders.end(), one) == new_folders.end())
+        new_folders.push_back(one);
+      if (cut == std::string::npos) return;
+    }
   }
 
   // What a file holds now; its content hashed again only when its size or

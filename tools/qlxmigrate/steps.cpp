@@ -63,6 +63,9 @@ StepFiles FilesOf(const Step& step, const InstallationState& installation) {
     std::string planned = posix.empty() ? PlannedPath(t.text, installation) : posix;
     f.targets.push_back({std::move(t.text), std::move(posix), t.use, std::move(planned)});
   }
+  if (c->folders != nullptr)
+    for (const std::string& folder : c->folders(view))
+      if (std::string planned = PlannedPath(folder, installation); !planned.empty()) f.folders.push_back(planned);
   return f;
 }
 

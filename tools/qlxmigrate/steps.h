@@ -32,6 +32,8 @@ struct Target {
 struct StepFiles {
   std::vector<Source> sources;
   std::vector<Target> targets;        // empty when no configuration was read
+  // The folders it makes where missing, as Target::planned says them.
+  std::vector<std::string> folders;
   std::vector<std::string> problems;  // in the step's arguments
 };
 
