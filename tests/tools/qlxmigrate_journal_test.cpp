@@ -130,7 +130,8 @@ class JournalTest : public ::testing::Test {
     harness::RunResult r = harness::Run("qlxsample", {tree_.path("board")}, {});
     EXPECT_EQ(r.exit_code, 0) << r;
     if (large) {
-      r = harness::Run("filebases_bench_data", {"master", tree_.path("board/RBBS/MASTER.DIR"), "100000", "400"}, {});
+      r = harness::Run("filebases_bench_data",
+                       {"master", tree_.path("board/RBBS/MASTER.DIR"), "100000", "400"}, {});
       EXPECT_EQ(r.exit_code, 0) << r;
     }
     EXPECT_EQ(Migrate({"plan", "-o", "plan.txt", tree_.path("board")}).exit_code, 0);
@@ -156,7 +157,9 @@ class JournalTest : public ::testing::Test {
   }
 
   Json Journal(const std::string& report) { return Json::parse(ReadText(report + "/manifest.json")); }
-  void SetJournal(const std::string& report, const Json& j) { WriteText(report + "/manifest.json", j.dump(1)); }
+  void SetJournal(const std::string& report, const Json& j) {
+    WriteText(report + "/manifest.json", j.dump(1));
+  }
 
   std::string Lock() { return tree_.path("board/QLX/QLXMIGRATE.LCK"); }
 
@@ -195,7 +198,8 @@ TEST_F(JournalTest, TamperedReportFolderIsRefusedAndNothingChanges) {
   };
   const Case cases[] = {
       {"a created file outside the installation",
-       add_file({{"path", outside + "/secret.txt"}, {"before", nullptr}, {"foreseen", true}, {"after", nullptr}}),
+       add_file(
+           {{"path", outside + "/secret.txt"}, {"before", nullptr}, {"foreseen", true}, {"after", nullptr}}),
        "/outside/secret.txt lies outside the installation's folders"},
       {"a backup of an outside file",
        [&](const std::string& report) {
@@ -214,7 +218,8 @@ TEST_F(JournalTest, TamperedReportFolderIsRefusedAndNothingChanges) {
        [&](const std::string& report) {
          Json j = Journal(report);
          j["installation"]["folders"].push_back({{"path", outside}});
-         j["steps"][0]["files"].push_back({{"path", outside + "/secret.txt"}, {"before", nullptr}, {"foreseen", true}});
+         j["steps"][0]["files"].push_back(
+             {{"path", outside + "/secret.txt"}, {"before", nullptr}, {"foreseen", true}});
          SetJournal(report, j);
        },
        "the installation's folders are not those that the run's plan (plan.txt) finds"},
@@ -266,7 +271,9 @@ TEST_F(JournalTest, TamperedReportFolderIsRefusedAndNothingChanges) {
       fs::remove_all(board);
       fs::remove_all(tree_.path("work/case"));
       ASSERT_EQ(harness::Run("/bin/cp", {"-a", pristine, board}, {}).exit_code, 0);
-      ASSERT_EQ(harness::Run("/bin/cp", {"-a", tree_.path("work/second"), tree_.path("work/case")}, {}).exit_code, 0);
+      ASSERT_EQ(
+          harness::Run("/bin/cp", {"-a", tree_.path("work/second"), tree_.path("work/case")}, {}).exit_code,
+          0);
       c.tamper(tree_.path("work/case"));
       const Tree installation = TreeOf(board), elsewhere = TreeOf(outside);
       std::vector<std::string> args = {"restore", "case"};
@@ -390,7 +397,8 @@ TEST_F(JournalTest, TwoRunsAtOnceOneIsRefusedNamingTheOther) {
 pid_t StartRun(const std::string& cwd, const std::vector<std::string>& args) {
   std::vector<std::string> texts = {harness::ProgramPath("qlxmigrate")};
   texts.insert(texts.end(), args.begin(), args.end());
-  const std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  const std::string path =
+      std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
   std::vector<char*> argv, envp = {const_cast<char*>(path.c_str()), nullptr};
   for (std::string& t : texts) argv.push_back(t.data());
   argv.push_back(nullptr);
@@ -478,7 +486,8 @@ TEST_F(JournalTest, KillAtAnyMomentIsUndoneByRestore) {
     std::this_thread::sleep_for(m.after);
     kill(pid, SIGKILL);
     if (!ended) waitpid(pid, &status, 0);
-    while (Locked(Lock()) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (Locked(Lock()) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(Locked(Lock())) << "a step of the killed run still holds the installation";
     if (m.after.count() == 150) {
       harness::RunResult status_now = Migrate({"status"});

@@ -444,7 +444,8 @@ TEST_F(QlxmigrateTest, SecondRunRefusedWithoutAllowAppend) {
   EXPECT_NE(again.out.find("MSGH001.BBS, which already holds 4 records"), std::string::npos) << again;
   EXPECT_NE(again.out.find("FILE010.BBS, which already holds 4 records"), std::string::npos) << again;
   // The way back first: the report folder whose restore undoes the run.
-  const size_t restore = again.out.find("undo the earlier run with qlxmigrate restore " + tree_.path("work/first"));
+  const size_t restore =
+      again.out.find("undo the earlier run with qlxmigrate restore " + tree_.path("work/first"));
   EXPECT_NE(restore, std::string::npos) << again;
   EXPECT_GT(again.out.find("--allow-append"), restore) << again;
   EXPECT_FALSE(fs::exists(tree_.path("work/second")));
@@ -490,9 +491,10 @@ TEST_F(QlxmigrateTest, FailingStepStopsTheRunAndRestoreBringsBackTheInstallation
   harness::RunResult status = Migrate({"status"});
   EXPECT_EQ(status.exit_code, 0) << status;
   const std::string first = tree_.path("work/first"), failed = tree_.path("work/failed");
-  for (const std::string& line : std::vector<std::string>{first + "\n  started 20", "  finished: every step ended with 0",
-        "  undo: qlxmigrate restore " + first + "\n", failed + "\n  started 20",
-        "  restored 20", "  undo: nothing to undo\n", ", plan " + plan + ", installation " + tree_.path("board/QLX")})
+  for (const std::string& line : std::vector<std::string>{
+           first + "\n  started 20", "  finished: every step ended with 0",
+           "  undo: qlxmigrate restore " + first + "\n", failed + "\n  started 20", "  restored 20",
+           "  undo: nothing to undo\n", ", plan " + plan + ", installation " + tree_.path("board/QLX")})
     EXPECT_NE(status.out.find(line), std::string::npos) << line << "\n" << status;
   EXPECT_LT(status.out.find(first), status.out.find(failed)) << "in the order they were started";
 }
@@ -522,7 +524,8 @@ TEST_F(QlxmigrateTest, PlanIntoAnExistingFileNeedsForce) {
   WriteText(tree_.path("work/plan.txt"), "# edited by hand\n");
   harness::RunResult refused = Migrate({"plan", "-o", "plan.txt", board});
   EXPECT_EQ(refused.exit_code, 1) << refused;
-  EXPECT_NE(refused.err.find("plan.txt exists: give another file, or --force to replace it"), std::string::npos)
+  EXPECT_NE(refused.err.find("plan.txt exists: give another file, or --force to replace it"),
+            std::string::npos)
       << refused;
   EXPECT_EQ(ReadText(tree_.path("work/plan.txt")), "# edited by hand\n");
   harness::RunResult forced = Migrate({"plan", "-o", "plan.txt", "--force", board});

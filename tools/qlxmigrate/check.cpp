@@ -226,8 +226,9 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
         else if (to_restore.empty())
           r.problems.push_back(what + ": a second run adds them again (--allow-append to extend it)");
         else
-          r.problems.push_back(what + ": a second run adds them again: undo the earlier run with qlxmigrate restore " +
-                               to_restore + ", or extend it with --allow-append");
+          r.problems.push_back(
+              what + ": a second run adds them again: undo the earlier run with qlxmigrate restore " +
+              to_restore + ", or extend it with --allow-append");
       }
     }
     r.steps.push_back(std::move(c));

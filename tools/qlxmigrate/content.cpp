@@ -40,7 +40,8 @@ Content Made(const dos::RegularFileFacts& facts, const Hash& hash) {
 std::optional<Content> ContentOf(const std::string& posix, std::string& error) {
   Hash hash;
   dos::RegularFileFacts facts;
-  if (!dos::ReadRegularFileInChunks(posix, false, [&](std::string_view run) { hash.Add(run); }, facts, error)) {
+  if (!dos::ReadRegularFileInChunks(
+          posix, false, [&](std::string_view run) { hash.Add(run); }, facts, error)) {
     error = posix + ": " + error;
     return std::nullopt;
   }
@@ -50,7 +51,8 @@ std::optional<Content> ContentOf(const std::string& posix, std::string& error) {
 std::optional<Content> CopyWithContent(const std::string& from, const std::string& to, std::string& error) {
   Hash hash;
   dos::RegularFileFacts facts;
-  if (!dos::CopyFileOver(from, to, [&](std::string_view run) { hash.Add(run); }, facts, error))
+  if (!dos::CopyFileOver(
+          from, to, [&](std::string_view run) { hash.Add(run); }, facts, error))
     return std::nullopt;
   return Made(facts, hash);
 }

@@ -133,7 +133,8 @@ Json JournalJson(const Journal& journal) {
 }
 
 void JournalFrom(const Json& j, Journal& journal) {
-  if (j.at("journal").get<std::string>() != kFormat) throw std::invalid_argument("not a journal of this qlxmigrate");
+  if (j.at("journal").get<std::string>() != kFormat)
+    throw std::invalid_argument("not a journal of this qlxmigrate");
   journal.pid = j.at("pid").get<int>();
   journal.started = j.at("started").get<std::string>();
   journal.plan = GetName(j, "plan");
@@ -145,8 +146,8 @@ void JournalFrom(const Json& j, Journal& journal) {
   for (const Json& t : j.at("folder_times"))
     journal.folder_times.emplace_back(GetName(t, "path"), t.at("mtime_ns").get<int64_t>());
   journal.state = j.at("state").get<std::string>();
-  if (journal.state != kChecking && journal.state != kBackingUp && journal.state != kRunning && journal.state != kFinished &&
-      journal.state != kFailed)
+  if (journal.state != kChecking && journal.state != kBackingUp && journal.state != kRunning &&
+      journal.state != kFinished && journal.state != kFailed)
     throw std::invalid_argument("a run in the state \"" + journal.state + "\"");
   journal.step_count = j.at("step_count").get<size_t>();
   journal.result = j.at("result").get<std::string>();

@@ -46,8 +46,9 @@ bool WritePlan(const std::string& output, const std::string& text, bool force, s
   std::FILE* out = std::fopen(output.c_str(), "wx");
   if (out == nullptr) {
     std::error_code ec;
-    error = fs::exists(fs::symlink_status(output, ec)) ? output + " exists: give another file, or --force to replace it"
-                                                       : output + " cannot be written";
+    error = fs::exists(fs::symlink_status(output, ec))
+                ? output + " exists: give another file, or --force to replace it"
+                : output + " cannot be written";
     return false;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
@@ -138,8 +139,8 @@ int main(int argc, char** argv) try {
   restore->add_option("REPORT-DIR", restore_options.report_dir, "the run's report folder")->required();
 
   std::string status_folder = ".";
-  CLI::App* status =
-      app.add_subcommand("status", "list the report folders in a folder: each run's result and how to undo it");
+  CLI::App* status = app.add_subcommand(
+      "status", "list the report folders in a folder: each run's result and how to undo it");
   status->add_option("FOLDER", status_folder, "where the report folders are (default: the current folder)");
 
   CLI::App* converters =

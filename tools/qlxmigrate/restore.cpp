@@ -36,7 +36,7 @@ struct FileAction {
   std::optional<Content> before;  // nullopt: the run made it
   bool checked = false;           // the run's last step on it ended: `after` is what it left
   std::optional<Content> after;
-  size_t step = 0;                // the last step that named it
+  size_t step = 0;  // the last step that named it
 };
 
 std::string Plural(size_t n, const char* one, const char* many) {
@@ -99,7 +99,8 @@ class Reading {
   // plan (kept in the report folder) finds them now.
   void CheckInstallation() {
     for (const std::string& f : j_.folders)
-      if (!IsPlainAbsolute(f) || f == "/") problems_.push_back("the installation's folder " + CommentText(f) + " is no absolute, normal path");
+      if (!IsPlainAbsolute(f) || f == "/")
+        problems_.push_back("the installation's folder " + CommentText(f) + " is no absolute, normal path");
     if (std::find(j_.folders.begin(), j_.folders.end(), j_.system) == j_.folders.end() ||
         j_.lock != LockPath(j_.system))
       problems_.push_back("the installation's system folder and lock are not among its folders");
@@ -123,8 +124,8 @@ class Reading {
 
 // Why a file, its backup or a folder cannot be reached without a link.
 std::vector<std::string> NotReachable(const fs::path& report, const Journal& j,
-                                       const std::vector<FileAction>& files,
-                                       const std::vector<std::string>& new_folders) {
+                                      const std::vector<FileAction>& files,
+                                      const std::vector<std::string>& new_folders) {
   std::vector<std::string> problems;
   const std::string backups = (report / "backup").string();
   const auto note = [&](std::string problem) {
@@ -166,7 +167,8 @@ std::string Difference(const std::optional<Content>& now, bool other, const std:
   if (!now && !want) return {};
   if (!now) return "is gone";
   if (!want) return "was made anew";
-  if (now->size != want->size) return "holds " + std::to_string(now->size) + " bytes, not " + std::to_string(want->size);
+  if (now->size != want->size)
+    return "holds " + std::to_string(now->size) + " bytes, not " + std::to_string(want->size);
   if (now->mtime_ns != want->mtime_ns) return "has another time";
   if (now->xxh3 != want->xxh3) return "holds other bytes";
   return {};
@@ -195,10 +197,11 @@ class Restoration {
       return Refuse(2, "backups differ from what the run backed up", damaged);
     std::vector<std::string> changed = Changed();
     if (!changed.empty() && !o_.force)
-      return Refuse(1,
-                    Plural(changed.size(), "file has", "files have") +
-                        " changed since the run left them (--force puts back the state before the run anyway)",
-                    changed);
+      return Refuse(
+          1,
+          Plural(changed.size(), "file has", "files have") +
+              " changed since the run left them (--force puts back the state before the run anyway)",
+          changed);
     for (const std::string& c : changed) std::cout << "changed since the run, put back anyway: " << c << "\n";
     Tell();
     if (o_.dry_run) return 0;
@@ -219,11 +222,12 @@ class Restoration {
       return 1;
     }
     j_.restore_state = kRestoreDone;
-    if (!SaveJournal(report_, j_, error)) std::cerr << "qlxmigrate: the journal cannot be marked restored: " << error << "\n";
+    if (!SaveJournal(report_, j_, error))
+      std::cerr << "qlxmigrate: the journal cannot be marked restored: " << error << "\n";
     // The lock file goes, and with it the system folder's time once more.
     lock_.Release(SystemTime());
-    std::cout << "restored: " << Plural(put_back_, "file", "files") << " put back and verified, "
-              << removed_ << " removed, " << Plural(folders_removed_, "folder", "folders") << " removed\n";
+    std::cout << "restored: " << Plural(put_back_, "file", "files") << " put back and verified, " << removed_
+              << " removed, " << Plural(folders_removed_, "folder", "folders") << " removed\n";
     return 0;
   }
 
@@ -245,7 +249,8 @@ class Restoration {
       std::optional<Content> c = ContentOf(BackupPath(report_, f.path).string(), error);
       if (!c) damaged.push_back(error);
       else if (c->size != f.before->size || c->xxh3 != f.before->xxh3)
-        damaged.push_back(BackupPath(report_, f.path).string() + ": not the bytes of " + f.path + " before the run");
+        damaged.push_back(BackupPath(report_, f.path).string() + ": not the bytes of " + f.path +
+                          " before the run");
     }
     return damaged;
   }
@@ -279,7 +284,8 @@ class Restoration {
     std::cout << will << (o_.dry_run ? "remove " : "removes ") << Plural(gone.size(), "file", "files")
               << " the run may have made, where there:\n";
     for (const FileAction* f : gone) std::cout << "  " << CommentText(f->path) << "\n";
-    std::cout << will << (o_.dry_run ? "remove " : "removes ") << Plural(new_folders_.size(), "folder", "folders")
+    std::cout << will << (o_.dry_run ? "remove " : "removes ")
+              << Plural(new_folders_.size(), "folder", "folders")
               << " the run may have made, where there and empty:\n";
     for (const std::string& d : new_folders_) std::cout << "  " << CommentText(d) << "\n";
     std::cout << will << (o_.dry_run ? "put back " : "puts back ") << "the times of "

@@ -196,8 +196,9 @@ int CheckCommand(const std::string& plan_path, bool allow_append) {
   }
   const InstallationState found = FindInstallation(PlaceOf(plan));
   const std::string system = found.system.exists ? PlainPath(found.system.posix) : std::string();
-  CheckResult c = CheckPlan(plan, problems, allow_append,
-                            system.empty() ? std::string() : NewestToRestore(dos::CurrentDirectory(), system));
+  CheckResult c =
+      CheckPlan(plan, problems, allow_append,
+                system.empty() ? std::string() : NewestToRestore(dos::CurrentDirectory(), system));
   if (std::optional<Holder> holder = system.empty() ? std::nullopt : CurrentHolder(system))
     c.notes.push_back("the installation is in use by " + Describe(*holder) + ": a run now is refused");
   std::cout << "qlxmigrate check " << plan_path << "\n";
@@ -472,7 +473,8 @@ class Migration {
   }
 
   // The folders from below `root` down to `folder` that are not there.
-  static void NewFolders(const std::string& root, const std::string& folder, std::vector<std::string>& new_folders) {
+  static void NewFolders(const std::string& root, const std::string& folder,
+                         std::vector<std::string>& new_folders) {
     for (size_t cut = folder.find('/', root.size() + 1);; cut = folder.find('/', cut + 1)) {
       const std::string one = folder.substr(0, cut);
       if (dos::LookAt(one).kind == dos::PathFacts::Kind::kAbsent &&
@@ -524,7 +526,8 @@ class Migration {
     js.exit_code = !r.started ? -1 : r.signal ? 128 + r.signal : r.exit_code;
     js.signal = r.signal;
     for (const auto& [path, state] : after)
-      if (!start_.count(path) && journaled_.insert(path).second) js.files.push_back({path, std::nullopt, false, false, std::nullopt});
+      if (!start_.count(path) && journaled_.insert(path).second)
+        js.files.push_back({path, std::nullopt, false, false, std::nullopt});
     for (const std::string& d : after_folders)
       if (!start_folders_.count(d) && journaled_folders_.insert(d).second) js.new_folders.push_back(d);
     for (JournalFile& f : js.files) {
@@ -563,8 +566,8 @@ class Migration {
       journal_.steps.pop_back();
       s["started"] = false;
       s["error"] = JsonText("the journal cannot be written: " + journal_error);
-      std::cout << "step " << i + 1 << "/" << checked_.steps.size() << ": " << command << "\n  not started: "
-                << s["error"].get<std::string>() << std::endl;
+      std::cout << "step " << i + 1 << "/" << checked_.steps.size() << ": " << command
+                << "\n  not started: " << s["error"].get<std::string>() << std::endl;
       steps_.push_back(std::move(s));
       steps_ok_ = false;
       return before;
@@ -658,8 +661,8 @@ class Migration {
   std::map<size_t, std::vector<std::string>> step_files_, step_folders_;  // by step index
   // Every file and folder that the entry of a step started so far names.
   std::set<std::string> journaled_, journaled_folders_;
-  std::map<std::string, std::optional<Content>> before_;       // each file's state before the run
-  std::map<std::string, Content> known_;                       // the last content hashed of a file
+  std::map<std::string, std::optional<Content>> before_;  // each file's state before the run
+  std::map<std::string, Content> known_;                  // the last content hashed of a file
   Json steps_ = Json::array();
   bool steps_ok_ = true;
 };

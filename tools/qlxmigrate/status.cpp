@@ -61,13 +61,16 @@ bool RunningNow(const Journal& j, const fs::path& folder) {
 
 std::string RunOutcome(const Journal& j, bool running) {
   if (j.restore_state == kRestoreDone) return "restored " + j.restored_at;
-  if (j.restore_state == kRestoreStarted) return "restore interrupted (" + j.restored_at + "): restore it again";
+  if (j.restore_state == kRestoreStarted)
+    return "restore interrupted (" + j.restored_at + "): restore it again";
   const JournalStep* last = LastStep(j);
   if (j.state == kFinished) return "finished: " + j.result;
-  if (j.state == kFailed) return last ? "failed at " + StepOf(j, *last) + ": " + j.result : "failed: " + j.result;
+  if (j.state == kFailed)
+    return last ? "failed at " + StepOf(j, *last) + ": " + j.result : "failed: " + j.result;
   if (!last) return running ? j.state : "interrupted before its first step: nothing was changed";
   if (running) return "running " + StepOf(j, *last);
-  if (last->state == StepState::kEnded) return "interrupted after " + StepOf(j, *last) + ", before its report";
+  if (last->state == StepState::kEnded)
+    return "interrupted after " + StepOf(j, *last) + ", before its report";
   return "interrupted at " + StepOf(j, *last);
 }
 
@@ -92,8 +95,10 @@ int StatusCommand(const std::string& folder) {
     std::cout << "  started " << j.started << ", plan " << CommentText(j.plan) << ", installation "
               << CommentText(j.system) << "\n"
               << "  " << CommentText(RunOutcome(j, running)) << "\n";
-    if (running) std::cout << "  undo: once it has ended, qlxmigrate restore " << CommentText(f.folder.string()) << "\n";
-    else if (NeedsRestore(j)) std::cout << "  undo: qlxmigrate restore " << CommentText(f.folder.string()) << "\n";
+    if (running)
+      std::cout << "  undo: once it has ended, qlxmigrate restore " << CommentText(f.folder.string()) << "\n";
+    else if (NeedsRestore(j))
+      std::cout << "  undo: qlxmigrate restore " << CommentText(f.folder.string()) << "\n";
     else std::cout << "  undo: nothing to undo\n";
   }
   return 0;

@@ -65,7 +65,8 @@ StepFiles FilesOf(const Step& step, const InstallationState& installation) {
   }
   if (c->folders != nullptr)
     for (const std::string& folder : c->folders(view))
-      if (std::string planned = PlannedPath(folder, installation); !planned.empty()) f.folders.push_back(planned);
+      if (std::string planned = PlannedPath(folder, installation); !planned.empty())
+        f.folders.push_back(planned);
   return f;
 }
 
