@@ -52,6 +52,15 @@ struct NewFile {
     fd = -1;
     return done == 0;
   }
+  // Renamed over `to`, where it stays.
+  bool RenameOver(const std::string& to, std::string& error) {
+    if (::rename(path.c_str(), to.c_str()) != 0) {
+      error = Reason(to);
+      return false;
+    }
+    keep = true;
+    return true;
+  }
 };
 
 }  // namespace
@@ -75,12 +84,7 @@ bool WriteFileAtomically(const std::string& posix_path, std::string_view bytes, 
     error = Reason(temp.path);
     return false;
   }
-  if (::rename(temp.path.c_str(), posix_path.c_str()) != 0) {
-    error = Reason(posix_path);
-    return false;
-  }
-  temp.keep = true;
-  return SyncPath(FolderOf(posix_path), error);
+  return temp.RenameOver(posix_path, error) && SyncPath(FolderOf(posix_path), error);
 }
 
 bool CopyFileOver(const std::string& from, const std::string& to,
@@ -123,12 +127,7 @@ bool CopyFileOver(const std::string& from, const std::string& to,
     error = Reason(temp.path);
     return false;
   }
-  if (::rename(temp.path.c_str(), to.c_str()) != 0) {
-    error = Reason(to);
-    return false;
-  }
-  temp.keep = true;
-  return true;
+  return temp.RenameOver(to, error);
 }
 
 PathFacts LookAt(const std::string& posix_path, std::string* error) {

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/harness/harness.h"
+#include "tests/tools/text_files.h"
 
 namespace {
 
@@ -31,23 +32,9 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
+using tools_test::ReadText;
+using tools_test::ReplaceAll;
+using tools_test::WriteText;
 
 // Everything below a folder as lstat sees it, links not followed: each
 // entry's kind, bytes (a link's target) and modification time.
