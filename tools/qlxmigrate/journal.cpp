@@ -100,7 +100,10 @@ JournalStep StepFrom(const Json& j) {
 }
 
 Json JournalJson(const Journal& journal) {
-  Json j = {{"journal", kFormat}, {"pid", journal.pid}, {"started", journal.started}};
+  Json j = {{"journal", kFormat},
+            {"pid", journal.pid},
+            {"started", journal.started},
+            {"started_ns", journal.started_ns}};
   PutName(j, "plan", journal.plan);
   PutName(j, "report_folder", journal.report_folder);
   Json inst = Json::object();
@@ -137,6 +140,7 @@ void JournalFrom(const Json& j, Journal& journal) {
     throw std::invalid_argument("not a journal of this qlxmigrate");
   journal.pid = j.at("pid").get<int>();
   journal.started = j.at("started").get<std::string>();
+  journal.started_ns = j.at("started_ns").get<int64_t>();
   journal.plan = GetName(j, "plan");
   journal.report_folder = GetName(j, "report_folder");
   const Json& inst = j.at("installation");

@@ -64,6 +64,7 @@ inline constexpr const char* kRestoreDone = "done";
 struct Journal {
   int pid = 0;
   std::string started;  // "2026-01-02 10:00:00", local time
+  int64_t started_ns = 0;  // since 1970, UTC: runs in order
   std::string plan;
   std::string report_folder;
   // The installation: its system folder, every folder a step writes below

@@ -235,6 +235,9 @@ class Migration {
     holder_.report_folder = report_.string();
     journal_.pid = holder_.pid;
     journal_.started = holder_.started;
+    journal_.started_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
     journal_.plan = holder_.plan;
     journal_.report_folder = report_.string();
     journal_.system = system_;

@@ -47,7 +47,7 @@ std::vector<Found> ReportFolders(const std::string& folder, std::string& error) 
   }
   if (ec) error = base.string() + ": " + ec.message();
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return std::tie(a.journal.started, a.folder) < std::tie(b.journal.started, b.folder);
+    return std::tie(a.journal.started_ns, a.folder) < std::tie(b.journal.started_ns, b.folder);
   });
   return found;
 }
