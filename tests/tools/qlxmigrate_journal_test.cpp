@@ -99,6 +99,36 @@ bool Locked(const std::string& path) {
   return held;
 }
 
+// Starts a run in the folder, its console going nowhere; the process id.
+pid_t StartRun(const std::string& cwd, const std::vector<std::string>& args) {
+  std::vector<std::string> texts = {harness::ProgramPath("qlxmigrate")};
+  texts.insert(texts.end(), args.begin(), args.end());
+  const std::string path =
+      std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  std::vector<char*> argv, envp = {const_cast<char*>(path.c_str()), nullptr};
+  for (std::string& t : texts) argv.push_back(t.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(cwd.c_str()) != 0)
+      _exit(127);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Whether the report folder shows the sign: a path in it, or, for a name
+// that starts with '-', a step's console file ending so.
+bool Shows(const std::string& report, const std::string& sign) {
+  std::error_code ec;
+  if (!sign.starts_with("-")) return fs::exists(report + "/" + sign, ec);
+  for (fs::directory_iterator it(report + "/steps", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().ends_with(sign)) return true;
+  return false;
+}
+
 class JournalTest : public ::testing::Test {
  public:
   void SetUp() override { tree_.MakeDir("work"); }
@@ -344,7 +374,8 @@ TEST_F(JournalTest, FileChangedAfterTheRunIsNamedAndKeptWithoutForce) {
 }
 
 // Two runs of one plan started together: one runs, the other is refused
-// before it changes anything and names the one that runs.
+// before it changes anything and names the one that runs; so is a restore
+// while a run goes on.
 TEST_F(JournalTest, TwoRunsAtOnceOneIsRefusedNamingTheOther) {
   Board(true);
   const std::string headers = tree_.path("board/QLX/MSGS/AREA1/MSGH001.BBS");
@@ -378,36 +409,27 @@ TEST_F(JournalTest, TwoRunsAtOnceOneIsRefusedNamingTheOther) {
     EXPECT_FALSE(fs::exists(loser)) << "the refused run leaves no report folder";
     EXPECT_EQ(fs::file_size(headers), 4u * 186) << "the messages written once";
   }
-}
 
-// Starts a run in the folder, its console going nowhere; the process id.
-pid_t StartRun(const std::string& cwd, const std::vector<std::string>& args) {
-  std::vector<std::string> texts = {harness::ProgramPath("qlxmigrate")};
-  texts.insert(texts.end(), args.begin(), args.end());
-  const std::string path =
-      std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-  std::vector<char*> argv, envp = {const_cast<char*>(path.c_str()), nullptr};
-  for (std::string& t : texts) argv.push_back(t.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(cwd.c_str()) != 0)
-      _exit(127);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+  // A restore while a run holds the installation is refused too, and so
+  // is its dry run: both name the run.
+  const pid_t pid = StartRun(tree_.path("work"), {"run", "--allow-append", "--report-dir", "c", "plan.txt"});
+  ASSERT_GT(pid, 0);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!Shows(tree_.path("work/c"), "-grintal.out.txt") && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const char* dry : {"--dry-run", ""}) {
+    std::vector<std::string> args = {"restore", "c"};
+    if (*dry) args.insert(args.begin() + 1, dry);
+    harness::RunResult r = Migrate(args);
+    EXPECT_EQ(r.exit_code, 1) << r;
+    EXPECT_NE(r.err.find("nothing restored: the installation " + tree_.path("board/QLX") + " is in use by qlxmigrate run (pid " +
+                         std::to_string(pid) + ", started 20"),
+              std::string::npos)
+        << r;
   }
-  return pid;
-}
-
-// Whether the report folder shows the sign: a path in it, or, for a name
-// that starts with '-', a step's console file ending so.
-bool Shows(const std::string& report, const std::string& sign) {
-  std::error_code ec;
-  if (!sign.starts_with("-")) return fs::exists(report + "/" + sign, ec);
-  for (fs::directory_iterator it(report + "/steps", ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().ends_with(sign)) return true;
-  return false;
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1);
 }
 
 // SIGKILL of qlxmigrate at moments of each phase of a run (the journal

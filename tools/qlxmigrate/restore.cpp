@@ -186,7 +186,12 @@ class Restoration {
     Holder me{dos::ProcessId(), "restore", Stamp(dos::Now(), true), j_.plan, report_.string()};
     std::string error;
     untouched_time_ = dos::LookAt(j_.system).mtime_ns;
-    if (!o_.dry_run && !lock_.Take(j_.system, me, error)) return Refuse(1, error, {});
+    if (o_.dry_run) {
+      if (std::optional<Holder> holder = CurrentHolder(j_.system))
+        return Refuse(1, "the installation " + j_.system + " is in use by " + Describe(*holder), {});
+    } else if (!lock_.Take(j_.system, me, error)) {
+      return Refuse(1, error, {});
+    }
     if (j_.steps.empty()) {
       // Only the lock file may be left, if anything: it goes.
       lock_.Release(SystemTime());
@@ -289,7 +294,8 @@ class Restoration {
               << " the run may have made, where there and empty:\n";
     for (const std::string& d : new_folders_) std::cout << "  " << CommentText(d) << "\n";
     std::cout << will << (o_.dry_run ? "put back " : "puts back ") << "the times of "
-              << Plural(j_.folder_times.size(), "folder", "folders") << "\n";
+              << Plural(j_.folder_times.size(), "folder", "folders") << " as they were before the run:\n";
+    for (const auto& [path, ns] : j_.folder_times) std::cout << "  " << CommentText(path) << "\n";
     for (const FileAction& f : files_)
       if (!f.checked) {
         std::cout << "step " << f.step << " was stopped: its files are put back without a check\n";
