@@ -398,6 +398,7 @@ class Migration {
  private:
   static std::vector<std::string> PlainFolders(const std::vector<std::string>& folders) {
     std::vector<std::string> plain;
+    plain.reserve(folders.size());
     for (const std::string& f : folders) plain.push_back(PlainPath(f));
     return plain;
   }
