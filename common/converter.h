@@ -95,6 +95,10 @@ struct Converter {
   // Areas it will pass over because the board lacks their folders (may
   // be null: the converter has none).
   std::vector<AreaNote> (*missing_areas)(const StepView& step);
+  // The folders it makes where none of the name exists, whatever it then
+  // writes into them (the AREAn folders of the lists and message areas),
+  // as DOS texts from the configuration (may be null: it makes none).
+  std::vector<std::string> (*folders)(const StepView& step);
 };
 
 // Argument problems of a converter that takes its arguments as they come.

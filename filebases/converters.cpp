@@ -156,6 +156,7 @@ const Converter kDemprif = {
     .targets = DemprifTargets,
     .count = DemprifCount,
     .missing_areas = DemprifMissingAreas,
+    .folders = [](const StepView& step) { return AreaDirectories(step.installation.config, kRaAreaFolders); },
 };
 
 const Converter kHurmold = {
@@ -168,6 +169,7 @@ const Converter kHurmold = {
     .targets = FileAreaTables,
     .count = HurmoldCount,
     .missing_areas = HurmoldMissingAreas,
+    .folders = nullptr,
 };
 
 const Converter kGrintal = {
@@ -180,6 +182,7 @@ const Converter kGrintal = {
     .targets = GrintalTargets,
     .count = GrintalCount,
     .missing_areas = nullptr,
+    .folders = [](const StepView& step) { return AreaDirectories(step.installation.config); },
 };
 
 }  // namespace qlx

@@ -120,10 +120,7 @@ int Main() {
     ReportNothingConverted(NotFound("file base folder", RemoveBackslash(FileBasePath()), SearchError));
     return 0;
   }
-  // Areas 1 to 200 have their file lists here.
-  for (const char* area_directory : {"AREA1", "AREA2"}) {
-    if (!FileExists(FileBasePath() + area_directory)) dos::MakeDirectory(FileBasePath() + area_directory);
-  }
+  CreateAreaDirectories(kRaAreaFolders);
   const std::string ra_name = WithBackslash(dos::ParamStr(1)) + "FILES.RA";
 
   dos::RecordReader<RaFileAreaRecord> ra_file;

@@ -30,6 +30,8 @@ static_assert(offsetof(RaFileAreaRecord, SysopFlags) == 122);
 // Areas 1 to 200, whose file lists lie in AREA1 and AREA2: a longer
 // FILES.RA is read as its first 200 records.
 inline constexpr uint16_t kRaAreaCount = 200;
+// The AREAn folders of their file lists, 100 areas each.
+inline constexpr int kRaAreaFolders = 2;
 
 // Area n of FILES.RA into its FILEPATH.QLX record: the directory as the
 // tables keep it (trimmed, upper case, with its backslash, at most 60

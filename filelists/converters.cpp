@@ -69,6 +69,7 @@ constexpr Converter ListConverter(std::string_view name, std::string_view reads,
       .targets = AreaList,
       .count = count,
       .missing_areas = nullptr,
+      .folders = [](const StepView& step) { return AreaDirectories(step.installation.config); },
   };
 }
 
@@ -99,6 +100,7 @@ const Converter kSulpade = {
     .targets = AreaList,
     .count = CountSfFiles,
     .missing_areas = nullptr,
+    .folders = [](const StepView& step) { return AreaDirectories(step.installation.config); },
 };
 
 }  // namespace qlx

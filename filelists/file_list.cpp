@@ -6,6 +6,7 @@
 
 #include "common/config.h"
 #include "common/routines.h"
+#include "common/startup.h"
 #include "filelists/converters.h"
 #include "platform/dir.h"
 #include "platform/error.h"
@@ -88,11 +89,15 @@ FileListRecord NewFileListRecord() {
   return record;
 }
 
-void CreateAreaDirectories() {
-  for (int k = 1; k <= 4; ++k) {
-    std::string area_directory = FileBasePath() + "AREA" + NumberText(k);
+std::vector<std::string> AreaDirectories(const ConfigRecord& config, int count) {
+  std::vector<std::string> folders;
+  for (int k = 1; k <= count; ++k) folders.push_back(FileBasePath(config) + "AREA" + NumberText(k));
+  return folders;
+}
+
+void CreateAreaDirectories(int count) {
+  for (const std::string& area_directory : AreaDirectories(SystemConfig, count))
     if (!FileExists(area_directory)) dos::MakeDirectory(area_directory);
-  }
 }
 
 Tally FileListTally(bool keep_missing) {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/config.h"
 #include "common/converter.h"
 #include "common/diagnostics.h"
 #include "common/record.h"
@@ -43,10 +45,15 @@ inline constexpr std::string_view kFileListUploader = "Sysop";
 // fields 0 and Uploader "Sysop"; every other byte 0.
 FileListRecord NewFileListRecord();
 
-// Makes FileBasePath + AREA1 .. AREA4, in this order, wherever nothing of
-// that name exists yet (a plain file of the name counts as existing). A
-// failed creation ends the run with the run-time error.
-void CreateAreaDirectories();
+// FileBasePath + AREA1 .. AREA<count>: the folders of the file lists of
+// areas 1-100, 101-200 and so on.
+std::vector<std::string> AreaDirectories(const ConfigRecord& config, int count = 4);
+
+// Makes AreaDirectories of the run's configuration, in this order,
+// wherever nothing of that name exists yet (a plain file of the name
+// counts as existing). A failed creation ends the run with the run-time
+// error.
+void CreateAreaDirectories(int count = 4);
 
 // The file entry of one line of a text list of the FILES.BBS kind: the
 // name in columns 1 to 12 up to the first blank there, the description from

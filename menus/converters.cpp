@@ -44,6 +44,7 @@ const Converter kWentiko = {
     .targets = MenuTargets,
     .count = CountMenus,
     .missing_areas = nullptr,
+    .folders = nullptr,
 };
 
 }  // namespace qlx

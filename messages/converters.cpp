@@ -54,6 +54,7 @@ const Converter kJasprim = {
         },
     .count = CountAreas,
     .missing_areas = nullptr,
+    .folders = nullptr,
 };
 
 const Converter kTorsema = {
@@ -70,6 +71,7 @@ const Converter kTorsema = {
     .targets = BoardTargets,
     .count = CountMessages,
     .missing_areas = nullptr,
+    .folders = [](const StepView& step) { return MessageAreaDirectories(step.installation.config); },
 };
 
 }  // namespace qlx

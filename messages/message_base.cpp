@@ -35,11 +35,13 @@ std::string BoardFileName(const ConfigRecord& config, uint16_t area, BoardFileKi
   return Cut255(std::move(name));
 }
 
+std::vector<std::string> MessageAreaDirectories(const ConfigRecord& config) {
+  return {MessagePath(config) + "AREA1", MessagePath(config) + "AREA2"};
+}
+
 void CreateMessageAreaDirectories() {
-  for (int k = 1; k <= 2; ++k) {
-    std::string directory = MessagePath() + "AREA" + NumberText(k);
+  for (const std::string& directory : MessageAreaDirectories(SystemConfig))
     if (!FileExists(directory)) dos::MakeDirectory(directory);
-  }
 }
 
 namespace {

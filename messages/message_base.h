@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/config.h"
 #include "common/record.h"
@@ -87,7 +88,10 @@ enum class BoardFileKind { kHeader, kText };
 std::string BoardFileName(const ConfigRecord& config, uint16_t area, BoardFileKind kind);
 std::string BoardFileName(uint16_t area, BoardFileKind kind);
 
-// Makes AREA1 and AREA2 beneath the message base directory where missing.
+// MessagePath + AREA1 and AREA2: the folders of areas 1-100 and 101-200.
+std::vector<std::string> MessageAreaDirectories(const ConfigRecord& config);
+
+// Makes MessageAreaDirectories of the run's configuration where missing.
 void CreateMessageAreaDirectories();
 
 // The header and text files of one area, open for adding messages. The

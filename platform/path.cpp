@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/error.h"
+#include "platform/regular_file.h"
 #include "platform/system.h"
 #include "platform/upcase.h"
 
@@ -59,8 +60,6 @@ struct CachedListing {
 
 // File times advance in ticks of the kernel's coarse clock (a few ms).
 constexpr int64_t kTimeTickNs = 20'000'000;
-
-int64_t Nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
 bool RacyAgainstNow(const struct timespec& mtime) {
   struct timespec now;

@@ -87,6 +87,7 @@ const Converter kKolvaru = {
     .targets = [](const StepView& step) { return UserBaseFiles(step, true); },
     .count = CountRbbsUsers,
     .missing_areas = nullptr,
+    .folders = nullptr,
 };
 
 const Converter kVambelu = {
@@ -100,6 +101,7 @@ const Converter kVambelu = {
     .targets = [](const StepView& step) { return UserBaseFiles(step, false); },
     .count = CountSpitfireUsers,
     .missing_areas = nullptr,
+    .folders = nullptr,
 };
 
 }  // namespace qlx

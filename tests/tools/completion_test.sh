@@ -35,7 +35,7 @@ expect() {
   fi
 }
 
-expect "--help --version -h check converters plan restore run" qlxmigrate ""
+expect "--help --version -h check converters plan restore run status" qlxmigrate ""
 expect "restore run" qlxmigrate r
 expect "--allow-append --column --help --report-dir" qlxmigrate run --
 expect "plan.txt" qlxmigrate check p

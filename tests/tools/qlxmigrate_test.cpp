@@ -20,29 +20,16 @@
 
 #include "filebases/remote_access.h"
 #include "tests/harness/harness.h"
+#include "tests/tools/text_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
+using tools_test::ReadText;
+using tools_test::ReplaceAll;
+using tools_test::WriteText;
 
 // The record size of a file the converters write, by its name, counted
 // here from the record tables; 0 for files counted in bytes.
@@ -324,7 +311,7 @@ TEST_F(BoardsTest, CheckSaysWhatStandsInTheWay) {
     SCOPED_TRACE(c.name);
     fs::remove_all(tree_.path("board"));
     const std::string board = (this->*c.board)();
-    ASSERT_EQ(Migrate({"plan", "-o", "plan.txt", board}).exit_code, 0);
+    ASSERT_EQ(Migrate({"plan", "--force", "-o", "plan.txt", board}).exit_code, 0);
     std::string plan = ReadText(tree_.path("work/plan.txt"));
     for (const auto& [from, to] : c.edits) plan = ReplaceAll(plan, from, to);
     WriteText(tree_.path("work/plan.txt"), plan);
@@ -444,7 +431,11 @@ TEST_F(QlxmigrateTest, SecondRunRefusedWithoutAllowAppend) {
   EXPECT_EQ(again.exit_code, 1) << again;
   EXPECT_NE(again.out.find("MSGH001.BBS, which already holds 4 records"), std::string::npos) << again;
   EXPECT_NE(again.out.find("FILE010.BBS, which already holds 4 records"), std::string::npos) << again;
-  EXPECT_NE(again.out.find("--allow-append"), std::string::npos) << again;
+  // The way back first: the report folder whose restore undoes the run.
+  const size_t restore =
+      again.out.find("undo the earlier run with qlxmigrate restore " + tree_.path("work/first"));
+  EXPECT_NE(restore, std::string::npos) << again;
+  EXPECT_GT(again.out.find("--allow-append"), restore) << again;
   EXPECT_FALSE(fs::exists(tree_.path("work/second")));
   EXPECT_EQ(tree_.Snapshot("board"), installed);
   EXPECT_EQ(Migrate({"check", plan}).exit_code, 1);
@@ -483,6 +474,17 @@ TEST_F(QlxmigrateTest, FailingStepStopsTheRunAndRestoreBringsBackTheInstallation
   EXPECT_EQ(restore.exit_code, 0) << restore;
   EXPECT_NE(restore.out.find("puts back"), std::string::npos) << restore;
   EXPECT_EQ(tree_.Snapshot("board"), earlier);
+
+  // Each report folder with when, its plan, its result and the way back.
+  harness::RunResult status = Migrate({"status"});
+  EXPECT_EQ(status.exit_code, 0) << status;
+  const std::string first = tree_.path("work/first"), failed = tree_.path("work/failed");
+  for (const std::string& line : std::vector<std::string>{
+           first + "\n  started 20", "  finished: every step ended with 0",
+           "  undo: qlxmigrate restore " + first + "\n", failed + "\n  started 20", "  restored 20",
+           "  undo: nothing to undo\n", ", plan " + plan + ", installation " + tree_.path("board/QLX")})
+    EXPECT_NE(status.out.find(line), std::string::npos) << line << "\n" << status;
+  EXPECT_LT(status.out.find(first), status.out.find(failed)) << "in the order they were started";
 }
 
 TEST_F(QlxmigrateTest, RestoreRemovesWhatAFirstRunCreated) {
@@ -502,6 +504,21 @@ TEST_F(QlxmigrateTest, RestoreRemovesWhatAFirstRunCreated) {
   for (const auto& e : fs::recursive_directory_iterator(tree_.path("board")))
     folders_after.push_back(e.path());
   EXPECT_EQ(folders_after.size(), folders_before.size()) << "the folders the run made are gone too";
+}
+
+// An edited plan is never replaced by a new one without --force.
+TEST_F(QlxmigrateTest, PlanIntoAnExistingFileNeedsForce) {
+  const std::string board = FullBoard();
+  WriteText(tree_.path("work/plan.txt"), "# edited by hand\n");
+  harness::RunResult refused = Migrate({"plan", "-o", "plan.txt", board});
+  EXPECT_EQ(refused.exit_code, 1) << refused;
+  EXPECT_NE(refused.err.find("plan.txt exists: give another file, or --force to replace it"),
+            std::string::npos)
+      << refused;
+  EXPECT_EQ(ReadText(tree_.path("work/plan.txt")), "# edited by hand\n");
+  harness::RunResult forced = Migrate({"plan", "-o", "plan.txt", "--force", board});
+  EXPECT_EQ(forced.exit_code, 0) << forced;
+  EXPECT_NE(ReadText(tree_.path("work/plan.txt")).find("kolvaru 'C:\\RBBS\\USERS'"), std::string::npos);
 }
 
 TEST_F(QlxmigrateTest, MissingSourceFailsCheckAndChangesNothing) {

@@ -11,6 +11,7 @@
 
 #include "common/diagnostics.h"
 #include "filelists/file_list.h"
+#include "tools/qlxmigrate/confine.h"
 #include "tools/qlxmigrate/plan.h"
 #include "tools/qlxmigrate/summary_line.h"
 
@@ -269,6 +270,34 @@ TEST(SummaryLineTest, TheLastSummaryOfTheProgramCounts) {
   EXPECT_EQ(qlxmigrate::OtherLines("kolvaru", refusal),
             std::vector<std::string>{"kolvaru: nothing converted: USERS.BBS is the source"});
   EXPECT_FALSE(qlxmigrate::FindSummary("kolvaru", ""));
+}
+
+// What a report folder may name: only absolute, normal paths below the
+// installation's folders.
+TEST(ConfineTest, OnlyAbsoluteNormalPathsBelowAFolder) {
+  struct Case {
+    const char* path;
+    bool plain;
+    bool below;  // below /srv/qlx, by the letters
+  };
+  const Case cases[] = {
+      {"/srv/qlx/USERS/USERS.BBS", true, true},
+      {"/srv/qlx", true, false},
+      {"/srv/qlxother/FILE", true, false},
+      {"/srv/qlx/../etc/passwd", false, true},  // below by its letters: only both checks hold
+      {"/srv/qlx/./USERS.BBS", false, true},
+      {"/srv/qlx//USERS.BBS", false, true},
+      {"/srv/qlx/USERS/", false, true},
+      {"srv/qlx/USERS.BBS", false, false},
+      {"../qlx/USERS.BBS", false, false},
+      {"/", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(qlxmigrate::IsPlainAbsolute(c.path), c.plain);
+    EXPECT_EQ(qlxmigrate::IsBelow(c.path, "/srv/qlx"), c.below);
+  }
 }
 
 }  // namespace

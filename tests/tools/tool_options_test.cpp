@@ -46,9 +46,9 @@ TEST(ToolOptions, AComplaintNamesTheToolAndTheWrongWord) {
     const char* err;
   } cases[] = {
       {{"qlxmigrate", "frob"},
-       "qlxmigrate: unknown subcommand \"frob\" (plan, check, run, restore or converters); see qlxmigrate --help\n"},
+       "qlxmigrate: unknown subcommand \"frob\" (plan, check, run, restore, status or converters); see qlxmigrate --help\n"},
       {{"qlxmigrate"},
-       "qlxmigrate: a subcommand is required (plan, check, run, restore or converters); see qlxmigrate --help\n"},
+       "qlxmigrate: a subcommand is required (plan, check, run, restore, status or converters); see qlxmigrate --help\n"},
       {{"qlxmigrate", "--frob"}, "qlxmigrate: unknown option \"--frob\"; see qlxmigrate --help\n"},
       {{"qlxmigrate", "plan", "--frob", "old"},
        "qlxmigrate: unknown option \"--frob\"; see qlxmigrate plan --help\n"},

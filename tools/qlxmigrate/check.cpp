@@ -148,7 +148,8 @@ FileCount CountFile(const std::string& posix) {
   return c;
 }
 
-CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems, bool allow_append) {
+CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems, bool allow_append,
+                      const std::string& to_restore) {
   CheckResult r;
   r.problems = std::move(parse_problems);
   r.installation = FindInstallation(PlaceOf(plan));
@@ -222,7 +223,12 @@ CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems,
       } else if (count.bytes > 0 && extended_before.insert(t.posix).second) {
         std::string what = at + "extends " + t.posix + ", which already holds " + Records(count);
         if (allow_append) r.facts.push_back(what);
-        else r.problems.push_back(what + ": a second run adds them again (--allow-append to extend it)");
+        else if (to_restore.empty())
+          r.problems.push_back(what + ": a second run adds them again (--allow-append to extend it)");
+        else
+          r.problems.push_back(
+              what + ": a second run adds them again: undo the earlier run with qlxmigrate restore " +
+              to_restore + ", or extend it with --allow-append");
       }
     }
     r.steps.push_back(std::move(c));

@@ -35,8 +35,11 @@ std::string FindProgram(const std::string& name);
 void SetStartedAs(const std::string& argv0);
 
 // Checks the plan (read with its problems) with its environment applied.
-// Extending files that already hold records is a problem unless allowed.
-CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems, bool allow_append);
+// Extending files that already hold records is a problem unless allowed;
+// it names `to_restore`, where given, as the report folder whose restore
+// undoes the run that wrote them.
+CheckResult CheckPlan(const Plan& plan, std::vector<std::string> parse_problems, bool allow_append,
+                      const std::string& to_restore = "");
 
 // The configurations of other nodes in the system folder (CONFIG.<n>), as
 // DOS names: a plan runs one node, and the others read their own.

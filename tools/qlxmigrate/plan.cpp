@@ -221,6 +221,7 @@ bool LoadPlan(const std::string& path, Plan& plan, std::vector<std::string>& pro
     start = end + 1;
   }
   plan = ParsePlan(text, problems);
+  plan.file_text = std::move(text);
   return true;
 }
 

@@ -37,6 +37,7 @@ struct Step {
 };
 
 struct Plan {
+  std::string file_text;           // the plan file's bytes as LoadPlan read them
   std::vector<std::string> lines;  // the text as read or to be written
   std::vector<std::pair<std::string, std::string>> environment;
   std::vector<Step> steps;

@@ -72,22 +72,35 @@ std::string Stamp(const dos::DateTime& t, bool readable) {
   return date + (readable ? " " : "-") + time;
 }
 
-bool MakeReportFolder(const std::string& wanted, const dos::DateTime& now, fs::path& dir,
+bool MakeReportFolder(const std::string& wanted, const dos::DateTime& now, fs::path& dir, bool& made_folder,
                       std::string& error) {
   std::error_code ec;
+  made_folder = false;
+  // Made, never found: a folder that another run made at the same moment
+  // is not taken for ours. One asked for may be there already, empty; its
+  // steps/ folder is then the one made.
   if (!wanted.empty()) {
-    dir = fs::absolute(wanted, ec);
-    if (fs::exists(dir, ec) && !fs::is_empty(dir, ec)) {
+    dir = fs::absolute(wanted, ec).lexically_normal();
+    if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+    const bool made = fs::create_directory(dir, ec);
+    made_folder = made;
+    if (!ec && !made && (!fs::is_directory(fs::symlink_status(dir, ec)) || !fs::is_empty(dir, ec))) {
       error = dir.string() + " is not empty: give a new or empty folder";
+      return false;
+    }
+    if (!ec && !fs::create_directory(dir / "steps", ec) && !ec) {
+      error = dir.string() + " is in use by another run: give a new or empty folder";
       return false;
     }
   } else {
     const std::string base = "qlxmigrate-" + Stamp(now, false);
-    dir = fs::absolute(base, ec);
-    for (int n = 2; fs::exists(dir, ec); ++n) dir = fs::absolute(base + "-" + std::to_string(n), ec);
+    dir = fs::absolute(base, ec).lexically_normal();
+    for (int n = 2; !ec && !fs::create_directory(dir, ec) && !ec; ++n)
+      dir = fs::absolute(base + "-" + std::to_string(n), ec).lexically_normal();
+    made_folder = !ec;
+    if (!ec) fs::create_directory(dir / "steps", ec);
   }
-  fs::create_directories(dir / "steps", ec);
-  if (!ec) fs::create_directories(dir / "backup", ec);
+  if (!ec) fs::create_directory(dir / "backup", ec);
   if (ec) error = dir.string() + ": " + ec.message();
   return !ec;
 }

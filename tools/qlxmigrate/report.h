@@ -42,11 +42,13 @@ std::string TwoDigits(int n);
 // "2024-05-01 12:00:00" when readable, else "20240501-120000".
 std::string Stamp(const dos::DateTime& t, bool readable);
 
-// The report folder with its steps/ and backup/: the one asked for when it
-// is new or empty, else qlxmigrate-<date>-<time> in the current folder;
-// false with the reason.
+// The report folder with its steps/ and backup/, made by this call (a mkdir
+// that fails where the folder exists, never a look first): the one asked
+// for when it is new or empty, else qlxmigrate-<date>-<time>[-n] in the
+// current folder; false with the reason. `made_folder` tells whether
+// the folder itself was made (not only its steps/ and backup/).
 bool MakeReportFolder(const std::string& wanted, const dos::DateTime& now, std::filesystem::path& dir,
-                      std::string& error);
+                      bool& made_folder, std::string& error);
 
 // A file's whole text, empty when it cannot be read.
 std::string ReadText(const std::filesystem::path& path);

@@ -6,16 +6,24 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
 
 #include "platform/console.h"
+#include "platform/durable.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "tools/qlxmigrate/check.h"
+#include "tools/qlxmigrate/confine.h"
+#include "tools/qlxmigrate/content.h"
+#include "tools/qlxmigrate/journal.h"
+#include "tools/qlxmigrate/lock.h"
 #include "tools/qlxmigrate/report.h"
 #include "tools/qlxmigrate/snapshot.h"
+#include "tools/qlxmigrate/status.h"
 #include "tools/qlxmigrate/summary_line.h"
 
 namespace qlxmigrate {
@@ -186,7 +194,13 @@ int CheckCommand(const std::string& plan_path, bool allow_append) {
     std::cerr << "qlxmigrate: " << plan_path << ": " << error << "\n";
     return 2;
   }
-  CheckResult c = CheckPlan(plan, problems, allow_append);
+  const InstallationState found = FindInstallation(PlaceOf(plan));
+  const std::string system = found.system.exists ? PlainPath(found.system.posix) : std::string();
+  CheckResult c =
+      CheckPlan(plan, problems, allow_append,
+                system.empty() ? std::string() : NewestToRestore(dos::CurrentDirectory(), system));
+  if (std::optional<Holder> holder = system.empty() ? std::nullopt : CurrentHolder(system))
+    c.notes.push_back("the installation is in use by " + Describe(*holder) + ": a run now is refused");
   std::cout << "qlxmigrate check " << plan_path << "\n";
   PrintCheck(c);
   std::cout << (c.problems.empty() ? "ready to run\n" : "not ready: nothing was changed\n");
@@ -195,57 +209,109 @@ int CheckCommand(const std::string& plan_path, bool allow_append) {
 
 namespace {
 
-// One run of a checked plan, phase by phase.
+// One run of a checked plan, phase by phase. The journal (journal.h) is on
+// disk before anything of the installation changes, and names each step's
+// files before the step starts.
 class Migration {
  public:
-  Migration(const RunOptions& options, const Plan& plan, const CheckResult& checked)
+  Migration(const RunOptions& options, const Plan& plan, const InstallationState& found, Holder& holder,
+            const dos::DateTime& now)
       : options_(options),
         plan_(plan),
-        checked_(checked),
-        folders_(QuilexFolders(checked.installation)),
-        now_(dos::Now()) {}
+        holder_(holder),
+        system_(PlainPath(found.system.posix)),
+        folders_(PlainFolders(QuilexFolders(found))),
+        now_(now) {}
 
-  // The report folder, with the plan in it.
+  // The report folder, with the plan in it and the journal's first state,
+  // before the lock file's coming changes the installation: a run killed
+  // at any moment from there on leaves a journal whose restore undoes it.
   bool MakeReport() {
     std::string error;
-    if (!MakeReportFolder(options_.report_dir, now_, report_, error)) {
+    if (!MakeReportFolder(options_.report_dir, now_, report_, made_report_, error)) {
       std::cerr << "qlxmigrate: not run: the report folder " << error << "\n";
       return false;
     }
-    std::error_code ec;
-    fs::copy_file(options_.plan_path, report_ / "plan.txt", fs::copy_options::overwrite_existing, ec);
-    std::cout << "qlxmigrate run " << options_.plan_path << ": report in " << report_.string() << std::endl;
+    holder_.report_folder = report_.string();
+    journal_.pid = holder_.pid;
+    journal_.started = holder_.started;
+    journal_.started_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    journal_.plan = holder_.plan;
+    journal_.report_folder = report_.string();
+    journal_.system = system_;
+    journal_.folders = folders_;
+    journal_.lock = LockPath(system_);
+    journal_.folder_times = {{system_, dos::LookAt(system_).mtime_ns}};
+    if (!dos::WriteFileAtomically((report_ / "plan.txt").string(), plan_.file_text, error) || !Save(error)) {
+      std::cerr << "qlxmigrate: not run: the report folder cannot be written: " << error << "\n";
+      UnmakeReport();
+      return false;
+    }
     return true;
   }
 
-  // Every file a step replaces or extends, copied before anything changes
-  // and on disk with the manifest that names it.
+  // The installation's lock, held from the check to the report.
+  bool Lock() {
+    std::string refusal;
+    if (lock_.Take(system_, holder_, refusal)) return true;
+    std::cerr << "qlxmigrate: not run: " << refusal << "; nothing was changed\n";
+    UnmakeReport();
+    return false;
+  }
+
+  // The check, under the lock: what it finds stays so while the run lasts.
+  bool Check(std::vector<std::string> parse_problems) {
+    const std::string reports_in = report_.parent_path().string();
+    checked_ = CheckPlan(plan_, std::move(parse_problems), options_.allow_append,
+                         NewestToRestore(reports_in, system_));
+    if (checked_.problems.empty() && PlainFolders(QuilexFolders(checked_.installation)) == folders_) {
+      journal_.step_count = checked_.steps.size();
+      std::cout << "qlxmigrate run " << options_.plan_path << ": report in " << report_.string() << std::endl;
+      return true;
+    }
+    std::cout << "qlxmigrate run " << options_.plan_path << "\n";
+    PrintCheck(checked_);
+    std::cerr << "qlxmigrate: not run: the plan has " << checked_.problems.size() << " problem"
+              << (checked_.problems.size() == 1 ? "" : "s") << "; nothing was changed\n";
+    UnmakeReport();
+    lock_.Release(SystemTime());
+    return false;
+  }
+
+  // The state of every file a step may write, each one there backed up,
+  // and the folders of the installation with their times: on disk before
+  // anything changes.
   bool BackUp() {
-    manifest_.open(report_ / kManifest, std::ios::binary | std::ios::trunc);
-    manifest_ << "# qlxmigrate manifest: restore puts back every \"backup\" file from backup/\n"
-                 "# and removes every \"created\" file (and \"created-folder\", when empty)\n";
-    std::set<std::string> backed_up;
-    std::error_code ec;
+    start_ = TakeSnapshot(folders_, report_, &start_folders_);
+    std::set<std::string> folders(folders_.begin(), folders_.end());
+    folders.insert(start_folders_.begin(), start_folders_.end());
+    const int64_t system_time = SystemTime();
+    journal_.state = kBackingUp;
+    journal_.folder_times.clear();
+    for (const std::string& f : folders)
+      journal_.folder_times.emplace_back(f, f == system_ ? system_time : dos::LookAt(f).mtime_ns);
     std::string error;
-    for (const CheckedStep& s : checked_.steps)
-      for (const Target& t : s.files.targets) {
-        if (t.posix.empty() || !fs::is_regular_file(t.posix, ec) || !backed_up.insert(t.posix).second)
-          continue;
-        if (!CopyWithTime(t.posix, BackupPath(report_, t.posix), error)) {
-          std::cerr << "qlxmigrate: not run: the backup failed: " << error << "\n";
-          return false;
-        }
-        manifest_ << "backup\t" << t.posix << "\n";
-        backup_.push_back(t.posix);
-      }
-    manifest_.flush();
+    if (!Save(error)) return NotRun("the journal cannot be written: " + error);
+    std::vector<std::string> to_back_up;
+    for (size_t i = 0; i < checked_.steps.size(); ++i)
+      if (!ForeseeStep(i, to_back_up, error)) return NotRun(error);
+    for (const std::string& path : to_back_up) {
+      std::error_code ec;
+      const fs::path backup = BackupPath(report_, path);
+      fs::create_directories(backup.parent_path(), ec);
+      std::optional<Content> c = CopyWithContent(path, backup.string(), error);
+      if (!c) return NotRun("the backup failed: " + error);
+      before_[path] = *c;
+      known_[path] = *c;
+      backup_.push_back(path);
+    }
     std::vector<std::string> sync_errors;
     SyncAll({report_.string()}, sync_errors);
-    if (!manifest_ || !sync_errors.empty()) {
-      std::cerr << "qlxmigrate: not run: the backup is not on disk: "
-                << (sync_errors.empty() ? "the manifest cannot be written" : sync_errors.front()) << "\n";
-      return false;
-    }
+    if (!sync_errors.empty()) return NotRun("the backup is not on disk: " + sync_errors.front());
+    journal_.state = kRunning;
+    if (!Save(error)) return NotRun("the journal cannot be written: " + error);
     std::cout << "backed up " << backup_.size() << " file" << (backup_.size() == 1 ? "" : "s") << " into "
               << (report_ / "backup").string() << std::endl;
     return true;
@@ -253,10 +319,8 @@ class Migration {
 
   // The steps in order, up to the first that fails.
   void RunSteps() {
-    start_ = TakeSnapshot(folders_, report_, &start_folders_);
     Snapshot before = start_;
     for (size_t i = 0; i < checked_.steps.size() && steps_ok_; ++i) before = RunStep(i, before);
-    manifest_.close();
   }
 
   // qlxcheck, then report.txt and report.json; the exit code.
@@ -293,9 +357,8 @@ class Migration {
       environment[n] = one["value"];
       if (one.contains("value_hex")) environment_hex[n] = one["value_hex"];
     }
-    std::error_code ec;
     Json r = Json::object();
-    PutName(r, "plan", fs::absolute(options_.plan_path, ec).string());
+    PutName(r, "plan", journal_.plan);
     r["started"] = Stamp(now_, true);
     PutName(r, "report_folder", report_.string());
     r["environment"] = environment;
@@ -318,16 +381,165 @@ class Migration {
         WriteFile(report_ / "report.txt", text);
     std::vector<std::string> sync_errors;
     SyncAll({report_.string()}, sync_errors);
+    journal_.state = steps_ok_ ? kFinished : kFailed;
+    journal_.result = result;
+    std::string error;
+    written = Save(error) && written;
     std::cout << "\n" << text.substr(text.find("\nqlxcheck: ") + 1);
     std::cout << "report: " << (report_ / "report.txt").string() << std::endl;
     if (!written) {
-      std::cerr << "qlxmigrate: the report cannot be written into " << report_.string() << "\n";
+      std::cerr << "qlxmigrate: the report cannot be written into " << report_.string()
+                << (error.empty() ? "" : ": " + error) << "\n";
       return 1;
     }
     return steps_ok_ && check_ok ? 0 : 1;
   }
 
  private:
+  static std::vector<std::string> PlainFolders(const std::vector<std::string>& folders) {
+    std::vector<std::string> plain;
+    plain.reserve(folders.size());
+    for (const std::string& f : folders) plain.push_back(PlainPath(f));
+    return plain;
+  }
+
+  bool Save(std::string& error) { return SaveJournal(report_, journal_, error); }
+
+  // A run that stops before its first step: the journal says so.
+  bool NotRun(const std::string& why) {
+    std::cerr << "qlxmigrate: not run: " << why << "; nothing was changed\n";
+    journal_.state = kFailed;
+    journal_.result = "not run: " + why;
+    std::string error;
+    Save(error);
+    lock_.Release(SystemTime());
+    return false;
+  }
+
+  // The system folder's time before the lock file came.
+  int64_t SystemTime() const {
+    for (const auto& [path, ns] : journal_.folder_times)
+      if (path == system_) return ns;
+    return 0;
+  }
+
+  // The report folder of a run that did not start goes again: what this
+  // run made of it, the folder too where it made that.
+  void UnmakeReport() {
+    std::error_code ec;
+    for (const char* made : {"steps", "backup", "plan.txt", kManifest}) fs::remove_all(report_ / made, ec);
+    if (made_report_) fs::remove(report_, ec);
+  }
+
+  // Step i's files and the folders it may make, each file's state before
+  // the run found once: those there are added to `to_back_up`. False with
+  // the reason where a restore could not undo what the step writes.
+  bool ForeseeStep(size_t i, std::vector<std::string>& to_back_up, std::string& error) {
+    const CheckedStep& cs = checked_.steps[i];
+    const std::string at = "step " + std::to_string(i + 1) + " (" + cs.step->program() + ") writes ";
+    std::vector<std::string>& files = step_files_[i];
+    std::vector<std::string>& new_folders = step_folders_[i];
+    for (const Target& t : cs.files.targets) {
+      if (t.planned.empty()) continue;
+      const std::string path = PlainPath(t.planned);
+      const std::string root = FolderHolding(path, folders_);
+      if (root.empty()) {
+        error = at + path + ", outside the Quilex folders";
+        return false;
+      }
+      // A file where a folder should be, or a FIFO where the file should
+      // be, leaves the converter nothing it could write there (it fails);
+      // a link would lead it, and a restore, elsewhere.
+      std::string why;
+      const Way way = WayTo(root, path, false, why);
+      if (way == Way::kLink) {
+        error = at + path + ", but " + why;
+        return false;
+      }
+      if (way == Way::kBlocked) continue;
+      if (std::find(files.begin(), files.end(), path) != files.end()) continue;
+      files.push_back(path);
+      if (!before_.count(path)) {
+        before_[path] = std::nullopt;
+        if (dos::LookAt(path).kind == dos::PathFacts::Kind::kFile) to_back_up.push_back(path);
+      }
+      NewFolders(root, path.substr(0, path.rfind('/')), new_folders);
+    }
+    // The folders it makes whatever it writes into them.
+    for (const std::string& planned : cs.files.folders) {
+      const std::string folder = PlainPath(planned);
+      const std::string root = FolderHolding(folder, folders_);
+      std::string why;
+      if (root.empty() || WayTo(root, folder, true, why) != Way::kClear) continue;
+      NewFolders(root, folder, new_folders);
+    }
+    return true;
+  }
+
+  // The folders from below `root` down to `folder` that are not there.
+  static void NewFolders(const std::string& root, const std::string& folder,
+                         std::vector<std::string>& new_folders) {
+    for (size_t cut = folder.find('/', root.size() + 1);; cut = folder.find('/', cut + 1)) {
+      const std::string one = folder.substr(0, cut);
+      if (dos::LookAt(one).kind == dos::PathFacts::Kind::kAbsent &&
+          std::find(new_folders.begin(), new_folders.end(), one) == new_folders.end())
+        new_folders.push_back(one);
+      if (cut == std::string::npos) return;
+    }
+  }
+
+  // What a file holds now; its content hashed again only when its size or
+  // time moved since it was last hashed.
+  std::optional<Content> StateNow(const std::string& path) {
+    const dos::PathFacts now = dos::LookAt(path);
+    if (now.kind != dos::PathFacts::Kind::kFile) return std::nullopt;
+    auto known = known_.find(path);
+    if (known != known_.end() && known->second.size == now.size && known->second.mtime_ns == now.mtime_ns)
+      return known->second;
+    std::string error;
+    std::optional<Content> c = ContentOf(path, error);
+    if (c) known_[path] = *c;
+    return c;
+  }
+
+  // The journal's entry of a step that is about to start.
+  JournalStep StepEntry(size_t i, const std::string& command) {
+    JournalStep js;
+    js.number = i + 1;
+    js.program = checked_.steps[i].step->program();
+    js.command = command;
+    for (const std::string& path : step_files_[i]) {
+      js.files.push_back({path, before_.at(path), true, false, std::nullopt});
+      journaled_.insert(path);
+    }
+    js.new_folders = step_folders_[i];
+    journaled_folders_.insert(js.new_folders.begin(), js.new_folders.end());
+    return js;
+  }
+
+  // What the journal records of a step that ended: how it ended, the files
+  // and folders it made that no description foresaw, and what each of its
+  // files holds now.
+  //
+  // The hook for an interrupted step: once a signal that qlxmigrate got is
+  // passed on to the step, the step's end is recorded here as interrupted,
+  // with the signal (a StepState of its own), from the ChildResult.
+  void EndStep(JournalStep& js, const dos::ChildResult& r, const Snapshot& after,
+               const std::set<std::string>& after_folders) {
+    js.state = StepState::kEnded;
+    js.exit_code = !r.started ? -1 : r.signal ? 128 + r.signal : r.exit_code;
+    js.signal = r.signal;
+    for (const auto& [path, state] : after)
+      if (!start_.count(path) && journaled_.insert(path).second)
+        js.files.push_back({path, std::nullopt, false, false, std::nullopt});
+    for (const std::string& d : after_folders)
+      if (!start_folders_.count(d) && journaled_folders_.insert(d).second) js.new_folders.push_back(d);
+    for (JournalFile& f : js.files) {
+      f.after = StateNow(f.path);
+      f.after_known = true;
+    }
+  }
+
   // The areas a step that ran passed over for want of their folders, which
   // no table written keeps (DEMPRIF writes no directory for them).
   void AddMissingAreas(std::vector<std::string>& next) const {
@@ -347,6 +559,23 @@ class Migration {
     const Step& step = *cs.step;
     const std::string command = CommandLine(step.words);
     const std::string stem = TwoDigits(static_cast<int>(i + 1)) + "-" + step.program();
+    Json s = {{"number", i + 1}, {"line", step.line}};
+    PutName(s, "command", command);
+    s["program"] = step.program();
+    PutName(s, "executable", cs.executable);
+    // The step's files are on disk in the journal before it starts.
+    journal_.steps.push_back(StepEntry(i, command));
+    std::string journal_error;
+    if (!Save(journal_error)) {
+      journal_.steps.pop_back();
+      s["started"] = false;
+      s["error"] = JsonText("the journal cannot be written: " + journal_error);
+      std::cout << "step " << i + 1 << "/" << checked_.steps.size() << ": " << command
+                << "\n  not started: " << s["error"].get<std::string>() << std::endl;
+      steps_.push_back(std::move(s));
+      steps_ok_ = false;
+      return before;
+    }
     dos::ChildProgram p;
     p.path = cs.executable;
     p.args.assign(step.words.begin() + 1, step.words.end());
@@ -365,12 +594,9 @@ class Migration {
     SyncAll(folders_, sync_errors);
     std::set<std::string> after_folders;
     Snapshot after = TakeSnapshot(folders_, report_, &after_folders);
-    RecordCreated(after, after_folders);
+    EndStep(journal_.steps.back(), r, after, after_folders);
+    if (!Save(journal_error)) sync_errors.push_back("the journal cannot be written: " + journal_error);
 
-    Json s = {{"number", i + 1}, {"line", step.line}};
-    PutName(s, "command", command);
-    s["program"] = step.program();
-    PutName(s, "executable", cs.executable);
     s["started"] = r.started;
     std::string done;
     if (!r.started) {
@@ -421,30 +647,27 @@ class Migration {
     return done;
   }
 
-  // What the run created so far goes into the manifest at once: a run that
-  // is ended between two steps can still be undone.
-  void RecordCreated(const Snapshot& after, const std::set<std::string>& after_folders) {
-    for (const auto& [path, state] : after)
-      if (!start_.count(path) && recorded_.insert(path).second) manifest_ << "created\t" << path << "\n";
-    for (const std::string& d : after_folders)
-      if (!start_folders_.count(d) && recorded_.insert(d).second)
-        manifest_ << "created-folder\t" << d << "\n";
-    manifest_.flush();
-  }
-
   const RunOptions& options_;
   const Plan& plan_;
-  const CheckResult& checked_;
+  Holder& holder_;
+  const std::string system_;
   const std::vector<std::string> folders_;
+  InstallationLock lock_;
+  CheckResult checked_;
+  bool made_report_ = false;
   const dos::DateTime now_;
   // A bar is drawn with control codes: only where the terminal acts on them.
   const bool terminal_ = dos::TerminalTakesControlCodes();
   fs::path report_;
-  std::ofstream manifest_;
+  Journal journal_;
   std::vector<std::string> backup_;
   Snapshot start_;
   std::set<std::string> start_folders_;
-  std::set<std::string> recorded_;  // created files and folders in the manifest
+  std::map<size_t, std::vector<std::string>> step_files_, step_folders_;  // by step index
+  // Every file and folder that the entry of a step started so far names.
+  std::set<std::string> journaled_, journaled_folders_;
+  std::map<std::string, std::optional<Content>> before_;  // each file's state before the run
+  std::map<std::string, Content> known_;                  // the last content hashed of a file
   Json steps_ = Json::array();
   bool steps_ok_ = true;
 };
@@ -459,16 +682,21 @@ int RunPlan(const RunOptions& options) {
     std::cerr << "qlxmigrate: " << options.plan_path << ": " << error << "\n";
     return 2;
   }
-  const CheckResult checked = CheckPlan(plan, parse_problems, options.allow_append);
-  if (!checked.problems.empty()) {
+  const InstallationState found = FindInstallation(PlaceOf(plan));
+  if (!found.system.exists) {
+    // Nothing to lock and nothing to change: the check says why.
+    const CheckResult checked = CheckPlan(plan, parse_problems, options.allow_append);
     std::cout << "qlxmigrate run " << options.plan_path << "\n";
     PrintCheck(checked);
     std::cerr << "qlxmigrate: not run: the plan has " << checked.problems.size() << " problem"
               << (checked.problems.size() == 1 ? "" : "s") << "; nothing was changed\n";
     return 1;
   }
-  Migration migration(options, plan, checked);
-  if (!migration.MakeReport() || !migration.BackUp()) return 1;
+  const dos::DateTime now = dos::Now();
+  Holder me{dos::ProcessId(), "run", Stamp(now, true), PlainPath(options.plan_path), ""};
+  Migration migration(options, plan, found, me, now);
+  if (!migration.MakeReport() || !migration.Lock() || !migration.Check(parse_problems) || !migration.BackUp())
+    return 1;
   migration.RunSteps();
   return migration.Report();
 }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/process.h"
+#include "tools/qlxmigrate/lock.h"
 
 namespace qlxmigrate {
 
@@ -22,13 +23,17 @@ Snapshot TakeSnapshot(const std::vector<std::string>& folders, const fs::path& r
   std::error_code ec;
   const std::string report = fs::weakly_canonical(report_dir, ec).string();
   for (const std::string& folder : folders) {
+    const std::string lock = LockPath(folder);
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
       std::error_code e;
       std::string path = it->path().lexically_normal().string();
+      if (path == report) {
+        it.disable_recursion_pending();
+        continue;
+      }
       if (subfolders && it->is_directory(e)) subfolders->insert(path);
-      if (!it->is_regular_file(e)) continue;
-      if (path.starts_with(report + "/")) continue;
+      if (!it->is_regular_file(e) || path == lock) continue;
       snap[path] = FileState{it->file_size(e), it->last_write_time(e)};
     }
   }
@@ -37,14 +42,6 @@ Snapshot TakeSnapshot(const std::vector<std::string>& folders, const fs::path& r
 
 fs::path BackupPath(const fs::path& report, const std::string& posix) {
   return report / "backup" / fs::path(posix).relative_path();
-}
-bool CopyWithTime(const fs::path& from, const fs::path& to, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(to.parent_path(), ec);
-  if (!ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
-  if (ec) error = from.string() + " to " + to.string() + ": " + ec.message();
-  return !ec;
 }
 
 void SyncAll(const std::vector<std::string>& folders, std::vector<std::string>& errors) {

@@ -23,21 +23,16 @@ using Snapshot = std::map<std::string, FileState>;
 // The system folder and the base folders that exist.
 std::vector<std::string> QuilexFolders(const InstallationState& inst);
 
-// Every regular file below the folders but the report folder's; with
-// `subfolders`, every folder met too.
+// Every regular file below the folders but the report folder's and the
+// installation's lock file (qlxmigrate's own, not the installation's);
+// with `subfolders`, every folder met too (the report folder's not).
 Snapshot TakeSnapshot(const std::vector<std::string>& folders, const std::filesystem::path& report_dir,
                       std::set<std::string>* subfolders = nullptr);
 
 // Where a file's backup lies in the report folder.
 std::filesystem::path BackupPath(const std::filesystem::path& report, const std::string& posix);
 
-// Copies a file with its time; false with the reason.
-bool CopyWithTime(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
-
 // Puts what the folders hold on disk; each failure added to `errors`.
 void SyncAll(const std::vector<std::string>& folders, std::vector<std::string>& errors);
-
-// The report folder's list of backups and created files, for restore.
-inline constexpr const char* kManifest = "manifest.txt";
 
 }  // namespace qlxmigrate

@@ -26,6 +26,18 @@ std::string ArgumentCountProblem(const qlx::Converter& c) {
          std::string(c.synopsis);
 }
 
+// The deepest part of the text that resolves, and the rest as spelled.
+std::string PlannedPath(std::string_view text, const InstallationState& installation) {
+  std::string rest;
+  for (;;) {
+    if (std::string posix = PosixPath(text, installation); !posix.empty()) return posix + rest;
+    const size_t cut = text.find_last_of("\\/");
+    if (cut == std::string_view::npos || cut == 0 || text[cut - 1] == ':') return {};
+    rest = "/" + std::string(text.substr(cut + 1)) + rest;
+    text = text.substr(0, cut);
+  }
+}
+
 }  // namespace
 
 const qlx::Converter* ConverterOf(const Step& step) { return qlx::records::FindConverter(step.program()); }
@@ -48,8 +60,13 @@ StepFiles FilesOf(const Step& step, const InstallationState& installation) {
   const qlx::StepView view{args, installation.found};
   for (qlx::TargetFile& t : c->targets(view)) {
     std::string posix = PosixPath(t.text, installation);
-    f.targets.push_back({std::move(t.text), std::move(posix), t.use});
+    std::string planned = posix.empty() ? PlannedPath(t.text, installation) : posix;
+    f.targets.push_back({std::move(t.text), std::move(posix), t.use, std::move(planned)});
   }
+  if (c->folders != nullptr)
+    for (const std::string& folder : c->folders(view))
+      if (std::string planned = PlannedPath(folder, installation); !planned.empty())
+        f.folders.push_back(planned);
   return f;
 }
 

@@ -23,11 +23,17 @@ struct Target {
   std::string text;   // the converter's own name of the file
   std::string posix;  // empty when a folder on the way is missing
   qlx::TargetUse use = qlx::TargetUse::kReplaced;
+  // Where the converter makes it: posix, or the deepest folder on the way
+  // that exists and the rest as the text spells it (the converter makes
+  // the folders so); empty when not even the drive resolves.
+  std::string planned;
 };
 
 struct StepFiles {
   std::vector<Source> sources;
   std::vector<Target> targets;        // empty when no configuration was read
+  // The folders it makes where missing, as Target::planned says them.
+  std::vector<std::string> folders;
   std::vector<std::string> problems;  // in the step's arguments
 };
 

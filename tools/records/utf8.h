@@ -4,6 +4,7 @@
 // old board's folders often keep their code page 437 names).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,7 @@ std::string NameText(std::string_view bytes);
 // The bytes as lower-case hex, for a reader that needs the raw name back
 // where NameText had to transcode it.
 std::string HexBytes(std::string_view bytes);
+// The bytes back from HexBytes' text; nullopt for anything it never writes.
+std::optional<std::string> BytesOfHex(std::string_view hex);
 
 }  // namespace qlx::records
