@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -439,7 +440,17 @@ TEST_F(JournalTest, TwoRunsAtOnceOneIsRefusedNamingTheOther) {
 // file and time for time, folders included, and nothing is left over. A
 // step still running when qlxmigrate is killed goes on and keeps the
 // installation locked; the restore comes once it has ended.
-TEST_F(JournalTest, KillAtAnyMomentIsUndoneByRestore) {
+class InterruptTest : public JournalTest, public ::testing::WithParamInterface<int> {};
+
+// The signal of each moment: SIGKILL for every one, or SIGTERM, SIGINT and
+// SIGHUP in turn, which qlxmigrate passes on to the step and waits for.
+int SignalOf(int kind, size_t moment) {
+  constexpr int kCaught[] = {SIGTERM, SIGINT, SIGHUP};
+  return kind == SIGKILL ? SIGKILL : kCaught[moment % 3];
+}
+
+TEST_P(InterruptTest, AtAnyMomentIsUndoneByRestore) {
+  const int kind = GetParam();
   const std::string board = Board(true);
   EarlierRun();
   const std::string pristine = tree_.path("pristine"), report = tree_.path("work/run");
@@ -477,8 +488,10 @@ TEST_F(JournalTest, KillAtAnyMomentIsUndoneByRestore) {
   for (int tenth : {1, 3, 5, 7, 9})
     moments.push_back({std::to_string(tenth * 10) + "% into the run", "", length * tenth / 10});
 
-  for (const Moment& m : moments) {
-    SCOPED_TRACE(m.name);
+  for (size_t k = 0; k < moments.size(); ++k) {
+    const Moment& m = moments[k];
+    const int signal = SignalOf(kind, k);
+    SCOPED_TRACE(m.name + ", " + strsignal(signal));
     fs::remove_all(board);
     fs::remove_all(report);
     ASSERT_EQ(harness::Run("/bin/cp", {"-a", pristine, board}, {}).exit_code, 0);
@@ -493,12 +506,31 @@ TEST_F(JournalTest, KillAtAnyMomentIsUndoneByRestore) {
     }
     EXPECT_FALSE(ended) << "the run ended before it showed " << m.sign;
     std::this_thread::sleep_for(m.after);
-    kill(pid, SIGKILL);
+    kill(pid, signal);
     if (!ended) waitpid(pid, &status, 0);
+    if (signal != SIGKILL && !ended) {
+      // It waited for its step and said where it stopped, and no step of it
+      // outlives it.
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      const int code = WEXITSTATUS(status);
+      if (code == 128 + signal && fs::exists(report + "/report.json")) {
+        const Json said = Json::parse(ReadText(report + "/report.json"));
+        EXPECT_NE(said["result"].get<std::string>().find("interrupted"), std::string::npos) << said["result"];
+      } else {
+        EXPECT_TRUE(code == 128 + signal || code <= 1) << "exit " << code;
+      }
+      EXPECT_FALSE(Locked(Lock())) << "a step outlived qlxmigrate";
+      if (m.after.count() == 150) {
+        const Json said = Json::parse(ReadText(report + "/report.json"));
+        EXPECT_EQ(said["result"], "interrupted at step 3 of 8 by SIG" + std::string(sigabbrev_np(signal)));
+        harness::RunResult status_now = Migrate({"status"});
+        EXPECT_NE(status_now.out.find("interrupted at step 3 of 8 by SIG"), std::string::npos) << status_now;
+      }
+    }
     while (Locked(Lock()) && Clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(Locked(Lock())) << "a step of the killed run still holds the installation";
-    if (m.after.count() == 150) {
+    if (m.after.count() == 150 && signal == SIGKILL) {
       harness::RunResult status_now = Migrate({"status"});
       EXPECT_NE(status_now.out.find("interrupted at step 3 of 8 (grintal)"), std::string::npos) << status_now;
       EXPECT_NE(status_now.out.find("undo: qlxmigrate restore " + report), std::string::npos) << status_now;
@@ -508,5 +540,10 @@ TEST_F(JournalTest, KillAtAnyMomentIsUndoneByRestore) {
     EXPECT_SAME_TREE(before, TreeOf(board));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGKILL, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return param.param == SIGKILL ? std::string("Killed") : std::string("Caught");
+                         });
 
 }  // namespace

@@ -60,6 +60,7 @@ Json StepJson(const JournalStep& s) {
   if (s.state == StepState::kEnded) {
     j["exit_code"] = s.exit_code;
     j["signal"] = s.signal;
+    j["passed_on"] = s.passed_on;
   }
   Json files = Json::array();
   for (const JournalFile& f : s.files) {
@@ -85,6 +86,7 @@ JournalStep StepFrom(const Json& j) {
   if (s.state == StepState::kEnded) {
     s.exit_code = j.at("exit_code").get<int>();
     s.signal = j.at("signal").get<int>();
+    s.passed_on = j.value("passed_on", 0);
   }
   for (const Json& e : j.at("files")) {
     JournalFile f;
@@ -151,7 +153,7 @@ void JournalFrom(const Json& j, Journal& journal) {
     journal.folder_times.emplace_back(GetName(t, "path"), t.at("mtime_ns").get<int64_t>());
   journal.state = j.at("state").get<std::string>();
   if (journal.state != kChecking && journal.state != kBackingUp && journal.state != kRunning &&
-      journal.state != kFinished && journal.state != kFailed)
+      journal.state != kFinished && journal.state != kFailed && journal.state != kInterrupted)
     throw std::invalid_argument("a run in the state \"" + journal.state + "\"");
   journal.step_count = j.at("step_count").get<size_t>();
   journal.result = j.at("result").get<std::string>();

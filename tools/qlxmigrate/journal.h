@@ -36,8 +36,6 @@ struct JournalFile {
 enum class StepState {
   kRunning,  // journaled, started: what it wrote is not known
   kEnded,    // it ended, and what its files hold now is recorded
-  // (An interrupted step, a signal passed on to it, will be a state of its
-  // own with the signal: see Migration::EndStep.)
 };
 
 struct JournalStep {
@@ -47,6 +45,7 @@ struct JournalStep {
   StepState state = StepState::kRunning;
   int exit_code = -1;  // when ended; 128 + the signal that ended it
   int signal = 0;
+  int passed_on = 0;  // the signal qlxmigrate got and passed on to it, 0 for none
   std::vector<JournalFile> files;
   std::vector<std::string> new_folders;  // none of them there before the run
 };
@@ -57,6 +56,7 @@ inline constexpr const char* kBackingUp = "backing up";  // no step journaled ye
 inline constexpr const char* kRunning = "running";
 inline constexpr const char* kFinished = "finished";
 inline constexpr const char* kFailed = "failed";
+inline constexpr const char* kInterrupted = "interrupted";  // by a signal qlxmigrate got
 
 inline constexpr const char* kRestoreStarted = "started";
 inline constexpr const char* kRestoreDone = "done";

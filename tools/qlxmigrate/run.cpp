@@ -215,10 +215,11 @@ namespace {
 class Migration {
  public:
   Migration(const RunOptions& options, const Plan& plan, const InstallationState& found, Holder& holder,
-            const dos::DateTime& now)
+            const dos::DateTime& now, const dos::InterruptForwarding& interrupts)
       : options_(options),
         plan_(plan),
         holder_(holder),
+        interrupts_(interrupts),
         system_(PlainPath(found.system.posix)),
         folders_(PlainFolders(QuilexFolders(found))),
         now_(now) {}
@@ -298,6 +299,8 @@ class Migration {
     for (size_t i = 0; i < checked_.steps.size(); ++i)
       if (!ForeseeStep(i, to_back_up, error)) return NotRun(error);
     for (const std::string& path : to_back_up) {
+      if (interrupts_.Received() != 0)
+        return NotRun("interrupted by " + dos::SignalName(interrupts_.Received()) + " during the backup");
       std::error_code ec;
       const fs::path backup = BackupPath(report_, path);
       fs::create_directories(backup.parent_path(), ec);
@@ -317,21 +320,48 @@ class Migration {
     return true;
   }
 
-  // The steps in order, up to the first that fails.
+  // The steps in order, up to the first that fails or the first signal
+  // (SIGINT, SIGTERM, SIGHUP): the step it came during is passed it and
+  // waited for, and no step starts after it.
   void RunSteps() {
     Snapshot before = start_;
-    for (size_t i = 0; i < checked_.steps.size() && steps_ok_; ++i) before = RunStep(i, before);
+    for (size_t i = 0; i < checked_.steps.size() && steps_ok_; ++i) {
+      if (interrupts_.Received() != 0) {
+        interrupted_at_ = i + 1;
+        return;
+      }
+      before = RunStep(i, before);
+      if (interrupts_.Received() != 0) {
+        interrupted_at_ = i + 1;
+        return;
+      }
+    }
   }
+
+  // 128 + the signal that interrupted the run, else `code`.
+  int ExitCode(int code) const { return interrupts_.Received() != 0 ? 128 + interrupts_.Received() : code; }
 
   // qlxcheck, then report.txt and report.json; the exit code.
   int Report() {
     int check_exit = -1;
-    Json check = RunQlxcheck(plan_, report_, check_exit);
+    // An interrupted run is reported at once: qlxcheck is not started.
+    Json check = interrupts_.Received() != 0
+                     ? Json{{"run", false}, {"error", "not run: the run was interrupted"}}
+                     : RunQlxcheck(plan_, report_, check_exit);
     const bool check_ok = check_exit == 0;
     std::vector<std::string> next = NextSteps(plan_, checked_.installation, steps_);
     AddMissingAreas(next);
     std::string result;
-    if (!steps_ok_) {
+    const int signal = interrupts_.Received();
+    if (signal != 0) {
+      const size_t m = checked_.steps.size();
+      result = interrupted_at_ == 0 ? "interrupted by " + dos::SignalName(signal) + " after the last step, " +
+                                          "before qlxcheck and the report"
+                                    : "interrupted at step " + std::to_string(interrupted_at_) + " of " +
+                                          std::to_string(m) + " by " + dos::SignalName(signal);
+      next.insert(next.begin(), "put the earlier installation back: qlxmigrate restore " + report_.string() +
+                                    "; then run the plan again");
+    } else if (!steps_ok_) {
       const Json& last = steps_.back();
       result = "FAILED: step " + std::to_string(last["number"].get<size_t>()) + " (" +
                last["program"].get<std::string>() + ") " +
@@ -381,18 +411,21 @@ class Migration {
         WriteFile(report_ / "report.txt", text);
     std::vector<std::string> sync_errors;
     SyncAll({report_.string()}, sync_errors);
-    journal_.state = steps_ok_ ? kFinished : kFailed;
+    journal_.state = signal != 0 ? kInterrupted : steps_ok_ ? kFinished : kFailed;
     journal_.result = result;
     std::string error;
     written = Save(error) && written;
     std::cout << "\n" << text.substr(text.find("\nqlxcheck: ") + 1);
     std::cout << "report: " << (report_ / "report.txt").string() << std::endl;
+    if (signal != 0)
+      std::cout << result << "; undo it with: qlxmigrate restore " << report_.string() << std::endl;
     if (!written) {
       std::cerr << "qlxmigrate: the report cannot be written into " << report_.string()
                 << (error.empty() ? "" : ": " + error) << "\n";
-      return 1;
+      return signal != 0 ? 128 + signal : 1;
     }
-    return steps_ok_ && check_ok ? 0 : 1;
+    // A signal that came once the result was told changes nothing of it.
+    return signal != 0 ? 128 + signal : steps_ok_ && check_ok ? 0 : 1;
   }
 
  private:
@@ -520,15 +553,12 @@ class Migration {
   // What the journal records of a step that ended: how it ended, the files
   // and folders it made that no description foresaw, and what each of its
   // files holds now.
-  //
-  // The hook for an interrupted step: once a signal that qlxmigrate got is
-  // passed on to the step, the step's end is recorded here as interrupted,
-  // with the signal (a StepState of its own), from the ChildResult.
   void EndStep(JournalStep& js, const dos::ChildResult& r, const Snapshot& after,
                const std::set<std::string>& after_folders) {
     js.state = StepState::kEnded;
     js.exit_code = !r.started ? -1 : r.signal ? 128 + r.signal : r.exit_code;
     js.signal = r.signal;
+    js.passed_on = r.passed_on;
     for (const auto& [path, state] : after)
       if (!start_.count(path) && journaled_.insert(path).second)
         js.files.push_back({path, std::nullopt, false, false, std::nullopt});
@@ -650,6 +680,8 @@ class Migration {
   const RunOptions& options_;
   const Plan& plan_;
   Holder& holder_;
+  const dos::InterruptForwarding& interrupts_;
+  size_t interrupted_at_ = 0;  // the step (from 1) during or before which a signal came
   const std::string system_;
   const std::vector<std::string> folders_;
   InstallationLock lock_;
@@ -694,9 +726,12 @@ int RunPlan(const RunOptions& options) {
   }
   const dos::DateTime now = dos::Now();
   Holder me{dos::ProcessId(), "run", Stamp(now, true), PlainPath(options.plan_path), ""};
-  Migration migration(options, plan, found, me, now);
+  // From here a signal ends the run between steps, never in the middle of
+  // what the journal would have to tell.
+  const dos::InterruptForwarding interrupts;
+  Migration migration(options, plan, found, me, now, interrupts);
   if (!migration.MakeReport() || !migration.Lock() || !migration.Check(parse_problems) || !migration.BackUp())
-    return 1;
+    return migration.ExitCode(1);
   migration.RunSteps();
   return migration.Report();
 }

@@ -65,6 +65,7 @@ std::string RunOutcome(const Journal& j, bool running) {
     return "restore interrupted (" + j.restored_at + "): restore it again";
   const JournalStep* last = LastStep(j);
   if (j.state == kFinished) return "finished: " + j.result;
+  if (j.state == kInterrupted) return j.result;
   if (j.state == kFailed)
     return last ? "failed at " + StepOf(j, *last) + ": " + j.result : "failed: " + j.result;
   if (!last) return running ? j.state : "interrupted before its first step: nothing was changed";
