@@ -10,7 +10,9 @@ std::string SystemPathFrom(std::string_view qlx, std::string_view current_direct
   return AddBackslash(UpperText(path));
 }
 
-bool NamesNoFile(std::string_view system_path, std::string_view name) { return system_path.starts_with(name); }
+bool NamesNoFile(std::string_view system_path, std::string_view name) {
+  return system_path.starts_with(name);
+}
 
 std::string ConfigFileName(std::string_view system_path, uint8_t node, std::string_view name,
                            const FileExistsRule& exists) {

@@ -20,7 +20,8 @@ RaAreaDirectory ListedAreaDirectory(const RaFileAreaRecord& ra) {
 
 namespace {
 
-std::vector<SourceFile> InFolder(std::span<const std::string> args, std::initializer_list<std::string_view> names) {
+std::vector<SourceFile> InFolder(std::span<const std::string> args,
+                                 std::initializer_list<std::string_view> names) {
   std::vector<SourceFile> sources;
   for (std::string_view name : names) sources.push_back({WithBackslash(args[0]) + std::string(name)});
   return sources;
@@ -100,10 +101,11 @@ void ForEachLine(const std::string& posix, size_t length, Each each) {
 
 SourceCount HurmoldCount(const StepView& step) {
   SourceCount count{0, std::vector<uint64_t>(std::size(kLidxReasons))};
-  ForEachLine(step.Posix(WithBackslash(step.arg(0)) + "LIDX.DEF"), kLidxLineLength, [&](const std::string& line) {
-    ++count.read;
-    if (LidxDirectory(line).empty()) ++count.passed_over[kEmptyLine];
-  });
+  ForEachLine(step.Posix(WithBackslash(step.arg(0)) + "LIDX.DEF"), kLidxLineLength,
+              [&](const std::string& line) {
+                ++count.read;
+                if (LidxDirectory(line).empty()) ++count.passed_over[kEmptyLine];
+              });
   return count;
 }
 
@@ -111,14 +113,15 @@ SourceCount HurmoldCount(const StepView& step) {
 std::vector<AreaNote> HurmoldMissingAreas(const StepView& step) {
   std::vector<AreaNote> notes;
   int area = 0;
-  ForEachLine(step.Posix(WithBackslash(step.arg(0)) + "LIDX.DEF"), kLidxLineLength, [&](const std::string& line) {
-    const std::string directory = LidxDirectory(line);
-    ++area;
-    if (directory.empty()) return;
-    const dos::LinuxPath where = dos::LocateOnLinux(RemoveBackslash(directory), step.installation.drives);
-    if (where.state != dos::PathState::kExists)
-      notes.push_back({area, RemoveBackslash(directory) + " (" + where.text + ")"});
-  });
+  ForEachLine(
+      step.Posix(WithBackslash(step.arg(0)) + "LIDX.DEF"), kLidxLineLength, [&](const std::string& line) {
+        const std::string directory = LidxDirectory(line);
+        ++area;
+        if (directory.empty()) return;
+        const dos::LinuxPath where = dos::LocateOnLinux(RemoveBackslash(directory), step.installation.drives);
+        if (where.state != dos::PathState::kExists)
+          notes.push_back({area, RemoveBackslash(directory) + " (" + where.text + ")"});
+      });
   return notes;
 }
 
@@ -164,7 +167,10 @@ const Converter kHurmold = {
     .reads = "RBBS-PC LIDX.DEF with DIR.CAT",
     .synopsis = "hurmold <folder of LIDX.DEF and DIR.CAT>",
     .clauses = kHurmoldClauses,
-    .sources = [](std::span<const std::string> args) { return InFolder(args, {"LIDX.DEF", "DIR.CAT"}); },
+    .sources =
+        [](std::span<const std::string> args) {
+          return InFolder(args, {"LIDX.DEF", "DIR.CAT"});
+        },
     .argument_problems = NoArgumentProblems,
     .targets = FileAreaTables,
     .count = HurmoldCount,

@@ -22,8 +22,8 @@ enum AreaPassedOver : size_t {
   kSearchFailed,
 };
 inline constexpr std::string_view kDemprifAreaReasons[] = {
-    "unused", "no name", "no directory", "directory not found", "drive not mapped", "no FILES.BBS",
-    "search failed"};
+    "unused",           "no name",      "no directory", "directory not found",
+    "drive not mapped", "no FILES.BBS", "search failed"};
 inline constexpr ClauseShape kDemprifClauses[] = {{"areas", "file lists", kDemprifAreaReasons},
                                                   {"lines", "files", kFileListReasons}};
 

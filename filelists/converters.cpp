@@ -38,11 +38,13 @@ std::string FilesFolder(const StepView& step, std::string_view folder) {
 SourceCount CountFilesBbs(const StepView& step, bool keep_missing) {
   std::optional<uint8_t> typed = step.args.size() == 3 ? ReadDescriptionColumn(step.arg(2)) : std::nullopt;
   const uint8_t column = typed.value_or(kFilesBbsDescriptionStart);
-  return CountTextListEntries(step.Posix(WithBackslash(step.arg(0)) + "FILES.BBS"), FilesFolder(step, step.arg(0)),
-                              column, keep_missing);
+  return CountTextListEntries(step.Posix(WithBackslash(step.arg(0)) + "FILES.BBS"),
+                              FilesFolder(step, step.arg(0)), column, keep_missing);
 }
 
-const std::string& SulpadeFiles(std::span<const std::string> args) { return args.size() == 3 ? args[2] : args[0]; }
+const std::string& SulpadeFiles(std::span<const std::string> args) {
+  return args.size() == 3 ? args[2] : args[0];
+}
 
 SourceCount CountSfFiles(const StepView& step) {
   return CountTextListEntries(step.Posix(WithBackslash(step.arg(0)) + "SFFILES.BBS"),
@@ -56,7 +58,8 @@ std::vector<SourceFile> FilesBbsSources(std::span<const std::string> args) {
 // PAXTILE and NEBROFT differ only in what becomes of a listed file that
 // is not there.
 constexpr Converter ListConverter(std::string_view name, std::string_view reads, std::string_view synopsis,
-                                      std::span<const ClauseShape> clauses, SourceCount (*count)(const StepView&)) {
+                                  std::span<const ClauseShape> clauses,
+                                  SourceCount (*count)(const StepView&)) {
   return {
       .name = name,
       .reads = reads,
@@ -77,7 +80,7 @@ constexpr Converter ListConverter(std::string_view name, std::string_view reads,
 
 const Converter kPaxtile =
     ListConverter("paxtile", "file list", "paxtile <folder of FILES.BBS> <area 1-400> [<column 14-60>]",
-                      kFileListClauses, [](const StepView& step) { return CountFilesBbs(step, false); });
+                  kFileListClauses, [](const StepView& step) { return CountFilesBbs(step, false); });
 
 const Converter kNebroft = ListConverter(
     "nebroft", "file list of offline files", "nebroft <folder of FILES.BBS> <area 1-400> [<column 14-60>]",

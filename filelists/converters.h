@@ -11,7 +11,8 @@ namespace qlx {
 inline constexpr std::string_view kFileListReasons[] = {"no file entry", "not found"};
 inline constexpr ClauseShape kFileListClauses[] = {{"lines", "files", kFileListReasons}};
 // NEBROFT keeps a file that is not there, as an offline one.
-inline constexpr ClauseShape kOfflineListClauses[] = {{"lines", "files", std::span(kFileListReasons).first(1)}};
+inline constexpr ClauseShape kOfflineListClauses[] = {
+    {"lines", "files", std::span(kFileListReasons).first(1)}};
 
 extern const Converter kPaxtile;
 extern const Converter kNebroft;

@@ -39,7 +39,10 @@ const Converter kWentiko = {
     .reads = "standard menus",
     .synopsis = "wentiko <folder of standard menus>",
     .clauses = kWentikoClauses,
-    .sources = [](std::span<const std::string> args) { return std::vector<SourceFile>{{args[0], true}}; },
+    .sources =
+        [](std::span<const std::string> args) {
+          return std::vector<SourceFile>{{args[0], true}};
+        },
     .argument_problems = NoArgumentProblems,
     .targets = MenuTargets,
     .count = CountMenus,

@@ -16,8 +16,9 @@ std::string HudsonHeaders(std::span<const std::string> args) { return AddBacksla
 std::string HudsonTexts(std::span<const std::string> args) { return AddBackslash(args[0]) + "MSGTXT.BBS"; }
 
 SourceCount CountAreas(const StepView& step) {
-  return CountRecords<RaMessageAreaRecord>(step.Posix(MessagesRa(step.args)), kRaMessageAreas, 0,
-                                           [](const RaMessageAreaRecord&) { return std::optional<size_t>(); });
+  return CountRecords<RaMessageAreaRecord>(
+      step.Posix(MessagesRa(step.args)), kRaMessageAreas, 0,
+      [](const RaMessageAreaRecord&) { return std::optional<size_t>(); });
 }
 
 SourceCount CountMessages(const StepView& step) {

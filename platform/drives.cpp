@@ -44,6 +44,8 @@ char DriveLetter(std::string_view path) {
   return static_cast<char>(path[0] & ~0x20);
 }
 
-std::string DriveVariable(char letter) { return "QLX_DRIVE_" + std::string(1, static_cast<char>(letter & ~0x20)); }
+std::string DriveVariable(char letter) {
+  return "QLX_DRIVE_" + std::string(1, static_cast<char>(letter & ~0x20));
+}
 
 }  // namespace dos

@@ -15,7 +15,8 @@ std::string SpitfireUsers(std::span<const std::string> args) { return AddBacksla
 
 std::vector<TargetFile> UserBaseFiles(const StepView& step, bool with_last_comb) {
   const std::string folder = UserBasePath(step.installation.config);
-  std::vector<TargetFile> targets = {{folder + std::string(kUsersFile)}, {folder + std::string(kUsersExtFile)}};
+  std::vector<TargetFile> targets = {{folder + std::string(kUsersFile)},
+                                     {folder + std::string(kUsersExtFile)}};
   if (with_last_comb) targets.push_back({folder + std::string(kLastCombFile)});
   return targets;
 }
@@ -96,7 +97,8 @@ const Converter kVambelu = {
     .synopsis = "vambelu <folder of SFUSERS.DAT>",
     .clauses = kVambeluClauses,
     .line_per_item = true,
-    .sources = [](std::span<const std::string> args) { return std::vector<SourceFile>{{SpitfireUsers(args)}}; },
+    .sources =
+        [](std::span<const std::string> args) { return std::vector<SourceFile>{{SpitfireUsers(args)}}; },
     .argument_problems = NoArgumentProblems,
     .targets = [](const StepView& step) { return UserBaseFiles(step, false); },
     .count = CountSpitfireUsers,

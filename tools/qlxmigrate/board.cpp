@@ -76,7 +76,7 @@ size_t Depth(const std::string& dos_path, char letter, const fs::path& root) {
   map.Map(letter, root.string());
   const std::string path = qlx::RemoveBackslash(dos_path);
   size_t depth = 0;
-  for (size_t at = path.find('\\', 3); ; at = path.find('\\', at + 1)) {
+  for (size_t at = path.find('\\', 3);; at = path.find('\\', at + 1)) {
     const std::string prefix = path.substr(0, at);
     std::string posix;
     std::error_code ec;

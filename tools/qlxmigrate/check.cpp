@@ -71,11 +71,11 @@ void CheckNodeSwitch(const Step& step, const std::string& at, const std::string&
     const size_t at_switch = upper.find("-N");
     if (at_switch == std::string::npos) continue;
     const int node = qlx::NodeNumberFrom(step.words[i].substr(at_switch + 2));
-    problems.push_back(at + "the argument " + Quoted(step.words[i]) + " holds \"" +
-                       step.words[i].substr(at_switch, 2) + "\", which " + step.program() +
-                       " takes as its node switch: it would run as node " + std::to_string(node) +
-                       (task.empty() ? "" : " whatever TASK=" + task + " says") +
-                       "; rename that folder, or map it under another drive letter (QLX_DRIVE_<L>) and name it there");
+    problems.push_back(
+        at + "the argument " + Quoted(step.words[i]) + " holds \"" + step.words[i].substr(at_switch, 2) +
+        "\", which " + step.program() + " takes as its node switch: it would run as node " +
+        std::to_string(node) + (task.empty() ? "" : " whatever TASK=" + task + " says") +
+        "; rename that folder, or map it under another drive letter (QLX_DRIVE_<L>) and name it there");
     return;
   }
 }
@@ -247,7 +247,8 @@ std::vector<std::string> NodeConfigurations(const InstallationState& installatio
     const std::string upper = qlx::records::UpperName(name);
     if (!upper.starts_with("CONFIG.") || upper == "CONFIG.QLX") continue;
     const std::string_view digits = std::string_view(upper).substr(7);
-    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
       continue;
     names.push_back(installation.found.system_path + upper);
   }

@@ -55,4 +55,11 @@ struct FileCount {
 };
 FileCount CountFile(const std::string& posix);
 
+// What a check found, facts, notes and problems, on the console.
+void PrintCheck(const CheckResult& c);
+
+// qlxmigrate check: checks a plan and lists what it found; the exit code
+// (0 ready, 1 not, 2 a plan that cannot be read).
+int CheckCommand(const std::string& plan_path, bool allow_append);
+
 }  // namespace qlxmigrate

@@ -46,7 +46,8 @@ struct SystemFolder {
 bool IsNodeConfig(std::string_view upper) {
   if (!upper.starts_with("CONFIG.") || upper == "CONFIG.QLX") return false;
   std::string_view digits = upper.substr(7);
-  return !digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  return !digits.empty() && digits.size() <= 3 &&
+         digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 SystemFolder FindSystemFolder(const Tree& tree) {
@@ -58,7 +59,8 @@ SystemFolder FindSystemFolder(const Tree& tree) {
   }
   if (s.config == nullptr) return s;
   for (const Found& f : tree.files)
-    if (f.path.parent_path() == s.config->path.parent_path() && IsNodeConfig(f.upper)) s.node_configs.push_back(&f);
+    if (f.path.parent_path() == s.config->path.parent_path() && IsNodeConfig(f.upper))
+      s.node_configs.push_back(&f);
   return s;
 }
 
@@ -98,7 +100,9 @@ std::string DosFolderKey(const std::string& text, const dos::DriveMap& drives) {
 // ---------------------------------------------------------------------------
 // The sources, sorted into the kinds the converters read.
 
-bool IsMasterDirectory(std::string_view upper) { return upper.starts_with("MASTER") && upper.ends_with(".DIR"); }
+bool IsMasterDirectory(std::string_view upper) {
+  return upper.starts_with("MASTER") && upper.ends_with(".DIR");
+}
 
 bool IsStandardMenu(const Found& f) {
   return f.size > 0 && f.size % sizeof(qlx::StandardMenuRecord) == 0 &&
@@ -130,8 +134,8 @@ void SortUserFiles(const Tree& tree, const std::vector<std::string>& quilex, Sou
     const bool named = qlx::IsRbbsUserFileName(f.upper);
     if (!named && qlx::records::KindFromName(f.path.string())) continue;  // a file of another kind
     const qlx::RbbsUserFileLook look = qlx::LookAtRbbsUsers(f.path.string());
-    const std::string counted = std::to_string(look.named) + " of its first " + RecordsText(look.records) +
-                                " hold user names";
+    const std::string counted =
+        std::to_string(look.named) + " of its first " + RecordsText(look.records) + " hold user names";
     if (look.text) {
       if (named) s.passed_over.push_back(f.path.string() + ": named as an RBBS-PC user file, but it is text");
       continue;
@@ -143,7 +147,8 @@ void SortUserFiles(const Tree& tree, const std::vector<std::string>& quilex, Sou
   s.rbbs_users = by_name.empty() ? by_content : by_name;
   if (!by_name.empty())
     for (const UserFileCandidate& c : by_content)
-      s.passed_over.push_back(c.file->path.string() + ": holds user names, but a file named USERS is taken first");
+      s.passed_over.push_back(c.file->path.string() +
+                              ": holds user names, but a file named USERS is taken first");
 }
 
 Sources SortSources(const Tree& tree, const std::vector<std::string>& quilex) {
@@ -217,7 +222,8 @@ std::string PassedOverText(const qlx::Converter& c, const qlx::SourceCount& coun
   const auto& names = c.clauses.front().reasons;
   for (size_t i = 0; i < names.size() && i < counted.passed_over.size(); ++i)
     if (counted.passed_over[i] > 0)
-      reasons += (reasons.empty() ? "" : ", ") + std::string(names[i]) + ": " + std::to_string(counted.passed_over[i]);
+      reasons += (reasons.empty() ? "" : ", ") + std::string(names[i]) + ": " +
+                 std::to_string(counted.passed_over[i]);
   return ", " + std::to_string(counted.PassedOverTotal()) + " passed over (" + reasons + ")";
 }
 
@@ -261,14 +267,15 @@ struct Planner {
     const std::string source = files.sources.empty() ? s.words[1] : files.sources.front().text;
     s.comments.push_back("reads    " + source + ": " + std::string(c->reads) + ", " +
                          Count(counted.read, c->clauses.front().read_noun) + PassedOverText(*c, counted));
-    if (!files.problems.empty())
-      s.comments.push_back("writes   nothing yet: " + files.problems.front());
+    if (!files.problems.empty()) s.comments.push_back("writes   nothing yet: " + files.problems.front());
     else
       for (const std::string& w : TargetLines(files)) s.comments.push_back(w);
     if (c->asks_description_column)
-      s.comments.push_back("         (asks for the description column: qlxmigrate run --column, 14 when not given)");
+      s.comments.push_back(
+          "         (asks for the description column: qlxmigrate run --column, 14 when not given)");
     for (const qlx::AreaNote& a : MissingAreas(step, installation))
-      s.comments.push_back("area " + std::to_string(a.area) + " has no folder: " + a.text + "; it is passed over");
+      s.comments.push_back("area " + std::to_string(a.area) + " has no folder: " + a.text +
+                           "; it is passed over");
     for (size_t i = 1; i < s.words.size(); ++i)
       if (qlx::UpperText(s.words[i]).find("-N") != std::string::npos)
         NotRun(s, {"the argument " + Quoted(s.words[i]) + " holds -N, which " + s.words[0] + " takes as",
@@ -282,13 +289,15 @@ struct Planner {
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // "replaces C:\X\": names
     for (const Target& t : files.targets) {
       const size_t cut = t.text.find_last_of('\\') + 1;
-      const std::string key = (t.use == qlx::TargetUse::kReplaced ? "replaces " : "extends  ") + t.text.substr(0, cut);
+      const std::string key =
+          (t.use == qlx::TargetUse::kReplaced ? "replaces " : "extends  ") + t.text.substr(0, cut);
       if (groups.empty() || groups.back().first != key) groups.push_back({key, {}});
       groups.back().second.push_back(t.text.substr(cut));
     }
     std::vector<std::string> lines;
     for (const auto& [key, names] : groups) {
-      std::string what = names.size() <= 4 ? names.front() : std::to_string(names.size()) + " files, " + names.front();
+      std::string what =
+          names.size() <= 4 ? names.front() : std::to_string(names.size()) + " files, " + names.front();
       for (size_t i = 1; i < names.size() && names.size() <= 4; ++i) what += ", " + names[i];
       if (names.size() > 4) what += " ... " + names.back();
       lines.push_back(key.substr(0, 9) + what + " in " + key.substr(9));
@@ -325,13 +334,14 @@ void WriteEnvironment(const SystemFolder& system, const std::string& qlx, int no
   plan.Comment("The node: TASK=n is node n, which reads the system folder's CONFIG.n where it exists,");
   plan.Comment("else CONFIG.QLX; an empty TASK is node 1 (CONFIG.1, else CONFIG.QLX).");
   for (const Found* f : system.node_configs)
-    plan.Comment(f->path.filename().string() + " beside it: node " + std::to_string(std::stoi(f->upper.substr(7))) +
-                 " reads that one instead of CONFIG.QLX.");
+    plan.Comment(f->path.filename().string() + " beside it: node " +
+                 std::to_string(std::stoi(f->upper.substr(7))) + " reads that one instead of CONFIG.QLX.");
   if (system.config != nullptr) {
     if (inst.config_read)
-      plan.Comment("This plan is node " + std::to_string(inst.found.node) + "'s: it reads " + inst.found.config_file +
-                   ", and every target below is taken from it.");
-    else plan.Comment("The configuration " + inst.found.config_file + " cannot be read: " + inst.config_error);
+      plan.Comment("This plan is node " + std::to_string(inst.found.node) + "'s: it reads " +
+                   inst.found.config_file + ", and every target below is taken from it.");
+    else
+      plan.Comment("The configuration " + inst.found.config_file + " cannot be read: " + inst.config_error);
   }
   plan.Line(node == 1 ? "TASK=" : "TASK=" + std::to_string(node));
   for (const auto& [letter, root] : p.drives.map.Mapped()) {
@@ -339,7 +349,8 @@ void WriteEnvironment(const SystemFolder& system, const std::string& qlx, int no
     plan.Line(dos::DriveVariable(letter) + "=" + root);
   }
   for (const auto& [letter, example] : p.drives.unmapped) {
-    plan.Comment(std::string("Drive ") + letter + ": (" + example + " ...) was not found: fill in its folder.");
+    plan.Comment(std::string("Drive ") + letter + ": (" + example +
+                 " ...) was not found: fill in its folder.");
     plan.Line(dos::DriveVariable(letter) + "=");
   }
 }
@@ -353,7 +364,8 @@ struct OneBase {
       first = s.words.front();
       return;
     }
-    NotRun(s, {"the " + first + " step above writes " + what + " already, and", "this one would replace it. Keep one of them."});
+    NotRun(s, {"the " + first + " step above writes " + what + " already, and",
+               "this one would replace it. Keep one of them."});
   }
 };
 
@@ -432,7 +444,8 @@ std::optional<fs::path> SpitfireFilesFolder(const Found& list, const Tree& tree)
   while (!text.AtEnd()) {
     std::string line = text.ReadLine();
     qlx::TextListEntry entry;
-    if (qlx::ReadTextListEntry(line, qlx::kSfFilesDescriptionStart, entry)) listed.push_back(dos::UpCase(entry.name));
+    if (qlx::ReadTextListEntry(line, qlx::kSfFilesDescriptionStart, entry))
+      listed.push_back(dos::UpCase(entry.name));
   }
   text.Close();
   std::optional<fs::path> best;
@@ -473,7 +486,8 @@ void WriteTextList(const Found& f, bool spitfire, const FileAreaTable& table, co
   if (spitfire && s->words.size() == 4)
     s->comments.push_back("The listed files are looked up in " + s->words[3] + ", which holds most of them.");
   else if (spitfire)
-    s->comments.push_back("The files are looked up in the list's folder; add their folder as a third argument.");
+    s->comments.push_back(
+        "The files are looked up in the list's folder; add their folder as a third argument.");
   if (known != table.area_of_folder.end()) {
     s->comments.push_back("Area " + area + " is this folder's line of " + table.name + ".");
   } else if (s->active) {
@@ -489,7 +503,8 @@ void WriteFileLists(const Sources& sources, const FileAreaTable& table, const Pl
   p.plan.Section("File lists");
   for (const Found* f : sources.masters)
     if (std::optional<PlannedStep> s = p.Step({"grintal", p.In(f->path)}, f->path)) {
-      s->comments.push_back("(FILE<code>.QLX in the file base folder for a category that is no area, to rename)");
+      s->comments.push_back(
+          "(FILE<code>.QLX in the file base folder for a category that is no area, to rename)");
       p.plan.Add(*s);
     }
   for (const Found* f : sources.lists) WriteTextList(*f, false, table, p);
@@ -507,7 +522,8 @@ void WriteMessages(const Sources& sources, const Planner& p) {
       p.plan.Add(*s);
     }
   for (const Found* f : sources.hudson)
-    if (std::optional<PlannedStep> s = p.Step({"torsema", p.In(f->path.parent_path())}, f->path)) p.plan.Add(*s);
+    if (std::optional<PlannedStep> s = p.Step({"torsema", p.In(f->path.parent_path())}, f->path))
+      p.plan.Add(*s);
   if (sources.messages_ra.empty() && sources.hudson.empty()) p.plan.Comment("(no message base found)");
 }
 
@@ -532,7 +548,8 @@ void NoteOtherNodes(const SystemFolder& system, const Planner& p) {
     if (ConfigDirectories(config) == ours) continue;
     const std::string line = "node " + std::to_string(node) + " reads " + f->upper +
                              ", whose base folders differ from this plan's: make its plan with "
-                             "qlxmigrate plan --node " + std::to_string(node);
+                             "qlxmigrate plan --node " +
+                             std::to_string(node);
     p.plan.Comment(line);
     p.notes.push_back(line);
   }
@@ -569,10 +586,12 @@ std::string MakePlan(const std::vector<std::string>& folder_args, int node, std:
   const Drives drives = FindDrives(dos_dirs, tree);
 
   // The installation the plan's values find, as check and the steps will.
-  std::string qlx = system.config != nullptr ? Spelled(system.config->path.parent_path(), drives) : std::string();
+  std::string qlx =
+      system.config != nullptr ? Spelled(system.config->path.parent_path(), drives) : std::string();
   if (HoldsControlCharacter(qlx)) {
-    notes.push_back(system.config->path.parent_path().string() +
-                    ": the Quilex system folder's path holds a control character: rename it, then plan again");
+    notes.push_back(
+        system.config->path.parent_path().string() +
+        ": the Quilex system folder's path holds a control character: rename it, then plan again");
     qlx.clear();
   }
   const InstallationState installation =
@@ -600,7 +619,8 @@ std::string MakePlan(const std::vector<std::string>& folder_args, int node, std:
   for (const std::string& why : sources.passed_over) plan.Comment("(passed over: " + why + ")");
   if (system.config == nullptr) notes.push_back("no CONFIG.QLX found: fill in QLX in the plan");
   for (const auto& [letter, example] : drives.unmapped)
-    notes.push_back(std::string("drive ") + letter + ": was not found: fill in " + dos::DriveVariable(letter));
+    notes.push_back(std::string("drive ") + letter + ": was not found: fill in " +
+                    dos::DriveVariable(letter));
   return plan.text();
 }
 

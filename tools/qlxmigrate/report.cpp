@@ -128,6 +128,17 @@ Json ClauseJson(const Clause& c) {
   return j;
 }
 
+// What qlxmigrate counted of a step's sources, in the words of the
+// converter's own summary.
+Json CountedJson(const qlx::Converter* converter, const qlx::SourceCount& c) {
+  if (converter == nullptr) return Json::object();
+  const qlx::ClauseShape& clause = converter->clauses.front();
+  Json passed = Json::object();
+  for (size_t i = 0; i < clause.reasons.size() && i < c.passed_over.size(); ++i)
+    passed[std::string(clause.reasons[i])] = c.passed_over[i];
+  return {{"unit", std::string(clause.read_noun)}, {"read", c.read}, {"passed_over", passed}};
+}
+
 Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles& files) {
   std::map<std::string, qlx::TargetUse> actions;
   for (const Target& t : files.targets)

@@ -60,6 +60,10 @@ Json ClauseJson(const Clause& c);
 
 // The files a step changed: how many records each held before and after,
 // and how many the step wrote into it.
+// What qlxmigrate counted of a step's sources, in the words of the
+// converter's own summary.
+Json CountedJson(const qlx::Converter* converter, const qlx::SourceCount& c);
+
 Json ChangedFiles(const Snapshot& before, const Snapshot& after, const StepFiles& files);
 
 // What the operator does after the run: lists that are no area, areas

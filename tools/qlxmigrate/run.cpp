@@ -17,10 +17,12 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "tools/qlxmigrate/check.h"
+#include "tools/qlxmigrate/children.h"
 #include "tools/qlxmigrate/confine.h"
 #include "tools/qlxmigrate/content.h"
 #include "tools/qlxmigrate/journal.h"
 #include "tools/qlxmigrate/lock.h"
+#include "tools/qlxmigrate/progress.h"
 #include "tools/qlxmigrate/report.h"
 #include "tools/qlxmigrate/snapshot.h"
 #include "tools/qlxmigrate/status.h"
@@ -29,183 +31,6 @@
 namespace qlxmigrate {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// ---------------------------------------------------------------------------
-// The console while a step runs: a bar on a terminal, plain lines elsewhere.
-
-class Progress {
- public:
-  Progress(bool terminal, size_t number, size_t total, const std::string& command, uint64_t expected,
-           const std::string& stdout_path)
-      : terminal_(terminal),
-        expected_(expected),
-        stdout_path_(stdout_path),
-        start_(std::chrono::steady_clock::now()) {
-    std::cout << "step " << number << "/" << total << ": " << command << std::endl;
-  }
-  void Poll() {
-    if (!terminal_) return;
-    CountNewLines();
-    double seconds = Seconds();
-    std::ostringstream bar;
-    bar << "\r  [";
-    constexpr int kWidth = 30;
-    if (expected_ > 0) {
-      uint64_t done = std::min(lines_, expected_);
-      int filled = static_cast<int>(done * kWidth / expected_);
-      bar << std::string(static_cast<size_t>(filled), '#')
-          << std::string(static_cast<size_t>(kWidth - filled), '.') << "] " << std::setw(3)
-          << done * 100 / expected_ << "%  " << lines_ << "/" << expected_;
-    } else {
-      int at = static_cast<int>(seconds * 10) % kWidth;
-      bar << std::string(static_cast<size_t>(at), '.') << '#'
-          << std::string(static_cast<size_t>(kWidth - at - 1), '.') << "] " << lines_ << " lines";
-    }
-    bar << std::fixed << std::setprecision(1) << "  " << seconds << " s\033[K";
-    std::cout << bar.str() << std::flush;
-    drawn_ = true;
-  }
-  void Done(const std::string& line) {
-    if (drawn_) std::cout << "\r\033[K";
-    std::cout << "  " << line << std::endl;
-  }
-  double Seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
- private:
-  void CountNewLines() {
-    if (!in_.is_open()) in_.open(stdout_path_, std::ios::binary);
-    in_.clear();
-    char buffer[4096];
-    while (in_.read(buffer, sizeof buffer) || in_.gcount() > 0)
-      lines_ += static_cast<uint64_t>(std::count(buffer, buffer + in_.gcount(), '\n'));
-  }
-  bool terminal_;
-  uint64_t expected_;
-  std::string stdout_path_;
-  std::chrono::steady_clock::time_point start_;
-  std::ifstream in_;
-  uint64_t lines_ = 0;
-  bool drawn_ = false;
-};
-
-// The console lines a converter prints per item, where it prints one each.
-uint64_t ExpectedLines(const qlx::Converter* converter, const qlx::SourceCount& c) {
-  return converter != nullptr && converter->line_per_item ? c.read - c.PassedOverTotal() : 0;
-}
-
-// What qlxmigrate counted of a step's sources, in the words of the
-// converter's own summary.
-Json CountedJson(const qlx::Converter* converter, const qlx::SourceCount& c) {
-  if (converter == nullptr) return Json::object();
-  const qlx::ClauseShape& clause = converter->clauses.front();
-  Json passed = Json::object();
-  for (size_t i = 0; i < clause.reasons.size() && i < c.passed_over.size(); ++i)
-    passed[std::string(clause.reasons[i])] = c.passed_over[i];
-  return {{"unit", std::string(clause.read_noun)}, {"read", c.read}, {"passed_over", passed}};
-}
-
-// ---------------------------------------------------------------------------
-// What a step (and the qlxcheck behind them) sees of the environment: the
-// plan's QLX, TASK and drives and, of this process's, only what the
-// converters' local time needs (TZ). Nothing else of the caller's reaches a
-// converter: LD_PRELOAD, PATH and the like would change what it runs.
-
-constexpr const char* kCallersKept[] = {"TZ"};
-
-void SetChildEnvironment(const Plan& plan, dos::ChildProgram& p) {
-  p.unset.clear();
-  for (const std::string& entry : dos::Environment()) p.unset.push_back(entry.substr(0, entry.find('=')));
-  p.set.clear();
-  for (const auto& [name, value] : plan.environment)
-    if (!value.empty() && VariableProblem(name).empty()) p.set.emplace_back(name, value);
-  for (const char* name : kCallersKept)
-    if (std::string value = dos::GetEnv(name); !value.empty()) p.set.emplace_back(name, value);
-}
-
-// ---------------------------------------------------------------------------
-// After the steps: qlxcheck.
-
-Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
-  Json result = Json::object();
-  std::string exe = FindProgram("qlxcheck");
-  exit_code = -1;
-  if (exe.empty()) {
-    result["run"] = false;
-    result["error"] = "qlxcheck is installed neither beside qlxmigrate nor on PATH";
-    return result;
-  }
-  dos::ChildProgram p;
-  p.path = exe;
-  p.args = {"--json", plan.Value("QLX")};
-  SetChildEnvironment(plan, p);
-  p.stdout_path = (report / "qlxcheck.json").string();
-  p.stderr_path = (report / "qlxcheck.err.txt").string();
-  dos::ChildResult r = dos::RunChild(p);
-  result["run"] = r.started;
-  PutName(result, "command", CommandLine({"qlxcheck", "--json", plan.Value("QLX")}));
-  if (!r.started) {
-    result["error"] = JsonText(r.error);
-    return result;
-  }
-  exit_code = r.signal ? 128 + r.signal : r.exit_code;
-  result["exit_code"] = exit_code;
-  Json findings = Json::array();
-  uint64_t errors = 0, warnings = 0;
-  std::istringstream in(ReadText(p.stdout_path));
-  for (std::string line; std::getline(in, line);) {
-    // A finding that names a file by bytes that are no UTF-8 is read as
-    // code page 437 rather than lost.
-    Json f = Json::parse(JsonText(line), nullptr, false);
-    if (f.is_discarded()) continue;
-    (f.value("severity", "") == "error" ? errors : warnings) += 1;
-    findings.push_back(std::move(f));
-  }
-  result["errors"] = errors;
-  result["warnings"] = warnings;
-  result["findings"] = std::move(findings);
-  std::string err = ReadText(p.stderr_path);
-  while (!err.empty() && err.back() == '\n') err.pop_back();
-  result["stderr"] = JsonText(err);
-  return result;
-}
-void PrintCheck(const CheckResult& c) {
-  for (const std::string& f : c.facts) std::cout << "  " << f << "\n";
-  for (const std::string& n : c.notes) std::cout << "  note: " << n << "\n";
-  if (!c.problems.empty()) {
-    std::cout << c.problems.size() << (c.problems.size() == 1 ? " problem:\n" : " problems:\n");
-    for (const std::string& p : c.problems) std::cout << "  " << p << "\n";
-  }
-  std::cout << std::flush;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-
-int CheckCommand(const std::string& plan_path, bool allow_append) {
-  Plan plan;
-  std::vector<std::string> problems;
-  std::string error;
-  if (!LoadPlan(plan_path, plan, problems, error)) {
-    std::cerr << "qlxmigrate: " << plan_path << ": " << error << "\n";
-    return 2;
-  }
-  const InstallationState found = FindInstallation(PlaceOf(plan));
-  const std::string system = found.system.exists ? PlainPath(found.system.posix) : std::string();
-  CheckResult c =
-      CheckPlan(plan, problems, allow_append,
-                system.empty() ? std::string() : NewestToRestore(dos::CurrentDirectory(), system));
-  if (std::optional<Holder> holder = system.empty() ? std::nullopt : CurrentHolder(system))
-    c.notes.push_back("the installation is in use by " + Describe(*holder) + ": a run now is refused");
-  std::cout << "qlxmigrate check " << plan_path << "\n";
-  PrintCheck(c);
-  std::cout << (c.problems.empty() ? "ready to run\n" : "not ready: nothing was changed\n");
-  return c.problems.empty() ? 0 : 1;
-}
 
 namespace {
 
@@ -576,7 +401,8 @@ class Migration {
     for (size_t i = 0; i < steps_.size() && i < checked_.steps.size(); ++i)
       for (const std::string& area : checked_.steps[i].missing_areas) {
         const std::string said = area.substr(0, area.find(':'));
-        if (std::any_of(next.begin(), next.end(), [&](const std::string& n) { return n.starts_with(said + ":"); }))
+        if (std::any_of(next.begin(), next.end(),
+                        [&](const std::string& n) { return n.starts_with(said + ":"); }))
           continue;
         next.push_back(area + "; " + checked_.steps[i].step->program() +
                        " passed it over: make the folder (or mend the area's path) and run the step again");

@@ -1,4 +1,4 @@
-// qlxmigrate check and run: the run's phases, from the check to the report.
+// qlxmigrate run: the run's phases, from the check to the report.
 #pragma once
 
 #include <string>
@@ -11,9 +11,6 @@ struct RunOptions {
   bool allow_append = false;  // extend files that already hold records
   std::string report_dir;     // empty: qlxmigrate-<date>-<time> in the current folder
 };
-
-// Checks a plan and lists what it found; the exit code (0 ready, 1 not).
-int CheckCommand(const std::string& plan_path, bool allow_append);
 
 // Checks, backs up, runs the steps, checks the result and writes the
 // report; the exit code (0 only when every step ended with 0 and qlxcheck

@@ -19,9 +19,10 @@ bool TakesItsArguments(const qlx::Converter& c, const Step& step) {
 }
 
 std::string ArgumentCountProblem(const qlx::Converter& c) {
-  const std::string count = c.least_arguments == c.most_arguments
-                                ? std::to_string(c.least_arguments)
-                                : std::to_string(c.least_arguments) + " to " + std::to_string(c.most_arguments);
+  const std::string count =
+      c.least_arguments == c.most_arguments
+          ? std::to_string(c.least_arguments)
+          : std::to_string(c.least_arguments) + " to " + std::to_string(c.most_arguments);
   return std::string(c.name) + " takes " + count + " argument" + (c.most_arguments == 1 ? "" : "s") + ": " +
          std::string(c.synopsis);
 }

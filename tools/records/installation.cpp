@@ -19,7 +19,9 @@ std::string PosixPath(std::string_view dos_path, const dos::DriveMap& drives) {
   return dos::ResolvePath(dos_path, posix, drives) == 0 ? posix : std::string();
 }
 
-std::string PosixPath(std::string_view dos_path) { return PosixPath(dos_path, dos::DriveMap::FromEnvironment()); }
+std::string PosixPath(std::string_view dos_path) {
+  return PosixPath(dos_path, dos::DriveMap::FromEnvironment());
+}
 
 DirectoryState ResolveDirectory(std::string_view text, const dos::DriveMap& drives) {
   DirectoryState state;
