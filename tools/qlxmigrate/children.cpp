@@ -1,6 +1,8 @@
 #include "tools/qlxmigrate/children.h"
 
-#include <sstream>
+#include <fstream>
+#include <map>
+#include <string>
 
 #include "platform/system.h"
 #include "tools/qlxmigrate/check.h"
@@ -49,16 +51,28 @@ Json RunQlxcheck(const Plan& plan, const fs::path& report, int& exit_code) {
   }
   exit_code = r.signal ? 128 + r.signal : r.exit_code;
   result["exit_code"] = exit_code;
+  // The findings are read one line at a time and counted; of each kind
+  // only the first is kept, with how many more there are: a large board's
+  // hundred thousand findings stay in qlxcheck.json.
   Json findings = Json::array();
+  std::map<std::string, size_t> first_of_kind;  // kind: its index in findings
   uint64_t errors = 0, warnings = 0;
-  std::istringstream in(ReadText(p.stdout_path));
+  std::ifstream in(p.stdout_path, std::ios::binary);
   for (std::string line; std::getline(in, line);) {
     // A finding that names a file by bytes that are no UTF-8 is read as
     // code page 437 rather than lost.
     Json f = Json::parse(JsonText(line), nullptr, false);
     if (f.is_discarded()) continue;
     (f.value("severity", "") == "error" ? errors : warnings) += 1;
-    findings.push_back(std::move(f));
+    const std::string kind = f.value("kind", f.value("message", ""));
+    auto [at, first] = first_of_kind.emplace(kind, findings.size());
+    if (first) {
+      f["more_like_it"] = 0;
+      findings.push_back(std::move(f));
+    } else {
+      Json& kept = findings[at->second]["more_like_it"];
+      kept = kept.get<uint64_t>() + 1;
+    }
   }
   result["errors"] = errors;
   result["warnings"] = warnings;

@@ -17,8 +17,8 @@ namespace qlxmigrate {
 void SetChildEnvironment(const Plan& plan, dos::ChildProgram& p);
 
 // Runs qlxcheck --json over the plan's installation, its output into the
-// report folder; its findings, counted, and its exit code (-1 when it
-// could not run).
+// report folder; its findings counted, the first of each kind kept with
+// how many more are like it, and its exit code (-1 when it could not run).
 Json RunQlxcheck(const Plan& plan, const std::filesystem::path& report, int& exit_code);
 
 }  // namespace qlxmigrate

@@ -292,6 +292,9 @@ void WriteReportText(const Json& r, std::ostringstream& t) {
       t << "  " << f.value("severity", "") << " " << f.value("file", "");
       if (f.contains("record") && f["record"].is_number()) t << " record " << f["record"].get<uint64_t>();
       t << ": " << f.value("message", "") << "\n";
+      if (const uint64_t more = f.value("more_like_it", uint64_t{0}); more > 0)
+        t << "    and " << more << " more like it (qlxcheck.json)\n";
+      if (const std::string next = f.value("next", ""); !next.empty()) t << "    next: " << next << "\n";
     }
   }
   t << "\nNext:\n";
