@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -420,6 +422,38 @@ TEST_F(QlxmigrateTest, RunOnALowerCaseBoardOnDriveD) {
   EXPECT_EQ(Records(board + "/qlx/files/AREA1/FILE005.BBS"), 4u);  // paxtile, LIDX.DEF's line 5
   EXPECT_EQ(Records(board + "/qlx/files/AREA1/FILE006.BBS"), 5u);  // nebroft, line 6
   EXPECT_EQ(report["steps"][4]["files"][0]["path"], board + "/qlx/files/AREA1/FILE005.BBS");
+}
+
+// qlxcheck's findings on a large board (a hundred thousand of them) are
+// counted as they are read, not held: the run stays small, and the report
+// keeps one of each kind with how many are like it.
+TEST_F(QlxmigrateTest, FindingsOfALargeBoardAreCountedNotHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's memory is no measure of the tool's";
+#endif
+  const std::string plan = FullPlan();
+  // The programs as an installation of links, with a qlxcheck of its own.
+  const std::string bin = tree_.path("bin");
+  fs::create_directories(bin);
+  for (const char* p : {"qlxmigrate", "kolvaru", "vambelu", "demprif", "hurmold", "grintal", "paxtile", "nebroft",
+                        "sulpade", "jasprim", "torsema", "wentiko"})
+    fs::create_symlink(harness::ProgramPath(p), bin + "/" + p);
+  const std::string finding = R"({"severity":"warning","kind":"stale","file":"/x","message":"m","next":"n"})";
+  WriteText(bin + "/qlxcheck", "#!/bin/sh\nyes '" + finding + "' | head -n 200000\n");
+  fs::permissions(bin + "/qlxcheck", fs::perms::owner_all);
+  harness::RunOptions options;
+  options.cwd = tree_.path("work");
+  options.timeout_seconds = 120;
+  harness::RunResult r = harness::Run(bin + "/qlxmigrate", {"run", "--report-dir", "report", plan}, options);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  struct rusage usage {};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KiB at the most, of every program the test ran";
+  const Json report = Report(tree_.path("work/report"));
+  EXPECT_EQ(report["qlxcheck"]["warnings"], 200000);
+  ASSERT_EQ(report["qlxcheck"]["findings"].size(), 1u);
+  EXPECT_EQ(report["qlxcheck"]["findings"][0]["more_like_it"], 199999);
+  EXPECT_NE(ReadText(tree_.path("work/report/report.txt")).find("and 199999 more like it"), std::string::npos);
 }
 
 TEST_F(QlxmigrateTest, SecondRunRefusedWithoutAllowAppend) {
