@@ -394,39 +394,39 @@ struct FileAreaTable {
   std::set<std::string> listed_folders;       // folders whose FILES.BBS DEMPRIF lists
 };
 
+// The steps of one kind of file area table; the first one run is the
+// table of the plan, whose areas' folders `take` is given, area by area.
+template <class Take>
+void WriteTableSteps(const std::vector<const Found*>& found, const char* program, const char* name,
+                     std::vector<std::string> (*directories)(const fs::path&), Take take, OneBase& base,
+                     FileAreaTable& table, const Planner& p) {
+  for (const Found* f : found)
+    if (std::optional<PlannedStep> s = p.Step({program, p.In(f->path.parent_path())}, f->path)) {
+      base.Take(*s, "FILEPATH.QLX and FILES.QLX");
+      if (s->active && table.name.empty()) {
+        table.name = name;
+        const std::vector<std::string> dirs = directories(f->path);
+        for (size_t i = 0; i < dirs.size(); ++i)
+          if (!dirs[i].empty()) {
+            table.last_area = static_cast<int>(i + 1);
+            take(DosFolderKey(dirs[i], p.drives.map), static_cast<int>(i + 1));
+          }
+      }
+      p.plan.Add(*s);
+    }
+}
+
 FileAreaTable WriteFileAreas(const Sources& sources, const Planner& p) {
   p.plan.Section("File areas");
   OneBase base;
   FileAreaTable table;
-  const dos::DriveMap& drives = p.drives.map;
-  for (const Found* f : sources.files_ra)
-    if (std::optional<PlannedStep> s = p.Step({"demprif", p.In(f->path.parent_path())}, f->path)) {
-      base.Take(*s, "FILEPATH.QLX and FILES.QLX");
-      if (s->active && table.name.empty()) {
-        table.name = "FILES.RA";
-        std::vector<std::string> dirs = RaAreaDirectories(f->path);
-        for (size_t i = 0; i < dirs.size(); ++i)
-          if (!dirs[i].empty()) {
-            table.last_area = static_cast<int>(i + 1);
-            table.listed_folders.insert(DosFolderKey(dirs[i], drives));
-          }
-      }
-      p.plan.Add(*s);
-    }
-  for (const Found* f : sources.lidx)
-    if (std::optional<PlannedStep> s = p.Step({"hurmold", p.In(f->path.parent_path())}, f->path)) {
-      base.Take(*s, "FILEPATH.QLX and FILES.QLX");
-      if (s->active && table.name.empty()) {
-        table.name = "LIDX.DEF";
-        std::vector<std::string> dirs = LidxDirectories(f->path);
-        for (size_t i = 0; i < dirs.size(); ++i)
-          if (!dirs[i].empty()) {
-            table.last_area = static_cast<int>(i + 1);
-            table.area_of_folder.emplace(DosFolderKey(dirs[i], drives), static_cast<int>(i + 1));
-          }
-      }
-      p.plan.Add(*s);
-    }
+  WriteTableSteps(
+      sources.files_ra, "demprif", "FILES.RA", RaAreaDirectories,
+      [&](const std::string& folder, int) { table.listed_folders.insert(folder); }, base, table, p);
+  WriteTableSteps(
+      sources.lidx, "hurmold", "LIDX.DEF", LidxDirectories,
+      [&](const std::string& folder, int area) { table.area_of_folder.emplace(folder, area); }, base, table,
+      p);
   for (const Found* f : sources.lidx_without_cat)
     p.plan.Comment("(" + f->path.string() + " has no DIR.CAT beside it: hurmold needs both)");
   if (sources.files_ra.empty() && sources.lidx.empty()) p.plan.Comment("(no file area table found)");
