@@ -41,10 +41,12 @@ void TellWaitingFor(std::string_view path) {
   ReportLine("Waiting for " + std::string(path) + " (" + posix + "): another program holds it locked.");
 }
 
-bool IsLink(const fs::Resolved& r) {
+// Whether r's entry is a symbolic link, looked at relative to `dir_fd`
+// where one is given.
+bool IsLink(const fs::Resolved& r, int dir_fd) {
   struct stat st;
-  int found = r.dir_fd >= 0 ? fstatat(r.dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                            : lstat(r.posix().c_str(), &st);
+  int found =
+      dir_fd >= 0 ? fstatat(dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) : lstat(r.posix().c_str(), &st);
   return found == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -155,10 +157,17 @@ int File::OpenResolved(std::string_view path, const fs::Resolved& r, bool create
               O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) |
               (create && !r.exists ? O_NOFOLLOW | O_EXCL : 0);
   // Relative to the folder kept open since its listing: no walk of the path.
-  int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666)
-                         : ::open(r.posix().c_str(), flags, 0666);
+  int dir_fd = r.dir_fd;
+  int fd =
+      dir_fd >= 0 ? ::openat(dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
+  // Out of descriptors while kept folders hold some: they give theirs up,
+  // and the file is named by its whole path.
+  if (fd < 0 && fs::FreeKeptDescriptors(errno)) {
+    dir_fd = -1;
+    fd = ::open(r.posix().c_str(), flags, 0666);
+  }
   const int open_errno = errno;
-  if (fd < 0 && create && !r.exists && IsLink(r)) return kAccessDenied;
+  if (fd < 0 && create && !r.exists && IsLink(r, dir_fd)) return kAccessDenied;
   errno = open_errno;
   if (fd < 0 && create && !r.exists && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
