@@ -127,8 +127,8 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
   return OpenResolved(path, fs::Resolve(path), create, access, must_be_new);
 }
 
-int File::OpenFdIn(Folder& folder, std::string_view name, bool create, Access access) {
-  const std::string& path = folder.PathOf(name);
+int File::OpenFdIn(Folder& folder, const std::string& path, std::string_view name, bool create,
+                   Access access) {
   if (int injected = StartOpen(path, create)) return injected;
   return OpenResolved(path, folder.Resolve(name), create, access, false);
 }
@@ -279,11 +279,13 @@ int File::TryCreateFile(std::string_view path, const Retry& retry) {
 int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, Access::kWrite, true); }
 
 int File::TryOpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry) {
-  return Retrying(folder.PathOf(name), retry, [&] { return OpenFdIn(folder, name, false, access); });
+  const std::string& path = folder.PathOf(name);
+  return Retrying(path, retry, [&] { return OpenFdIn(folder, path, name, false, access); });
 }
 
 int File::TryCreateFile(Folder& folder, std::string_view name, const Retry& retry) {
-  return Retrying(folder.PathOf(name), retry, [&] { return OpenFdIn(folder, name, true, Access::kWrite); });
+  const std::string& path = folder.PathOf(name);
+  return Retrying(path, retry, [&] { return OpenFdIn(folder, path, name, true, Access::kWrite); });
 }
 
 void File::OpenFile(std::string_view path, Access access, const Retry& retry) {

@@ -147,7 +147,8 @@ class File {
 
  private:
   int OpenFd(std::string_view path, bool create, Access access, bool must_be_new = false);
-  int OpenFdIn(Folder& folder, std::string_view name, bool create, Access access);
+  // `path` is folder.PathOf(name), made once for all the tries.
+  int OpenFdIn(Folder& folder, const std::string& path, std::string_view name, bool create, Access access);
   // Before an open: 0, or the error injected into it.
   int StartOpen(std::string_view path, bool create);
   int OpenResolved(std::string_view path, const fs::Resolved& r, bool create, Access access,
@@ -312,6 +313,9 @@ class FileWriter : public File {
     return TryOpenFile(path, Access::kWrite, retry);
   }
   void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kWrite, retry); }
+  [[nodiscard]] int TryOpen(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
+    return TryOpenFile(folder, name, Access::kWrite, retry);
+  }
   // Creates the file where none of the name exists; where one does, also
   // one that another program made meanwhile, opens it instead (to be
   // extended: the caller moves to where the new records go). True when the

@@ -243,26 +243,41 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
   EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS")), 3);
 }
 
-// Opens and creates by name in a folder answer as those of the whole
-// paths do, step by step, in two trees alike: names in another case, our
-// own creations, names that lead elsewhere (a subfolder, the folder
+// Opens (to read or to write) and creates by name in a folder answer as
+// those of the whole paths do, step by step, in two trees alike: names in
+// another case, a read-only file, our own creations, names that lead elsewhere (a subfolder, the folder
 // itself, its parent), a folder renamed during the run (its listed names
 // open where it went, another name finds the path gone) and a new folder
 // made under its old path, which is resolved afresh.
 TEST(FolderTest, OpensAsTheWholePathsDo) {
-  enum class Do { kOpen, kCreate, kRenameFolder, kNewFolder };
+  enum class Do { kOpen, kCreate, kOpenToWrite, kRenameFolder, kNewFolder };
   struct Step {
     Do what;
     std::string name;
     int error;
   };
   const Step steps[] = {
-      {Do::kOpen, "LIST.BBS", 0},    {Do::kOpen, "list.bbs", 0},  {Do::kOpen, "NONE.BBS", 2},
-      {Do::kCreate, "New.Bbs", 0},   {Do::kOpen, "NEW.BBS", 0},   {Do::kOpen, "sub/INNER.BBS", 0},
-      {Do::kOpen, "SUB", 5},         {Do::kOpen, "..", 5},        {Do::kCreate, "sub\\Made.bbs", 0},
-      {Do::kRenameFolder, "", 0},    {Do::kOpen, "OTHER.BBS", 0}, {Do::kOpen, "ABSENT.BBS", 3},
-      {Do::kNewFolder, "", 0},       {Do::kOpen, "FRESH.BBS", 0}, {Do::kOpen, "OTHER.BBS", 2},
-      {Do::kCreate, "fresh.bbs", 0}, {Do::kOpen, "FRESH.BBS", 0},
+      {Do::kOpen, "LIST.BBS", 0},
+      {Do::kOpen, "list.bbs", 0},
+      {Do::kOpen, "NONE.BBS", 2},
+      {Do::kOpenToWrite, "List.Bbs", 0},
+      {Do::kOpenToWrite, "NONE.BBS", 2},
+      {Do::kOpenToWrite, "READ.ONLY", 5},
+      {Do::kOpenToWrite, "SUB", 5},
+      {Do::kCreate, "New.Bbs", 0},
+      {Do::kOpen, "NEW.BBS", 0},
+      {Do::kOpen, "sub/INNER.BBS", 0},
+      {Do::kOpen, "SUB", 5},
+      {Do::kOpen, "..", 5},
+      {Do::kCreate, "sub\\Made.bbs", 0},
+      {Do::kRenameFolder, "", 0},
+      {Do::kOpen, "OTHER.BBS", 0},
+      {Do::kOpen, "ABSENT.BBS", 3},
+      {Do::kNewFolder, "", 0},
+      {Do::kOpen, "FRESH.BBS", 0},
+      {Do::kOpen, "OTHER.BBS", 2},
+      {Do::kCreate, "fresh.bbs", 0},
+      {Do::kOpen, "FRESH.BBS", 0},
   };
   // What each step gave: its error, and for an open file its paths (the
   // tree's root left out) and its first bytes.
@@ -271,6 +286,8 @@ TEST(FolderTest, OpensAsTheWholePathsDo) {
     t.Write("area/list.bbs", "1234");
     t.Write("area/other.bbs", "5678");
     t.Write("area/sub/inner.bbs", "abcd");
+    t.Write("area/read.only", "ro");
+    t.SetReadOnly("area/read.only");
     const std::string folder = t.root() + "/AREA/";
     dos::Folder area(folder);
     dos::RecordReader<Rec4> reader;
@@ -289,6 +306,8 @@ TEST(FolderTest, OpensAsTheWholePathsDo) {
       int error = 0;
       if (step.what == Do::kOpen)
         error = in_folder ? reader.TryOpen(area, step.name) : reader.TryOpen(folder + step.name);
+      else if (step.what == Do::kOpenToWrite)
+        error = in_folder ? writer.TryOpen(area, step.name) : writer.TryOpen(folder + step.name);
       else error = in_folder ? writer.TryCreate(area, step.name) : writer.TryCreate(folder + step.name);
       EXPECT_EQ(error, step.error) << step.name;
       std::string what = step.name + ": " + std::to_string(error);
