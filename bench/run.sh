@@ -196,7 +196,7 @@ base_kolvaru() {
   measure "$(U)" /dev/null cp OUT/LASTCOMB.BBS OUT/USERSEXT.BBS OUT/USERS.BBS COPY/
 }
 floor_kolvaru() {
-  measure "$(U)/OUT" /dev/null "$bin/floors" users "$(U)/RBBS/USERS.DEF" 128 0 31 "User... " \
+  QLX="$(U)/QLX" measure "$(U)/OUT" /dev/null "$bin/floors" users "$(U)/RBBS/USERS.DEF" 128 0 31 "User... " \
     USERS.BBS:128 USERSEXT.BBS:192 LASTCOMB.BBS:0
 }
 check_kolvaru() { nonempty "$(U)/OUT/USERS.BBS" "$(U)/OUT/USERSEXT.BBS"; }
@@ -205,7 +205,7 @@ reset_vambelu() { reset_kolvaru; }
 run_vambelu() { QLX="$(U)/QLX" measure "$(U)/OUT" /dev/null "$bin/vambelu" "$(U)/SF"; }
 base_vambelu() { measure "$(U)" /dev/null cp SF/SFUSERS.DAT OUT/; }
 floor_vambelu() {
-  measure "$(U)/OUT" /dev/null "$bin/floors" users "$(U)/SF/SFUSERS.DAT" 315 1 30 "■ Converting " \
+  QLX="$(U)/QLX" measure "$(U)/OUT" /dev/null "$bin/floors" users "$(U)/SF/SFUSERS.DAT" 315 1 30 "■ Converting " \
     USERS.BBS:128 USERSEXT.BBS:192
 }
 check_vambelu() { nonempty "$(U)/OUT/USERS.BBS" "$(U)/OUT/USERSEXT.BBS"; }
@@ -220,7 +220,7 @@ base_torsema() {
   QLX="$W/$N/QLX" measure "$W/$N" /dev/null "$bin/torsema" "$W/$N/HUDSON"
   measure "$W/$N" /dev/null cp -r QLX/MSGS COPY
 }
-floor_torsema() { measure "$W/$N" /dev/null "$bin/floors" hudson "$W/$N/HUDSON" "$W/$N/QLX/MSGS/"; }
+floor_torsema() { QLX="$W/$N/QLX" measure "$W/$N" /dev/null "$bin/floors" hudson "$W/$N/HUDSON" "$W/$N/QLX/MSGS/"; }
 check_torsema() {
   local expected=$W/$N.expected bytes headers
   bytes=$(cat "$W/$N"/QLX/MSGS/AREA*/MSGT*.BBS 2>/dev/null | wc -c)
@@ -233,7 +233,7 @@ check_torsema() {
 reset_jasprim() { rm -f "$W/fb/QLX/MESSAGES.QLX" "$W/fb/COPY.RA"; }
 run_jasprim() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/jasprim" "$W/fb/RA"; }
 base_jasprim() { measure "$W/fb" /dev/null cp RA/MESSAGES.RA COPY.RA; }
-floor_jasprim() { measure "$W/fb" /dev/null "$bin/floors" fixed RA/MESSAGES.RA -- QLX/MESSAGES.QLX:82000; }
+floor_jasprim() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/floors" fixed RA/MESSAGES.RA -- QLX/MESSAGES.QLX:82000; }
 check_jasprim() { nonempty "$W/fb/QLX/MESSAGES.QLX"; }
 
 # ---------------------------------------------------------- file bases
@@ -242,14 +242,14 @@ reset_files() { rm -rf "$W/fb/QLX/FILES" "$W/fb/QLX/FILEPATH.QLX" "$W/fb/QLX/FIL
 reset_grintal() { reset_files; }
 run_grintal() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/grintal" "$W/fb/MASTER$N.DIR"; }
 base_grintal() { measure "$W/fb" /dev/null cp "MASTER$N.DIR" QLX/FILES/; }
-floor_grintal() { measure "$W/fb" /dev/null "$bin/floors" grintal "MASTER$N.DIR" "$W/fb/QLX/"; }
+floor_grintal() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/floors" grintal "MASTER$N.DIR" "$W/fb/QLX/"; }
 check_grintal() { [[ -n $(find "$W/fb/QLX/FILES" -name 'FILE*.BBS' -size +0) ]] || fail "grintal wrote no file list"; }
 
 reset_hurmold() { reset_files; }
 run_hurmold() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/hurmold" "$W/fb/RBBS"; }
 base_hurmold() { measure "$W/fb" /dev/null cp RBBS/LIDX.DEF RBBS/DIR.CAT QLX/; }
 floor_hurmold() {
-  measure "$W/fb" /dev/null "$bin/floors" fixed RBBS/LIDX.DEF RBBS/DIR.CAT -- QLX/FILEPATH.QLX:31600 QLX/FILES.QLX:21600
+  QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/floors" fixed RBBS/LIDX.DEF RBBS/DIR.CAT -- QLX/FILEPATH.QLX:31600 QLX/FILES.QLX:21600
 }
 check_hurmold() { nonempty "$W/fb/QLX/FILEPATH.QLX" "$W/fb/QLX/FILES.QLX"; }
 
@@ -262,7 +262,7 @@ base_demprif() {
   mkdir -p "$W/fb/COPY"
   measure "$W/ra-$N" /dev/null bash -c 'cp --parents RA/FILES.RA AREAS/*/FILES.BBS "$1" && stat_all AREAS' - "$W/fb/COPY"
 }
-floor_demprif() { measure "$W/fb" /dev/null "$bin/floors" demprif "$W/ra-$N/RA/FILES.RA" "$W/fb/QLX/"; }
+floor_demprif() { QLX="$W/fb/QLX" measure "$W/fb" /dev/null "$bin/floors" demprif "$W/ra-$N/RA/FILES.RA" "$W/fb/QLX/"; }
 check_demprif() { nonempty "$W/fb/QLX/FILEPATH.QLX" "$W/fb/QLX/FILES/AREA1/FILE001.BBS"; }
 
 # ---------------------------------------------------------- file lists
@@ -274,7 +274,7 @@ reset_paxtile() { rm -rf "$(F)/QLX/FILES" && mkdir "$(F)/QLX/FILES"; }
 run_paxtile() { QLX="$(F)/QLX" measure "$(F)" /dev/null "$bin/paxtile" "$(F)/DL" 1; }
 base_paxtile() { mkdir -p "$(F)/QLX/FILES/AREA1" && measure "$(F)" /dev/null bash -c 'cp DL/FILES.BBS QLX/FILES/AREA1/ && stat_all DL'; }
 floor_list() {
-  mkdir -p "$(F)/QLX/FILES/AREA1" && measure "$(F)" /dev/null "$bin/floors" list DL "DL/$1" QLX/FILES/AREA1/FILE001.BBS
+  mkdir -p "$(F)/QLX/FILES/AREA1" && QLX="$(F)/QLX" measure "$(F)" /dev/null "$bin/floors" list DL "DL/$1" QLX/FILES/AREA1/FILE001.BBS
 }
 floor_paxtile() { floor_list FILES.BBS; }
 check_paxtile() { nonempty "$(F)/QLX/FILES/AREA1/FILE001.BBS"; }
@@ -296,7 +296,7 @@ M() { echo "$W/menus-$N"; }
 reset_wentiko() { rm -rf "$(M)/QLX/MENUS" "$(M)/COPY" && mkdir "$(M)/QLX/MENUS"; }
 run_wentiko() { QLX="$(M)/QLX" measure "$(M)" /dev/null "$bin/wentiko" "$(M)/OLD"; }
 base_wentiko() { measure "$(M)" /dev/null cp -r OLD COPY; }
-floor_wentiko() { measure "$(M)" /dev/null "$bin/floors" menus OLD QLX/MENUS; }
+floor_wentiko() { QLX="$(M)/QLX" measure "$(M)" /dev/null "$bin/floors" menus OLD QLX/MENUS; }
 check_wentiko() { [[ $(ls "$(M)/QLX/MENUS" | wc -l) == "$(ls "$(M)/OLD" | wc -l)" ]] || fail "wentiko: menus missing"; }
 
 # --------------------------------------------------------------- tools

@@ -55,8 +55,9 @@ void CheckFileLists(const std::string& master_name) {
 // over. Nearly every line goes to a list that is there and free, which one
 // open finds; only when that fails does a search decide, as for a new list
 // (a list held by another program is then waited for).
-bool OpenFileList(dos::RecordWriter<FileListRecord>& list, const std::string& path) {
-  const int error = list.TryOpen(path);
+bool OpenFileList(dos::RecordWriter<FileListRecord>& list, const ListTarget& list_target) {
+  const std::string& path = list_target.target.path;
+  const int error = list.TryOpen(*list_target.folder, list_target.name);
   if (error == dos::kPathNotFound) dos::RunTimeError(error, "open", path);
   if (error != 0) {
     if (TargetExists(path)) {
@@ -93,10 +94,11 @@ int Main() {
     master.Open(master_name);
     dos::RecordWriter<FileListRecord> list;
     FileListTargets targets;
+    std::string text;
     // Lines of one category need not stand together, and another program
     // may use a file list meanwhile: each line opens and closes its own.
     while (!master.AtEnd()) {
-      const std::string text = master.ReadLine(kMasterLineLength);
+      master.ReadLine(text, kMasterLineLength);
       MasterDirectoryLine line = SplitMasterDirectoryLine(text);
       lines.Read();
       if (IsBookkeepingLine(line)) {
@@ -104,8 +106,9 @@ int Main() {
         continue;
       }
       FillFileListRecord(line, record);
-      const CategoryTarget& target = targets.For(line.category);
-      if (OpenFileList(list, target.path)) {
+      const ListTarget& list_target = targets.For(line.category);
+      const CategoryTarget& target = list_target.target;
+      if (OpenFileList(list, list_target)) {
         Say("Creating " + target.path);
         if (!target.is_area) Say("This File MUST be renamed later to a Valid File List");
       }

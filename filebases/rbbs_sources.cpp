@@ -108,16 +108,39 @@ CategoryTarget TargetFileList(const ConfigRecord& config, std::string_view categ
 
 CategoryTarget TargetFileList(std::string_view category) { return TargetFileList(SystemConfig, category); }
 
-const CategoryTarget& FileListTargets::For(std::string_view category) {
+const ListTarget& FileListTargets::For(std::string_view category) {
+  if (category.size() > 3) return Made(category);
+  uint32_t code = static_cast<uint32_t>(category.size()) << 24;
+  for (size_t i = 0; i < category.size(); ++i)
+    code |= uint32_t{static_cast<unsigned char>(category[i])} << (8 * i);
+  auto [it, fresh] = by_code_.try_emplace(code, nullptr);
+  if (fresh) it->second = &Made(category);
+  return *it->second;
+}
+
+const ListTarget& FileListTargets::Made(std::string_view category) {
   std::optional<uint16_t> area = CategoryArea(category);
-  if (!area) {
-    other_ = TargetFileList(category);
-    return other_;
+  ListTarget* made = &longer_;
+  if (area) {
+    if (areas_.empty()) areas_.resize(kFileAreaCount + 1);
+    if (areas_[*area]) return *areas_[*area];
+    made = (areas_[*area] = std::make_unique<ListTarget>()).get();
+  } else if (category.size() <= 3) {
+    made = others_.emplace_back(std::make_unique<ListTarget>()).get();
   }
-  if (areas_.empty()) areas_.resize(kFileAreaCount + 1);
-  CategoryTarget& target = areas_[*area];
-  if (target.path.empty()) target = {FileListName(*area), true};
-  return target;
+  made->target = TargetFileList(category);
+  // The folder's text is the path up to its last separator.
+  const std::string& path = made->target.path;
+  const size_t cut = path.find_last_of("\\/") + 1;  // 0 without one
+  made->folder = &FolderOf(std::string_view(path).substr(0, cut));
+  made->name = path.substr(cut);
+  return *made;
+}
+
+dos::Folder& FileListTargets::FolderOf(std::string_view text) {
+  for (auto& [known, folder] : folders_)
+    if (known == text) return *folder;
+  return *folders_.emplace_back(std::string(text), std::make_unique<dos::Folder>(text)).second;
 }
 
 }  // namespace qlx

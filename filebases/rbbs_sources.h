@@ -7,10 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/config.h"
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "common/config.h"
 #include "filelists/file_list.h"
+#include "platform/file.h"
 
 namespace qlx {
 
@@ -69,17 +73,36 @@ struct CategoryTarget {
 CategoryTarget TargetFileList(const ConfigRecord& config, std::string_view category);
 CategoryTarget TargetFileList(std::string_view category);
 
-// TargetFileList for line after line: the areas' file list names are made
-// once each, when first named (a master directory names the same few
-// hundred lists again and again).
+// A file list as a run opens it line after line: its target, and the kept
+// folder and the name in it that open it as its path would, without the
+// path resolved each time.
+struct ListTarget {
+  CategoryTarget target;
+  dos::Folder* folder = nullptr;
+  std::string name;
+};
+
+// TargetFileList for line after line: each category code's list is made
+// once, when the code first comes (a master directory names the same few
+// hundred lists again and again), and opened through the folder it lies
+// in, one for all the lists there.
 class FileListTargets {
  public:
-  // Valid until the next call.
-  const CategoryTarget& For(std::string_view category);
+  // Valid for the object's life.
+  const ListTarget& For(std::string_view category);
 
  private:
-  std::vector<CategoryTarget> areas_;  // by area number; an empty path: not named yet
-  CategoryTarget other_;
+  const ListTarget& Made(std::string_view category);
+  dos::Folder& FolderOf(std::string_view text);
+
+  // By the code's bytes and length (codes of up to three characters, a
+  // master directory's column), then by area number for the codes that
+  // name one ("7", "007" and " 7" name one list).
+  std::unordered_map<uint32_t, const ListTarget*> by_code_;
+  std::vector<std::unique_ptr<ListTarget>> areas_;
+  std::vector<std::unique_ptr<ListTarget>> others_;
+  std::vector<std::pair<std::string, std::unique_ptr<dos::Folder>>> folders_;
+  ListTarget longer_;  // a longer code's, made anew each time
 };
 
 }  // namespace qlx

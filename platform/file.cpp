@@ -41,10 +41,12 @@ void TellWaitingFor(std::string_view path) {
   ReportLine("Waiting for " + std::string(path) + " (" + posix + "): another program holds it locked.");
 }
 
-bool IsLink(const fs::Resolved& r) {
+// Whether r's entry is a symbolic link, looked at relative to `dir_fd`
+// where one is given.
+bool IsLink(const fs::Resolved& r, int dir_fd) {
   struct stat st;
-  int found = r.dir_fd >= 0 ? fstatat(r.dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                            : lstat(r.posix().c_str(), &st);
+  int found =
+      dir_fd >= 0 ? fstatat(dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) : lstat(r.posix().c_str(), &st);
   return found == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -60,7 +62,6 @@ size_t LineRun(const unsigned char* p, size_t n) {
   return n;
 }
 
-
 }  // namespace
 
 int CheckSpecialFile(std::string_view path) {
@@ -70,7 +71,21 @@ int CheckSpecialFile(std::string_view path) {
   return r.is_special ? kAccessDenied : 0;  // the listing (or the look) tells the entry's kind
 }
 
-File::File(size_t record_size) : record_size_(record_size) {}
+File::File(size_t record_size)
+    : record_size_(record_size),
+      aligned_unit_(AlignedUnit(record_size)),
+      write_room_(WriteRoom(record_size)) {}
+
+// A run that starts on a record's boundary stops at the next multiple of
+// the aligned unit that its room reaches, so that every later run starts
+// and ends aligned (an append to an old file starts anywhere); any other
+// run (no such unit, or records that lie off their multiples in a torn
+// file) holds whole records from its start.
+size_t File::RunRoom(uint64_t start) const {
+  if (aligned_unit_ != 0 && start % record_size_ == 0)
+    return write_room_ - static_cast<size_t>(start % aligned_unit_);
+  return write_room_;
+}
 
 File::~File() {
   if (fd_ < 0) return;
@@ -112,8 +127,8 @@ int File::OpenFd(std::string_view path, bool create, Access access, bool must_be
   return OpenResolved(path, fs::Resolve(path), create, access, must_be_new);
 }
 
-int File::OpenFdIn(Folder& folder, std::string_view name, bool create, Access access) {
-  const std::string& path = folder.PathOf(name);
+int File::OpenFdIn(Folder& folder, const std::string& path, std::string_view name, bool create,
+                   Access access) {
   if (int injected = StartOpen(path, create)) return injected;
   return OpenResolved(path, folder.Resolve(name), create, access, false);
 }
@@ -142,10 +157,17 @@ int File::OpenResolved(std::string_view path, const fs::Resolved& r, bool create
               O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0) | (must_be_new ? O_EXCL : 0) |
               (create && !r.exists ? O_NOFOLLOW | O_EXCL : 0);
   // Relative to the folder kept open since its listing: no walk of the path.
-  int fd = r.dir_fd >= 0 ? ::openat(r.dir_fd, r.name.c_str(), flags, 0666)
-                         : ::open(r.posix().c_str(), flags, 0666);
+  int dir_fd = r.dir_fd;
+  int fd =
+      dir_fd >= 0 ? ::openat(dir_fd, r.name.c_str(), flags, 0666) : ::open(r.posix().c_str(), flags, 0666);
+  // Out of descriptors while kept folders hold some: they give theirs up,
+  // and the file is named by its whole path.
+  if (fd < 0 && fs::FreeKeptDescriptors(errno)) {
+    dir_fd = -1;
+    fd = ::open(r.posix().c_str(), flags, 0666);
+  }
   const int open_errno = errno;
-  if (fd < 0 && create && !r.exists && IsLink(r)) return kAccessDenied;
+  if (fd < 0 && create && !r.exists && IsLink(r, dir_fd)) return kAccessDenied;
   errno = open_errno;
   if (fd < 0 && create && !r.exists && errno == EEXIST) {
     // Another program made it since the listing was read, maybe within
@@ -214,7 +236,7 @@ int File::OpenResolved(std::string_view path, const fs::Resolved& r, bool create
   size_ = static_cast<uint64_t>(st.st_size);
   buffer_start_ = 0;
   buffer_fill_ = 0;
-  fill_size_ = kBufferSize;
+  fill_size_ = kReadSize;
   will_read_ = 0;
   buffer_dirty_ = false;
   write_failed_ = false;
@@ -257,11 +279,13 @@ int File::TryCreateFile(std::string_view path, const Retry& retry) {
 int File::TryCreateNewFile(std::string_view path) { return OpenFd(path, true, Access::kWrite, true); }
 
 int File::TryOpenFile(Folder& folder, std::string_view name, Access access, const Retry& retry) {
-  return Retrying(folder.PathOf(name), retry, [&] { return OpenFdIn(folder, name, false, access); });
+  const std::string& path = folder.PathOf(name);
+  return Retrying(path, retry, [&] { return OpenFdIn(folder, path, name, false, access); });
 }
 
 int File::TryCreateFile(Folder& folder, std::string_view name, const Retry& retry) {
-  return Retrying(folder.PathOf(name), retry, [&] { return OpenFdIn(folder, name, true, Access::kWrite); });
+  const std::string& path = folder.PathOf(name);
+  return Retrying(path, retry, [&] { return OpenFdIn(folder, path, name, true, Access::kWrite); });
 }
 
 void File::OpenFile(std::string_view path, Access access, const Retry& retry) {
@@ -293,12 +317,14 @@ void FileWriter::CutTo(uint64_t records) {
   Truncate();
 }
 
-void File::EnsureBuffer() {
-  if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
+void File::EnsureBuffer(size_t bytes) {
+  if (buffer_size_ >= bytes) return;
+  buffer_.reset(new unsigned char[bytes]);
+  buffer_size_ = bytes;
 }
 
 void File::Fill() {
-  EnsureBuffer();
+  EnsureBuffer(kReadSize);
   // Read-ahead that grows while the reading goes on where the last fill
   // ended, and starts small again after a jump (a message's first block),
   // so that short runs of records are not paid for with whole buffers.
@@ -308,9 +334,9 @@ void File::Fill() {
   size_t want;
   const bool follows = position_ == buffer_start_ + buffer_fill_;
   const size_t announced =
-      static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(will_read_, kJumpFill), kBufferSize));
+      static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(will_read_, kJumpFill), kReadSize));
   if (follows) {
-    fill_size_ = std::min(fill_size_ * 2, kBufferSize);
+    fill_size_ = std::min(fill_size_ * 2, kReadSize);
     want = will_read_ != 0 ? std::max(fill_size_, announced) : fill_size_;
   } else {
     fill_size_ = will_read_ != 0 ? announced : kJumpFill;
@@ -445,13 +471,10 @@ bool File::FlushFullBuffer() {
   const size_t whole = buffer_fill_ - cut;
   buffer_fill_ = whole == 0 ? cut : whole;  // a record larger than the buffer goes in parts
   if (!FlushWrites()) return false;
-  if (whole == 0) {
-    buffer_dirty_ = true;
-    return true;
-  }
-  std::memmove(buffer_.get(), buffer_.get() + whole, cut);
-  buffer_fill_ = cut;
-  buffer_start_ = position_ - cut;
+  const size_t kept = whole == 0 ? 0 : cut;
+  std::memmove(buffer_.get(), buffer_.get() + whole, kept);
+  buffer_fill_ = kept;
+  StartRun(position_ - kept);
   buffer_dirty_ = true;
   return true;
 }
@@ -476,7 +499,7 @@ void File::WriteBytes(const void* data, size_t count) {
   if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
   // Most writes add to the end of the buffered run, within its room.
   if (buffer_dirty_ && position_ == buffer_start_ + buffer_fill_ && count != 0 &&
-      count <= kBufferSize - buffer_fill_) {
+      count <= run_room_ - buffer_fill_) {
     std::memcpy(buffer_.get() + buffer_fill_, data, count);
     buffer_fill_ += count;
     position_ += count;
@@ -487,9 +510,9 @@ void File::WriteBytes(const void* data, size_t count) {
 }
 
 void File::WriteThroughBuffer(const void* data, size_t count) {
-  EnsureBuffer();
   if (!buffer_dirty_) {
-    buffer_start_ = position_;
+    EnsureBuffer(write_room_);
+    StartRun(position_);
     buffer_fill_ = 0;
     buffer_dirty_ = true;
   }
@@ -498,11 +521,11 @@ void File::WriteThroughBuffer(const void* data, size_t count) {
     // The position lies within the buffered run or at its end (a seek
     // elsewhere flushed it).
     size_t offset = static_cast<size_t>(position_ - buffer_start_);
-    if (offset == kBufferSize) {
+    if (offset == run_room_) {
       if (!FlushFullBuffer()) FailWrite();
       offset = static_cast<size_t>(position_ - buffer_start_);
     }
-    size_t n = std::min(count, kBufferSize - offset);
+    size_t n = std::min(count, run_room_ - offset);
     std::memcpy(buffer_.get() + offset, src, n);
     buffer_fill_ = std::max(buffer_fill_, offset + n);
     src += n;

@@ -9,10 +9,12 @@
 // except the Try forms, which hand the DOS error back.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
@@ -145,7 +147,8 @@ class File {
 
  private:
   int OpenFd(std::string_view path, bool create, Access access, bool must_be_new = false);
-  int OpenFdIn(Folder& folder, std::string_view name, bool create, Access access);
+  // `path` is folder.PathOf(name), made once for all the tries.
+  int OpenFdIn(Folder& folder, const std::string& path, std::string_view name, bool create, Access access);
   // Before an open: 0, or the error injected into it.
   int StartOpen(std::string_view path, bool create);
   int OpenResolved(std::string_view path, const fs::Resolved& r, bool create, Access access,
@@ -164,8 +167,37 @@ class File {
   void CopyOut(unsigned char* dst, size_t count);
   void Fill();
 
-  static constexpr size_t kBufferSize = size_t{64} * 1024;
+  // Reads fill up to 64 KiB. A write run holds up to WriteRoom(record
+  // size) bytes and ends where a flush of whole records falls on a
+  // multiple of 64 KiB in the file (see RunRoom): the page cache takes
+  // such writes for less than the same bytes at offsets that drift.
+  static constexpr size_t kReadSize = size_t{64} * 1024;
+  static constexpr size_t kAlignment = size_t{64} * 1024;
+  static constexpr size_t kMostWriteRoom = size_t{256} * 1024;
+  // The smallest run that ends aligned whenever it starts aligned: both a
+  // multiple of the record size and of 64 KiB. 0 where that is more than a
+  // buffer may hold (a 110-byte record would need 3.4 MiB).
+  static constexpr size_t AlignedUnit(size_t record_size) {
+    const size_t unit = std::lcm(record_size, kAlignment);
+    return unit <= kMostWriteRoom ? unit : 0;
+  }
+  // As many such units as 256 KiB hold; where there is none, as many
+  // whole records.
+  static constexpr size_t WriteRoom(size_t record_size) {
+    const size_t unit = AlignedUnit(record_size);
+    if (unit != 0) return kMostWriteRoom / unit * unit;
+    return std::max(record_size, kMostWriteRoom / record_size * record_size);
+  }
+  // The room of a write run that starts at file offset `start`.
+  size_t RunRoom(uint64_t start) const;
+  void StartRun(uint64_t start) {
+    buffer_start_ = start;
+    run_room_ = RunRoom(start);
+  }
+
   size_t record_size_;
+  size_t aligned_unit_;
+  size_t write_room_;
   int fd_ = -1;
   std::string path_;
   std::string linux_path_;
@@ -175,12 +207,16 @@ class File {
   uint64_t size_ = 0;      // logical size in bytes
   // One buffer for the object's life, reused by every file it opens and
   // not cleared: only the bytes counted by buffer_fill_ mean anything.
-  void EnsureBuffer();
+  // At least `bytes` of room, allocated anew (the contents lost) only
+  // when there is less: called where the buffer holds nothing needed.
+  void EnsureBuffer(size_t bytes);
   std::unique_ptr<unsigned char[]> buffer_;
-  uint64_t buffer_start_ = 0;             // file offset of buffer_[0]
-  size_t buffer_fill_ = 0;                // valid (read) or pending (write) bytes
-  size_t fill_size_ = size_t{64} * 1024;  // bytes the next read fill asks for
-  uint64_t will_read_ = 0;                // announced by WillRead, for the next fill
+  size_t buffer_size_ = 0;
+  uint64_t buffer_start_ = 0;     // file offset of buffer_[0]
+  size_t buffer_fill_ = 0;        // valid (read) or pending (write) bytes
+  size_t run_room_ = 0;           // bytes the write run from buffer_start_ may hold
+  size_t fill_size_ = kReadSize;  // bytes the next read fill asks for
+  uint64_t will_read_ = 0;        // announced by WillRead, for the next fill
   bool buffer_dirty_ = false;
   bool write_failed_ = false;  // a write of this open file failed
   bool locked_out_ = false;
@@ -207,7 +243,7 @@ void File::ReadRecordBytes(void* record) {
 template <size_t kCount>
 void File::WriteRecordBytes(const void* record) {
   const uint64_t offset = position_ - buffer_start_;
-  if (fd_ >= 0 && buffer_dirty_ && offset + kCount <= kBufferSize) {
+  if (fd_ >= 0 && buffer_dirty_ && offset + kCount <= run_room_) {
     if (int injected = fault::Check("write", path_)) RunTimeError(injected, "write", path_);
     std::memcpy(buffer_.get() + offset, record, kCount);
     position_ += kCount;
@@ -277,6 +313,9 @@ class FileWriter : public File {
     return TryOpenFile(path, Access::kWrite, retry);
   }
   void Open(std::string_view path, const Retry& retry = kOnce) { OpenFile(path, Access::kWrite, retry); }
+  [[nodiscard]] int TryOpen(Folder& folder, std::string_view name, const Retry& retry = kOnce) {
+    return TryOpenFile(folder, name, Access::kWrite, retry);
+  }
   // Creates the file where none of the name exists; where one does, also
   // one that another program made meanwhile, opens it instead (to be
   // extended: the caller moves to where the new records go). True when the

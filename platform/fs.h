@@ -84,6 +84,12 @@ struct KeptName {
 };
 bool FindKeptName(const std::string& posix_dir, std::string_view name, KeptName& found);
 
+// After an open that failed with `err`: when that is "too many open files"
+// and kept folders hold descriptors, closes them all and says so, and the
+// open is tried once more. Their listings stay; their entries are named by
+// whole paths from then on, as those of a folder never kept open are.
+bool FreeKeptDescriptors(int err);
+
 // Moves on whenever a directory text resolved before may have come to
 // mean another directory: while it stays, Resolve takes a directory text
 // to the directory it took it to before.

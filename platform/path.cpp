@@ -196,10 +196,26 @@ bool Followed(int dir_fd, const char* name, bool& is_dir, bool& is_special) {
   return errno != ENOENT && errno != ELOOP && errno != ENOTDIR;
 }
 
+}  // namespace
+
+bool FreeKeptDescriptors(int err) {
+  if (err != EMFILE && err != ENFILE) return false;
+  bool freed = false;
+  for (auto& [dir, listing] : Cache()) {
+    if (listing.fd.get() < 0) continue;
+    listing.fd = KeptFd();
+    freed = true;
+  }
+  return freed;
+}
+
+namespace {
+
 // Lists the directory and keeps it open in `fd` (not kept when no
 // descriptor is left for it: then its entries are named by whole paths).
 int ReadDirectory(const std::string& dir, DirListing& out, KeptFd& fd) {
   DIR* d = opendir(dir.c_str());
+  if (d == nullptr && FreeKeptDescriptors(errno)) d = opendir(dir.c_str());
   if (d == nullptr) return DirectoryError(errno);
   out.Clear();
   for (;;) {

@@ -11,22 +11,30 @@
 //   floors menus   <old-dir> <menu-dir>
 //   floors fixed   <source>... -- <target:bytes>...
 //
+// Every floor starts as every converter does: it finds the configuration
+// file (CONFIG.<node> in the system folder QLX names, else CONFIG.QLX in
+// the current folder, else in the system folder: names are case-free, so
+// each folder is listed once, and kept) and reads it under a read lock.
 // Every file the converter opens is opened here in the same mode and with
 // the same lock (read locks on what is read, write locks on what is
 // written: other programs see the DOS sharing), and every folder whose
 // files are named many times is kept open and named relative to (openat,
-// fstatat): the least path walking a program can do. Output goes through
-// 64 KiB buffers, as the converters' does. The record layouts are the
-// subsystems' own.
+// fstatat): the least path walking a program can do. Input is read in
+// 64 KiB runs; output is written in runs that end at multiples of 64 KiB
+// in the file, whatever they cut (the page cache's cheapest writes: a
+// converter must keep to whole records as well). The record layouts are
+// the subsystems' own.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,23 +86,34 @@ int OpenDir(const std::string& path) {
   return fd;
 }
 
-// Writes in 64 KiB runs.
+// Writes in runs that end at multiples of 64 KiB in the file: whole
+// 64 KiB from the start of a file, a shorter first run behind an old
+// file's end (`offset`, where the writes begin).
 class Out {
  public:
   explicit Out(int fd = -1) : fd_(fd) { bytes_.reserve(kBuffer); }
   ~Out() { Close(); }
-  void Reset(int fd) {
+  void Reset(int fd, uint64_t offset = 0) {
     Close();
     fd_ = fd;
+    offset_ = offset;
   }
   void Put(const void* p, size_t n) {
-    if (bytes_.size() + n > kBuffer) Flush();
-    bytes_.append(static_cast<const char*>(p), n);
+    const char* c = static_cast<const char*>(p);
+    while (n > 0) {
+      const size_t room = kBuffer - static_cast<size_t>(offset_ % kBuffer) - bytes_.size();
+      const size_t part = std::min(n, room);
+      bytes_.append(c, part);
+      c += part;
+      n -= part;
+      if (part == room) Flush();
+    }
   }
   void Put(std::string_view s) { Put(s.data(), s.size()); }
   void Flush() {
     if (!bytes_.empty() && write(fd_, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size()))
       Die("write");
+    offset_ += bytes_.size();
     bytes_.clear();
   }
   void Close() {
@@ -106,6 +125,7 @@ class Out {
 
  private:
   int fd_;
+  uint64_t offset_ = 0;  // in the file, of bytes_[0]
   std::string bytes_;
 };
 
@@ -154,11 +174,66 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
+// A folder's names read once (its entries' upper-case names in a hash),
+// kept open: its entries are looked at and opened relative to it.
+class Folder {
+ public:
+  explicit Folder(const std::string& path) : fd_(OpenDir(path)) {
+    int listing = dup(fd_);
+    DIR* d = fdopendir(listing);
+    if (d == nullptr) Die(path);
+    while (struct dirent* e = readdir(d)) names_.emplace(Upper(e->d_name), e->d_name);
+    closedir(d);
+  }
+  ~Folder() { close(fd_); }
+  bool Stat(const std::string& listed, struct stat& st) const {
+    auto it = names_.find(Upper(listed));
+    return it != names_.end() && fstatat(fd_, it->second.c_str(), &st, 0) == 0;
+  }
+  // The entry's name as the folder spells it; null when it holds none.
+  const std::string* Find(const std::string& name) const {
+    auto it = names_.find(Upper(name));
+    return it == names_.end() ? nullptr : &it->second;
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+  std::unordered_map<std::string, std::string> names_;
+};
+
+// --------------------------------------------------------------- start-up
+// The configuration file found and read whole, as every converter starts.
+void StartUp() {
+  const char* qlx = std::getenv("QLX");
+  static const Folder system(qlx != nullptr && *qlx != '\0' ? qlx : ".");
+  static const Folder here(".");
+  const Folder* folder = &system;
+  const std::string* name = system.Find("CONFIG.1");
+  if (name == nullptr && (name = here.Find("CONFIG.QLX")) != nullptr) folder = &here;
+  if (name == nullptr) name = system.Find("CONFIG.QLX");
+  if (name == nullptr) Die("CONFIG.QLX");
+  int fd = OpenAt(folder->fd(), *name, O_RDONLY, F_RDLCK);
+  char config[6144];
+  if (read(fd, config, sizeof config) != static_cast<ssize_t>(sizeof config)) Die("CONFIG.QLX");
+  close(fd);
+}
+
+// The run's local date, which the converters of records with dates take
+// once (the zone's rules read).
+void TakeToday() {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+}
+
 // ---------------------------------------------------------------- users
 // Read the source; per user one progress line and one record of each
-// target (the targets created and locked once).
+// target (the targets created and locked once), a date where the user's
+// is unusable: today's, taken once.
 int Users(int argc, char** argv) {
   if (argc < 7) return 2;
+  TakeToday();
   const size_t record = std::strtoul(argv[2], nullptr, 10);
   const size_t name_at = std::strtoul(argv[3], nullptr, 10), name_length = std::strtoul(argv[4], nullptr, 10);
   const std::string prefix = argv[5];
@@ -235,29 +310,8 @@ int Grintal(int argc, char** argv) {
 }
 
 // ----------------------------------------------------------------- lists
-// A folder's names read once (its entries' upper-case names in a hash);
-// per listed file one stat of the entry found, relative to the folder;
-// one record per line into the target.
-class Folder {
- public:
-  explicit Folder(const std::string& path) : fd_(OpenDir(path)) {
-    int listing = dup(fd_);
-    DIR* d = fdopendir(listing);
-    if (d == nullptr) Die(path);
-    while (struct dirent* e = readdir(d)) names_.emplace(Upper(e->d_name), e->d_name);
-    closedir(d);
-  }
-  ~Folder() { close(fd_); }
-  bool Stat(const std::string& listed, struct stat& st) const {
-    auto it = names_.find(Upper(listed));
-    return it != names_.end() && fstatat(fd_, it->second.c_str(), &st, 0) == 0;
-  }
-
- private:
-  int fd_;
-  std::unordered_map<std::string, std::string> names_;
-};
-
+// The folder listed once; per listed file one stat of the entry found,
+// relative to the folder; one record per line into the target.
 void ConvertList(const Folder& folder, const std::string& list, Out& target) {
   int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -342,11 +396,11 @@ class Area {
     } else {
       int tf = OpenAt(it->second, t, O_WRONLY | O_APPEND, F_WRLCK);
       int hf = OpenAt(it->second, h, O_WRONLY | O_APPEND, F_WRLCK);
-      struct stat st;
-      fstat(tf, &st);
-      fstat(hf, &st);
-      text_.Reset(tf);
-      header_.Reset(hf);
+      struct stat ts, hs;
+      fstat(tf, &ts);
+      fstat(hf, &hs);
+      text_.Reset(tf, static_cast<uint64_t>(ts.st_size));
+      header_.Reset(hf, static_cast<uint64_t>(hs.st_size));
     }
   }
   void Close() {
@@ -365,6 +419,7 @@ class Area {
 
 int Hudson(int argc, char** argv) {
   if (argc != 3) return 2;
+  TakeToday();  // the entry time of every message converted
   std::string source = argv[1];
   int headers = OpenRead(source + "/MSGHDR.BBS");
   int blocks = OpenRead(source + "/MSGTXT.BBS");
@@ -493,6 +548,7 @@ int Fixed(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string_view mode = argv[1];
+  StartUp();
   int status = mode == "users"     ? Users(argc - 1, argv + 1)
                : mode == "grintal" ? Grintal(argc - 1, argv + 1)
                : mode == "list"    ? List(argc - 1, argv + 1)

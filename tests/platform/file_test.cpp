@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -242,26 +243,41 @@ TEST_F(FileTest, AListedNameOpensInItsFolderAfterARename) {
   EXPECT_EQ(f.TryOpen(P("AREA/NEW.BBS")), 3);
 }
 
-// Opens and creates by name in a folder answer as those of the whole
-// paths do, step by step, in two trees alike: names in another case, our
-// own creations, names that lead elsewhere (a subfolder, the folder
+// Opens (to read or to write) and creates by name in a folder answer as
+// those of the whole paths do, step by step, in two trees alike: names in
+// another case, a read-only file, our own creations, names that lead elsewhere (a subfolder, the folder
 // itself, its parent), a folder renamed during the run (its listed names
 // open where it went, another name finds the path gone) and a new folder
 // made under its old path, which is resolved afresh.
 TEST(FolderTest, OpensAsTheWholePathsDo) {
-  enum class Do { kOpen, kCreate, kRenameFolder, kNewFolder };
+  enum class Do { kOpen, kCreate, kOpenToWrite, kRenameFolder, kNewFolder };
   struct Step {
     Do what;
     std::string name;
     int error;
   };
   const Step steps[] = {
-      {Do::kOpen, "LIST.BBS", 0},    {Do::kOpen, "list.bbs", 0},  {Do::kOpen, "NONE.BBS", 2},
-      {Do::kCreate, "New.Bbs", 0},   {Do::kOpen, "NEW.BBS", 0},   {Do::kOpen, "sub/INNER.BBS", 0},
-      {Do::kOpen, "SUB", 5},         {Do::kOpen, "..", 5},        {Do::kCreate, "sub\\Made.bbs", 0},
-      {Do::kRenameFolder, "", 0},    {Do::kOpen, "OTHER.BBS", 0}, {Do::kOpen, "ABSENT.BBS", 3},
-      {Do::kNewFolder, "", 0},       {Do::kOpen, "FRESH.BBS", 0}, {Do::kOpen, "OTHER.BBS", 2},
-      {Do::kCreate, "fresh.bbs", 0}, {Do::kOpen, "FRESH.BBS", 0},
+      {Do::kOpen, "LIST.BBS", 0},
+      {Do::kOpen, "list.bbs", 0},
+      {Do::kOpen, "NONE.BBS", 2},
+      {Do::kOpenToWrite, "List.Bbs", 0},
+      {Do::kOpenToWrite, "NONE.BBS", 2},
+      {Do::kOpenToWrite, "READ.ONLY", 5},
+      {Do::kOpenToWrite, "SUB", 5},
+      {Do::kCreate, "New.Bbs", 0},
+      {Do::kOpen, "NEW.BBS", 0},
+      {Do::kOpen, "sub/INNER.BBS", 0},
+      {Do::kOpen, "SUB", 5},
+      {Do::kOpen, "..", 5},
+      {Do::kCreate, "sub\\Made.bbs", 0},
+      {Do::kRenameFolder, "", 0},
+      {Do::kOpen, "OTHER.BBS", 0},
+      {Do::kOpen, "ABSENT.BBS", 3},
+      {Do::kNewFolder, "", 0},
+      {Do::kOpen, "FRESH.BBS", 0},
+      {Do::kOpen, "OTHER.BBS", 2},
+      {Do::kCreate, "fresh.bbs", 0},
+      {Do::kOpen, "FRESH.BBS", 0},
   };
   // What each step gave: its error, and for an open file its paths (the
   // tree's root left out) and its first bytes.
@@ -270,6 +286,8 @@ TEST(FolderTest, OpensAsTheWholePathsDo) {
     t.Write("area/list.bbs", "1234");
     t.Write("area/other.bbs", "5678");
     t.Write("area/sub/inner.bbs", "abcd");
+    t.Write("area/read.only", "ro");
+    t.SetReadOnly("area/read.only");
     const std::string folder = t.root() + "/AREA/";
     dos::Folder area(folder);
     dos::RecordReader<Rec4> reader;
@@ -288,6 +306,8 @@ TEST(FolderTest, OpensAsTheWholePathsDo) {
       int error = 0;
       if (step.what == Do::kOpen)
         error = in_folder ? reader.TryOpen(area, step.name) : reader.TryOpen(folder + step.name);
+      else if (step.what == Do::kOpenToWrite)
+        error = in_folder ? writer.TryOpen(area, step.name) : writer.TryOpen(folder + step.name);
       else error = in_folder ? writer.TryCreate(area, step.name) : writer.TryCreate(folder + step.name);
       EXPECT_EQ(error, step.error) << step.name;
       std::string what = step.name + ": " + std::to_string(error);
@@ -471,6 +491,80 @@ TEST_F(FileTest, AFailedWriteIsError101AndKeepsWholeRecords) {
   };
   EXPECT_EXIT(write_until_full(), ::testing::ExitedWithCode(101), "Runtime error 101 at write .*BIG.DAT\\.");
   EXPECT_EQ(t.Size("BIG.DAT"), 7u * 128);
+}
+
+// The sizes a file takes on the disk while records are written to it one
+// by one behind `old_bytes` it held, each as it first shows (the writes of
+// full buffers; the last one, at the close, is not among them). A look
+// every 4 KiB written sees each: a full buffer is larger.
+template <size_t kSize>
+std::vector<uint64_t> SizesOnTheWay(const std::string& path, uint64_t old_bytes, size_t records) {
+  using Record = std::array<char, kSize>;
+  dos::RecordWriter<Record> f;
+  if (old_bytes == 0) {
+    f.Create(path);
+  } else {
+    f.Open(path);
+    f.SeekEnd();
+  }
+  std::vector<uint64_t> sizes;
+  const Record record{};
+  const size_t look_every = std::max<size_t>(1, 4096 / kSize);
+  for (size_t i = 0; i < records; ++i) {
+    f.Write(record);
+    if (i % look_every != 0) continue;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) break;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size != (sizes.empty() ? old_bytes : sizes.back())) sizes.push_back(size);
+  }
+  f.Close();
+  return sizes;
+}
+
+// A full buffer goes out as whole records ending at a multiple of 64 KiB
+// in the file wherever the record size allows it within a buffer of
+// 256 KiB at most (1, 128, 192 bytes), also behind an old file's records;
+// records of other sizes go out at least 64 KiB at a time. The records of
+// a torn file lie off their multiples: they go out whole from its end.
+TEST_F(FileTest, WritesReachTheDiskInWholeRecordsAtAlignedOffsets) {
+  constexpr uint64_t k64KiB = 65536;
+  const struct {
+    size_t size;
+    uint64_t old_bytes;
+    std::vector<uint64_t> (*write)(const std::string&, uint64_t, size_t);
+    bool aligned;
+  } cases[] = {
+      {1, 0, SizesOnTheWay<1>, true},
+      {1, 1000, SizesOnTheWay<1>, true},
+      {128, 0, SizesOnTheWay<128>, true},
+      {128, 77 * 128, SizesOnTheWay<128>, true},
+      {192, 0, SizesOnTheWay<192>, true},
+      {192, 1001 * 192, SizesOnTheWay<192>, true},
+      {192, 1000, SizesOnTheWay<192>, false},
+      {110, 0, SizesOnTheWay<110>, false},
+      {110, 555 * 110, SizesOnTheWay<110>, false},
+      {186, 3 * 186, SizesOnTheWay<186>, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("records of " + std::to_string(c.size) + " bytes behind " + std::to_string(c.old_bytes));
+    const std::string name = "R" + std::to_string(c.size) + "-" + std::to_string(c.old_bytes);
+    if (c.old_bytes != 0) t.Write(name, std::string(c.old_bytes, 'o'));
+    const size_t records = 1200 * 1024 / c.size;
+    const std::vector<uint64_t> sizes = c.write(P(name), c.old_bytes, records);
+    ASSERT_GE(sizes.size(), 3u);
+    uint64_t before = c.old_bytes;
+    for (uint64_t size : sizes) {
+      EXPECT_EQ((size - c.old_bytes) % c.size, 0u) << size;
+      if (c.aligned) {
+        EXPECT_EQ(size % k64KiB, 0u) << size;
+      } else {
+        EXPECT_GE(size - before, k64KiB) << size;
+      }
+      before = size;
+    }
+    EXPECT_EQ(t.Size(name), c.old_bytes + records * c.size);
+  }
 }
 
 // Buffered bytes of the text go to disk before the header that points at them.

@@ -2,12 +2,14 @@
 // writes, a target that another program holds, a run cut off mid-way. The
 // harness checks after every run that the sources kept their bytes and
 // times.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,6 +57,18 @@ void Menus(Installation& q) {
   q.tree.Write("OLD/MAIN.MNU", menu);
 }
 std::vector<std::string> MenusArgs(const Installation& q) { return {q.tree.path("OLD")}; }
+
+// A whole FILES.RA with its first area alone named, listing one file.
+void RaFileBase(Installation& q) {
+  Bytes ra(126 * 200, '\0');
+  harness::PutText(ra, 0, "Utilities");
+  harness::PutText(ra, 32, q.tree.path("DL"));
+  q.tree.Write("RA/FILES.RA", ra);
+  q.tree.Write("DL/FILES.BBS", "A.ZIP        Alpha\r\n");
+  q.tree.Write("DL/A.ZIP", "a");
+  q.tree.SetMtime("DL/A.ZIP", 1995, 6, 7);
+}
+std::vector<std::string> RaArgs(const Installation& q) { return {q.tree.path("RA")}; }
 
 // A program of each kind that writes: a user base, message areas, file
 // lists, menus.
@@ -127,6 +141,70 @@ TEST(OutOfHandles, EndsWithError4) {
     if (r.err.find("cannot be read") != std::string::npos) {
       EXPECT_NE(r.err.find("cannot be read: too many open files"), std::string::npos) << r.err;
     }
+  }
+}
+
+// The descriptors beyond the standard three that a child of this process
+// starts with: those not closed on exec.
+int InheritedHandles() {
+  int count = 0;
+  for (int fd = 3; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ++count;
+  }
+  return count;
+}
+
+// A run's console text with its tree's root (as given and in capitals) as
+// "<root>", so that runs in two trees compare.
+std::string Rooted(std::string text, const Installation& q) {
+  for (const std::string& root : {q.tree.root(), dos::UpCase(q.tree.root())})
+    for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+      text.replace(at, root.size(), "<root>");
+  return text;
+}
+
+// The files of the installation's folders with their sizes.
+std::map<std::string, uint64_t> Sizes(const Installation& q) {
+  std::map<std::string, uint64_t> sizes;
+  for (const auto& [name, file] : q.tree.Snapshot("QLX")) sizes[name] = file.first.size();
+  return sizes;
+}
+
+// The folders kept open give their descriptors up when a file needs one:
+// a run needs no more than the files it holds open at once and the
+// standard three, and does with them what it does without a limit.
+TEST(FewHandles, AreTheFilesOpenAtOnceAndTheStandardThree) {
+  if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit;
+  const struct {
+    RunSetup setup;
+    int files_at_once;
+  } cases[] = {
+      {kWriters[0], 3},                      // USERS.DEF, USERS.BBS, USERSEXT.BBS
+      {kWriters[1], 4},                      // MSGHDR.BBS, MSGTXT.BBS, an area's pair
+      {kWriters[2], 2},                      // the master directory, a file list
+      {kWriters[3], 2},                      // a menu and its target
+      {{"demprif", RaFileBase, RaArgs}, 3},  // FILEPATH.QLX, FILES.BBS, its file list
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup.program);
+    Installation free_run, limited;
+    c.setup.prepare(free_run);
+    c.setup.prepare(limited);
+    const RunResult expected = free_run.Run(c.setup.program, c.setup.args(free_run), "14\n");
+    ASSERT_EQ(expected.exit_code, 0) << expected;
+    const int handles = 3 + c.files_at_once + InheritedHandles();
+    std::vector<std::string> args = {"--nofile=" + std::to_string(handles),
+                                     harness::ProgramPath(c.setup.program)};
+    for (const std::string& a : c.setup.args(limited)) args.push_back(a);
+    harness::RunOptions options = limited.Options();
+    options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker needs handles of its own
+    options.stdin_text = "14\n";
+    limited.WriteConfig();
+    const RunResult r = harness::Run(kPrlimit, args, options);
+    EXPECT_EQ(r.exit_code, 0) << r;
+    EXPECT_EQ(Rooted(r.out, limited), Rooted(expected.out, free_run));
+    EXPECT_EQ(Sizes(limited), Sizes(free_run));
   }
 }
 
@@ -214,17 +292,7 @@ TEST(HeldTarget, IsReportedAsError5AfterTheBoundedTries) {
        [](const Installation& q) { return q.config.file_base_path + "AREA1\\FILE001.BBS"; },
        1800,
        {{"A.ZIP", "a", 1, harness::Packed(1993, 1, 15)}}},
-      {{"demprif",
-        [](Installation& q) {
-          Bytes ra(126 * 200, '\0');  // a whole FILES.RA, only its first area named
-          harness::PutText(ra, 0, "Utilities");
-          harness::PutText(ra, 32, q.tree.path("DL"));
-          q.tree.Write("RA/FILES.RA", ra);
-          q.tree.Write("DL/FILES.BBS", "A.ZIP        Alpha\r\n");
-          q.tree.Write("DL/A.ZIP", "a");
-          q.tree.SetMtime("DL/A.ZIP", 1995, 6, 7);
-        },
-        [](const Installation& q) { return std::vector<std::string>{q.tree.path("RA")}; }},
+      {{"demprif", RaFileBase, RaArgs},
        "QLX/FILES/AREA1/FILE001.BBS",
        "create",
        [](const Installation& q) { return q.config.file_base_path + "AREA1\\FILE001.BBS"; },
