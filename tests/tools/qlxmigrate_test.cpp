@@ -219,6 +219,15 @@ class BoardsTest : public QlxmigrateTest {
     return board;
   }
 
+  // The RBBS-PC user file outside the board, a link to it inside.
+  std::string LinkedUsers() {
+    std::string board = FullBoard();
+    fs::create_directories(tree_.path("outside"));
+    fs::rename(board + "/RBBS/USERS", tree_.path("outside/USERS"));
+    fs::create_symlink(tree_.path("outside/USERS"), board + "/RBBS/USERS");
+    return board;
+  }
+
   // A menu folder whose name holds "-n".
   std::string NodeSwitchInAName() {
     std::string board = FullBoard();
@@ -242,6 +251,7 @@ TEST_F(BoardsTest, PlanNamesWhatIsThere) {
        {"READ.ME"}},
       {"a text alone is no user file either", &BoardsTest::OnlyText, {"@"},
        {"vambelu 'C:\\SF'"}, {"kolvaru", "READ.ME"}},
+      {"a link leads to no source", &BoardsTest::LinkedUsers, {"@"}, {"vambelu 'C:\\SF'"}, {"kolvaru", "/outside/USERS"}},
       {"drives copied as sibling folders", &BoardsTest::TwoDrives, {"@"},
        {"QLX_DRIVE_C=@/c", "QLX_DRIVE_D=@/d", "torsema 'D:\\MSGBASE'", "demprif 'C:\\RA'",
         "# reads    D:\\MSGBASE\\MSGHDR.BBS: Hudson message base, 20 messages, 5 passed over (deleted: 3, "

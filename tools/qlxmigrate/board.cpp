@@ -33,8 +33,9 @@ Tree Walk(const std::vector<fs::path>& folders, std::vector<std::string>& notes)
         if (it.depth() < 2) tree.near_folders.push_back(it->path());
         continue;
       }
-      // A FIFO or a device is no source: never opened, never planned.
-      if (!it->is_regular_file(type_ec)) continue;
+      // A FIFO or a device is no source: never opened, never planned; nor
+      // is a link, which may lead out of the folders named.
+      if (it->is_symlink(type_ec) || !it->is_regular_file(type_ec)) continue;
       Found f{it->path(), Upper(it->path().filename().string()), it->file_size(type_ec)};
       tree.names[f.path.parent_path()].insert(f.upper);
       tree.files.push_back(std::move(f));

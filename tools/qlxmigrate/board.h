@@ -27,7 +27,8 @@ struct Tree {
   std::vector<std::filesystem::path> near_folders;  // the searched folders and two levels below
 };
 
-// Every regular file below the folders (links to folders not followed);
+// Every regular file below the folders (no link followed, to a file or a
+// folder);
 // a folder that cannot be read to the end is a note.
 Tree Walk(const std::vector<std::filesystem::path>& folders, std::vector<std::string>& notes);
 bool Holds(const Tree& tree, const std::filesystem::path& folder, std::string_view upper);
