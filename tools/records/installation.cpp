@@ -14,25 +14,33 @@ namespace qlx::records {
 
 namespace fs = std::filesystem;
 
-std::string PosixPath(std::string_view dos_path, const dos::DriveMap& drives) {
+namespace {
+
+// Through `drives`, or with none the environment's, by the platform's own
+// resolution (which keeps what it resolved for the next path).
+int Resolve(std::string_view path, std::string& posix, const dos::DriveMap* drives) {
+  return drives != nullptr ? dos::ResolvePath(path, posix, *drives) : dos::ResolvePath(path, posix);
+}
+
+dos::LinuxPath Locate(std::string_view path, const dos::DriveMap* drives) {
+  return drives != nullptr ? dos::LocateOnLinux(path, *drives) : dos::LocateOnLinux(path);
+}
+
+std::string PosixPathBy(std::string_view dos_path, const dos::DriveMap* drives) {
   std::string posix;
-  return dos::ResolvePath(dos_path, posix, drives) == 0 ? posix : std::string();
+  return Resolve(dos_path, posix, drives) == 0 ? posix : std::string();
 }
 
-std::string PosixPath(std::string_view dos_path) {
-  return PosixPath(dos_path, dos::DriveMap::FromEnvironment());
-}
-
-DirectoryState ResolveDirectory(std::string_view text, const dos::DriveMap& drives) {
+DirectoryState ResolveDirectoryBy(std::string_view text, const dos::DriveMap* drives) {
   DirectoryState state;
   state.text = std::string(text);
   // The converters test a configured directory without its backslash.
   std::string path = RemoveBackslash(text);
   if (path.empty()) path = ".";
-  state.error = dos::ResolvePath(path, state.posix, drives);
+  state.error = Resolve(path, state.posix, drives);
   if (state.error != 0) {
     state.posix.clear();
-    const dos::LinuxPath where = dos::LocateOnLinux(path, drives);
+    const dos::LinuxPath where = Locate(path, drives);
     state.where = where.text;
     state.drive_unmapped = where.state == dos::PathState::kDriveUnmapped;
     return state;
@@ -43,9 +51,17 @@ DirectoryState ResolveDirectory(std::string_view text, const dos::DriveMap& driv
   return state;
 }
 
-DirectoryState ResolveDirectory(std::string_view text) {
-  return ResolveDirectory(text, dos::DriveMap::FromEnvironment());
+}  // namespace
+
+std::string PosixPath(std::string_view dos_path, const dos::DriveMap& drives) {
+  return PosixPathBy(dos_path, &drives);
 }
+std::string PosixPath(std::string_view dos_path) { return PosixPathBy(dos_path, nullptr); }
+
+DirectoryState ResolveDirectory(std::string_view text, const dos::DriveMap& drives) {
+  return ResolveDirectoryBy(text, &drives);
+}
+DirectoryState ResolveDirectory(std::string_view text) { return ResolveDirectoryBy(text, nullptr); }
 
 bool ReadConfigRecord(const std::string& posix_path, ConfigRecord& config, std::string& error) {
   std::error_code ec;
