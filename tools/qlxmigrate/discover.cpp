@@ -125,12 +125,26 @@ struct Sources {
 
 std::string RecordsText(uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 
+// The files of the old board: none in the Quilex folders, each folder
+// looked at once.
+std::vector<const Found*> BoardFiles(const Tree& tree, const std::vector<std::string>& quilex) {
+  std::map<fs::path, bool> in_quilex;
+  std::vector<const Found*> files;
+  for (const Found& f : tree.files) {
+    auto [folder, first] = in_quilex.emplace(f.path.parent_path(), false);
+    if (first) folder->second = Below(folder->first, quilex);
+    if (!folder->second) files.push_back(&f);
+  }
+  return files;
+}
+
 // By its name first (USERS, USERS.*), by its content only where no file
 // has such a name; a text is never one.
-void SortUserFiles(const Tree& tree, const std::vector<std::string>& quilex, Sources& s) {
+void SortUserFiles(const std::vector<const Found*>& files, Sources& s) {
   std::vector<UserFileCandidate> by_name, by_content;
-  for (const Found& f : tree.files) {
-    if (Below(f.path, quilex) || f.size == 0 || f.size % sizeof(qlx::RbbsUserRecord) != 0) continue;
+  for (const Found* file : files) {
+    const Found& f = *file;
+    if (f.size == 0 || f.size % sizeof(qlx::RbbsUserRecord) != 0) continue;
     const bool named = qlx::IsRbbsUserFileName(f.upper);
     if (!named && qlx::records::KindFromName(f.path.string())) continue;  // a file of another kind
     const qlx::RbbsUserFileLook look = qlx::LookAtRbbsUsers(f.path.string());
@@ -153,9 +167,10 @@ void SortUserFiles(const Tree& tree, const std::vector<std::string>& quilex, Sou
 
 Sources SortSources(const Tree& tree, const std::vector<std::string>& quilex) {
   Sources s;
-  SortUserFiles(tree, quilex, s);
-  for (const Found& f : tree.files) {
-    if (Below(f.path, quilex)) continue;
+  const std::vector<const Found*> files = BoardFiles(tree, quilex);
+  SortUserFiles(files, s);
+  for (const Found* file : files) {
+    const Found& f = *file;
     const fs::path folder = f.path.parent_path();
     const std::string& u = f.upper;
     if (u == "SFUSERS.DAT") s.sf_users.push_back(&f);
