@@ -253,9 +253,9 @@ struct Planner {
 
   std::string In(const fs::path& p) const { return Spelled(p, drives); }
 
-  // The step's words when every one can stand in a plan; else a note on
-  // what was passed over, and nothing.
-  std::optional<PlannedStep> Step(std::vector<std::string> words, const fs::path& found) const {
+  // Whether every word can stand in a plan; else false, with a note on
+  // what was passed over.
+  bool Plannable(const std::vector<std::string>& words, const fs::path& found) const {
     for (const std::string& w : words)
       if (w.empty() || HoldsControlCharacter(w)) {
         notes.push_back(found.string() + ": passed over: " +
@@ -264,21 +264,29 @@ struct Planner {
                                    : "its path holds a control character (a line end, a tab); rename it") +
                         ", then plan again");
         plan.Comment("(passed over, see the notes: " + found.string() + ")");
-        return std::nullopt;
+        return false;
       }
+    return true;
+  }
+
+  // The step of the words, described, where they can stand in a plan. Its
+  // sources are counted unless `counted` already holds their count.
+  std::optional<PlannedStep> Step(std::vector<std::string> words, const fs::path& found,
+                                  std::optional<qlx::SourceCount> counted = std::nullopt) const {
+    if (!Plannable(words, found)) return std::nullopt;
     PlannedStep s;
     s.words = std::move(words);
-    DescribeStep(s);
+    DescribeStep(s, std::move(counted));
     return s;
   }
 
   // What the step reads and writes, in the converter's own words.
-  void DescribeStep(PlannedStep& s) const {
+  void DescribeStep(PlannedStep& s, std::optional<qlx::SourceCount> known) const {
     qlxmigrate::Step step;
     step.words = s.words;
     const qlx::Converter* c = ConverterOf(step);
     StepFiles files = FilesOf(step, installation);
-    const qlx::SourceCount counted = CountSources(step, installation);
+    const qlx::SourceCount counted = known ? std::move(*known) : CountSources(step, installation);
     const std::string source = files.sources.empty() ? s.words[1] : files.sources.front().text;
     s.comments.push_back("reads    " + source + ": " + std::string(c->reads) + ", " +
                          Count(counted.read, c->clauses.front().read_noun) + PassedOverText(*c, counted));
@@ -487,14 +495,20 @@ void WriteTextList(const Found& f, bool spitfire, const FileAreaTable& table, co
   std::vector<std::string> words = {spitfire ? "sulpade" : "paxtile", p.In(folder), area};
   std::optional<fs::path> elsewhere = spitfire ? SpitfireFilesFolder(f, p.tree) : std::nullopt;
   if (elsewhere && *elsewhere != folder) words.push_back(p.In(*elsewhere));
+  if (!p.Plannable(words, f.path)) return;
+  // Most listed files missing: a list of offline files (whose count, which
+  // keeps them, is another).
+  std::optional<qlx::SourceCount> counted;
   if (!spitfire) {
-    // Most listed files missing: a list of offline files.
     qlxmigrate::Step step;
     step.words = {"paxtile", words[1], "1"};
-    const qlx::SourceCount c = CountSources(step, p.installation);
-    if (c.read > 0 && c.passed_over.size() > 1 && c.passed_over[1] * 2 > c.read) words[0] = "nebroft";
+    counted = CountSources(step, p.installation);
+    if (counted->read > 0 && counted->passed_over.size() > 1 && counted->passed_over[1] * 2 > counted->read) {
+      words[0] = "nebroft";
+      counted.reset();
+    }
   }
-  std::optional<PlannedStep> s = p.Step(words, f.path);
+  std::optional<PlannedStep> s = p.Step(words, f.path, std::move(counted));
   if (!s) return;
   if (words[0] == "nebroft")
     s->comments.push_back("Most listed files are not in the folder: nebroft lists them as offline files.");
