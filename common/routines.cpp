@@ -60,10 +60,14 @@ std::string ConfigFileName(std::string_view name) {
   return ConfigFileName(SystemPath, NodeNumber, name, [](const std::string& n) { return FileExists(n); });
 }
 
+size_t SwitchPosition(std::string_view argument, std::string_view upper_switch) {
+  return UpperText(argument).find(upper_switch);
+}
+
 std::string FindSwitch(std::string_view upper_switch) {
   for (int i = 1; i <= dos::ParamCount(); ++i) {
     std::string p = dos::ParamStr(i);
-    size_t pos = UpperText(p).find(upper_switch);
+    size_t pos = SwitchPosition(p, upper_switch);
     if (pos != std::string::npos) return Cut255(p.substr(pos + upper_switch.size()));
   }
   return {};

@@ -33,6 +33,11 @@ std::string NumberText(int32_t value);
 std::string UpperText(std::string_view s);
 std::string ConfigFileName(std::string_view name);
 std::string FindSwitch(std::string_view upper_switch);
+// Where an argument holds the switch (given in upper case, found in any
+// case), as FindSwitch reads each argument; npos where it holds none.
+size_t SwitchPosition(std::string_view argument, std::string_view upper_switch);
+// The node switch, "-N<node>", which any argument may hold.
+inline constexpr std::string_view kNodeSwitch = "-N";
 std::string TrimTrailing(std::string_view s);
 std::string TrimLeading(std::string_view s);
 // The same trimming as a view into s, for loops that copy the result into

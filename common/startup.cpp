@@ -77,7 +77,7 @@ std::string WhyNoConfigFile(const std::string& name) {
 void ReadSystemConfig() {
   SystemPath = SystemPathFrom(dos::GetEnv("QLX"), dos::CurrentDirectory());
   NodeNumber = NodeNumberFrom(dos::GetEnv("TASK"));
-  std::string node_switch = FindSwitch("-N");
+  std::string node_switch = FindSwitch(kNodeSwitch);
   if (!node_switch.empty()) NodeNumber = NodeNumberFrom(node_switch);
 
   std::string name = ConfigFileName("CONFIG");

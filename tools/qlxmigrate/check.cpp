@@ -62,22 +62,20 @@ void CheckDrives(const Plan& plan, const CheckResult& result, std::vector<std::s
   }
 }
 
-// A converter takes any argument that holds -N, in any case, for its node
-// switch (the rest of it the node's number), whatever else it is.
+// The node a converter would run as: the rest of the argument that holds
+// the switch is the node's number.
 void CheckNodeSwitch(const Step& step, const std::string& at, const std::string& task,
                      std::vector<std::string>& problems) {
-  for (size_t i = 1; i < step.words.size(); ++i) {
-    const std::string upper = qlx::UpperText(step.words[i]);
-    const size_t at_switch = upper.find("-N");
-    if (at_switch == std::string::npos) continue;
-    const int node = qlx::NodeNumberFrom(step.words[i].substr(at_switch + 2));
-    problems.push_back(
-        at + "the argument " + Quoted(step.words[i]) + " holds \"" + step.words[i].substr(at_switch, 2) +
-        "\", which " + step.program() + " takes as its node switch: it would run as node " +
-        std::to_string(node) + (task.empty() ? "" : " whatever TASK=" + task + " says") +
-        "; rename that folder, or map it under another drive letter (QLX_DRIVE_<L>) and name it there");
-    return;
-  }
+  const std::optional<NodeSwitch> found = NodeSwitchIn(step.words);
+  if (!found) return;
+  const std::string& word = step.words[found->word];
+  const size_t length = qlx::kNodeSwitch.size();
+  const int node = qlx::NodeNumberFrom(word.substr(found->at + length));
+  problems.push_back(
+      at + "the argument " + Quoted(word) + " holds \"" + word.substr(found->at, length) + "\", which " +
+      step.program() + " takes as its node switch: it would run as node " + std::to_string(node) +
+      (task.empty() ? "" : " whatever TASK=" + task + " says") +
+      "; rename that folder, or map it under another drive letter (QLX_DRIVE_<L>) and name it there");
 }
 
 fs::path g_started_as;

@@ -299,10 +299,10 @@ struct Planner {
     for (const qlx::AreaNote& a : MissingAreas(step, installation))
       s.comments.push_back("area " + std::to_string(a.area) + " has no folder: " + a.text +
                            "; it is passed over");
-    for (size_t i = 1; i < s.words.size(); ++i)
-      if (qlx::UpperText(s.words[i]).find("-N") != std::string::npos)
-        NotRun(s, {"the argument " + Quoted(s.words[i]) + " holds -N, which " + s.words[0] + " takes as",
-                   "its node switch. Rename that folder, or map it under another drive letter."});
+    if (const std::optional<NodeSwitch> found = NodeSwitchIn(s.words))
+      NotRun(s,
+             {"the argument " + Quoted(s.words[found->word]) + " holds -N, which " + s.words[0] + " takes as",
+              "its node switch. Rename that folder, or map it under another drive letter."});
   }
 
   // "replaces USERS.BBS, USERSEXT.BBS in C:\QLX\USERS\": the targets by

@@ -77,6 +77,13 @@ qlx::SourceCount CountSources(const Step& step, const InstallationState& install
   return c->count(qlx::StepView{Arguments(step), installation.found});
 }
 
+std::optional<NodeSwitch> NodeSwitchIn(const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i)
+    if (const size_t at = qlx::SwitchPosition(words[i], qlx::kNodeSwitch); at != std::string::npos)
+      return NodeSwitch{i, at};
+  return std::nullopt;
+}
+
 std::vector<qlx::AreaNote> MissingAreas(const Step& step, const InstallationState& installation) {
   const qlx::Converter* c = ConverterOf(step);
   if (c == nullptr || c->missing_areas == nullptr || !TakesItsArguments(*c, step)) return {};

@@ -4,6 +4,7 @@
 // the programs will really do.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct Target {
 
 struct StepFiles {
   std::vector<Source> sources;
-  std::vector<Target> targets;        // empty when no configuration was read
+  std::vector<Target> targets;  // empty when no configuration was read
   // The folders it makes where missing, as Target::planned says them.
   std::vector<std::string> folders;
   std::vector<std::string> problems;  // in the step's arguments
@@ -45,6 +46,14 @@ StepFiles FilesOf(const Step& step, const InstallationState& installation);
 
 // The first clause of the step's summary as its sources make it.
 qlx::SourceCount CountSources(const Step& step, const InstallationState& installation);
+
+// The first argument that holds the node switch, which the converter takes
+// for it whatever else the argument is: its index in the words and where
+// the switch stands in it; nothing when none does.
+struct NodeSwitch {
+  size_t word = 0, at = 0;
+};
+std::optional<NodeSwitch> NodeSwitchIn(const std::vector<std::string>& words);
 
 // The areas the step will pass over because their folders are missing.
 std::vector<qlx::AreaNote> MissingAreas(const Step& step, const InstallationState& installation);
