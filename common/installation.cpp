@@ -10,6 +10,16 @@ std::string SystemPathFrom(std::string_view qlx, std::string_view current_direct
   return AddBackslash(UpperText(path));
 }
 
+std::optional<uint8_t> NodeOfConfigName(std::string_view upper_name, std::string_view name) {
+  if (!upper_name.starts_with(name) || upper_name.substr(name.size(), 1) != ".") return std::nullopt;
+  const std::string_view digits = upper_name.substr(name.size() + 1);
+  if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  const int node = std::stoi(std::string(digits));
+  if (node < 1 || node > 250 || NumberText(node) != digits) return std::nullopt;
+  return static_cast<uint8_t>(node);
+}
+
 bool NamesNoFile(std::string_view system_path, std::string_view name) {
   return system_path.starts_with(name);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ std::string SystemPathFrom(std::string_view qlx, std::string_view current_direct
 using FileExistsRule = std::function<bool(const std::string&)>;
 std::string ConfigFileName(std::string_view system_path, uint8_t node, std::string_view name,
                            const FileExistsRule& exists);
+
+// The node whose configuration a file of this name (upper case) is, as
+// ConfigFileName names them (CONFIG.1 to CONFIG.250); nothing for any
+// other name (CONFIG.QLX, CONFIG.007).
+std::optional<uint8_t> NodeOfConfigName(std::string_view upper_name, std::string_view name = "CONFIG");
 
 // A system path so long that the 255-character cut leaves no room for the
 // file's name gives the system folder itself (or a part of its path),

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include "common/installation.h"
 #include "platform/file.h"
 #include "platform/upcase.h"
 #include "tests/harness/harness.h"
@@ -20,6 +21,27 @@ std::string Field(const std::string& out, const std::string& name) {
   if (p == std::string::npos) return "<none>";
   size_t e = out.find('\n', p);
   return out.substr(p + name.size() + 1, e - p - name.size() - 1);
+}
+
+// The names a node's configuration has, as the start-up looks for them:
+// a tool that lists a system folder counts no other file as a node's.
+TEST(StartUp, NodeConfigurationNames) {
+  struct Case {
+    const char* name;
+    std::optional<uint8_t> node;
+  };
+  const Case cases[] = {
+      {"CONFIG.1", 1},
+      {"CONFIG.250", 250},
+      {"CONFIG.QLX", std::nullopt},
+      {"CONFIG.251", std::nullopt},
+      {"CONFIG.0", std::nullopt},
+      {"CONFIG.007", std::nullopt},
+      {"CONFIG.", std::nullopt},
+      {"CONFIGX.1", std::nullopt},
+      {"CONFIG1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qlx::NodeOfConfigName(c.name), c.node) << c.name;
 }
 
 TEST(StartUp, SystemPathFromQlxOrTheCurrentDirectory) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "common/installation.h"
 #include "common/routines.h"
 #include "common/startup.h"
 #include "filebases/file_areas.h"
@@ -243,11 +244,7 @@ std::vector<std::string> NodeConfigurations(const InstallationState& installatio
   for (fs::directory_iterator it(sys.posix, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const std::string upper = qlx::records::UpperName(name);
-    if (!upper.starts_with("CONFIG.") || upper == "CONFIG.QLX") continue;
-    const std::string_view digits = std::string_view(upper).substr(7);
-    if (digits.empty() || digits.size() > 3 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos)
-      continue;
+    if (!qlx::NodeOfConfigName(upper)) continue;
     names.push_back(installation.found.system_path + upper);
   }
   std::sort(names.begin(), names.end());

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/config.h"
+#include "common/installation.h"
 #include "common/routines.h"
 #include "filebases/converters.h"
 #include "filebases/rbbs_sources.h"
@@ -43,13 +44,6 @@ struct SystemFolder {
   std::vector<const Found*> node_configs;  // CONFIG.<n> beside it
 };
 
-bool IsNodeConfig(std::string_view upper) {
-  if (!upper.starts_with("CONFIG.") || upper == "CONFIG.QLX") return false;
-  std::string_view digits = upper.substr(7);
-  return !digits.empty() && digits.size() <= 3 &&
-         digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 SystemFolder FindSystemFolder(const Tree& tree) {
   SystemFolder s;
   for (const Found& f : tree.files) {
@@ -59,7 +53,7 @@ SystemFolder FindSystemFolder(const Tree& tree) {
   }
   if (s.config == nullptr) return s;
   for (const Found& f : tree.files)
-    if (f.path.parent_path() == s.config->path.parent_path() && IsNodeConfig(f.upper))
+    if (f.path.parent_path() == s.config->path.parent_path() && qlx::NodeOfConfigName(f.upper))
       s.node_configs.push_back(&f);
   return s;
 }
@@ -358,7 +352,7 @@ void WriteEnvironment(const SystemFolder& system, const std::string& qlx, int no
   plan.Comment("else CONFIG.QLX; an empty TASK is node 1 (CONFIG.1, else CONFIG.QLX).");
   for (const Found* f : system.node_configs)
     plan.Comment(f->path.filename().string() + " beside it: node " +
-                 std::to_string(std::stoi(f->upper.substr(7))) + " reads that one instead of CONFIG.QLX.");
+                 std::to_string(*qlx::NodeOfConfigName(f->upper)) + " reads that one instead of CONFIG.QLX.");
   if (system.config != nullptr) {
     if (inst.config_read)
       plan.Comment("This plan is node " + std::to_string(inst.found.node) + "'s: it reads " +
@@ -569,7 +563,7 @@ void NoteOtherNodes(const SystemFolder& system, const Planner& p) {
   if (!p.installation.config_read) return;
   const std::vector<std::string> ours = ConfigDirectories(p.installation.found.config);
   for (const Found* f : system.node_configs) {
-    const int node = std::stoi(f->upper.substr(7));
+    const int node = *qlx::NodeOfConfigName(f->upper);
     if (node == p.installation.found.node) continue;
     qlx::ConfigRecord config;
     std::string error;
