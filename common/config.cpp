@@ -32,6 +32,12 @@ std::string MenuPath(const ConfigRecord& config) { return DirectoryField(config,
 std::string MessagePath(const ConfigRecord& config) { return DirectoryField(config, kMessagePath); }
 std::string FileBasePath(const ConfigRecord& config) { return DirectoryField(config, kFileBasePath); }
 std::string UserBasePath(const ConfigRecord& config) { return DirectoryField(config, kUserBasePath); }
+std::array<BaseFolder, 4> BaseFolders(const ConfigRecord& config) {
+  return {{{"MenuPath", MenuPath(config)},
+           {"MessagePath", MessagePath(config)},
+           {"FileBasePath", FileBasePath(config)},
+           {"UserBasePath", UserBasePath(config)}}};
+}
 bool SnowCheck(const ConfigRecord& config) { return *At(config, kSnowCheck) != 0; }
 std::array<unsigned char, 4> DefaultUserFlags(const ConfigRecord& config) {
   return FromBytes<Bytes<4>>(At(config, kDefaultUserFlags));

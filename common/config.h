@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qlx {
 
@@ -36,6 +37,12 @@ std::string MenuPath(const ConfigRecord& config);
 std::string MessagePath(const ConfigRecord& config);
 std::string FileBasePath(const ConfigRecord& config);
 std::string UserBasePath(const ConfigRecord& config);
+// The four base folders, each by its field's name, in the record's order.
+struct BaseFolder {
+  std::string_view field;  // "MenuPath" ...
+  std::string path;
+};
+std::array<BaseFolder, 4> BaseFolders(const ConfigRecord& config);
 bool SnowCheck(const ConfigRecord& config);
 std::array<unsigned char, 4> DefaultUserFlags(const ConfigRecord& config);
 uint16_t DefaultExt30(const ConfigRecord& config);

@@ -60,7 +60,9 @@ SystemFolder FindSystemFolder(const Tree& tree) {
 
 // The directories of a configuration record, as DOS texts.
 std::vector<std::string> ConfigDirectories(const qlx::ConfigRecord& c) {
-  return {qlx::MenuPath(c), qlx::MessagePath(c), qlx::FileBasePath(c), qlx::UserBasePath(c)};
+  std::vector<std::string> dirs;
+  for (qlx::BaseFolder& base : qlx::BaseFolders(c)) dirs.push_back(std::move(base.path));
+  return dirs;
 }
 
 // ---------------------------------------------------------------------------

@@ -31,11 +31,8 @@ InstallationState FindInstallation(const qlx::records::Place& place) {
   const qlx::records::Installation& found = state.found;
   state.system = DescribeDirectory("system folder", found.system_path, found.drives);
   if (!state.config_read) return state;
-  const qlx::ConfigRecord& c = found.config;
-  state.bases = {DescribeDirectory("MenuPath", qlx::MenuPath(c), found.drives),
-                 DescribeDirectory("MessagePath", qlx::MessagePath(c), found.drives),
-                 DescribeDirectory("FileBasePath", qlx::FileBasePath(c), found.drives),
-                 DescribeDirectory("UserBasePath", qlx::UserBasePath(c), found.drives)};
+  for (qlx::BaseFolder& base : qlx::BaseFolders(found.config))
+    state.bases.push_back(DescribeDirectory(std::string(base.field), std::move(base.path), found.drives));
   return state;
 }
 
